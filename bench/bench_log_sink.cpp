@@ -1,0 +1,11 @@
+// Benchmarks print their own tables; library log lines go to standard error so they
+// never interleave with the benchmark output.
+#include "zlv_system.h"
+
+#include <cstdio>
+
+void zolvane::writeLogRecord(const LogRecord& record)
+{
+    std::string line = formatLogLine(record);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs what is missing, builds everything with AddressSanitizer and UBSan, runs every
+# test (GL tests inside one Xvfb), then builds the fuzz targets with clang and fuzzes each
+# one for a bounded time.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+JOBS="$(nproc)"
+
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DZOLVANE_SANITIZE=ON
+cmake --build build/asan -j "$JOBS"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export SDL_AUDIODRIVER=dummy
+export LP_NUM_THREADS=2
+ctest --test-dir build/asan --output-on-failure -j "$JOBS" -LE gl
+xvfb-run -a -s "-screen 0 1280x720x24" \
+  ctest --test-dir build/asan --output-on-failure -j 2 -L gl --no-tests=ignore
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZOLVANE_FUZZ=ON -DZOLVANE_TESTS=OFF -DZOLVANE_BENCH=OFF
+cmake --build build/fuzz -j "$JOBS"
+sh scripts/fuzz.sh build/fuzz

@@ -1,0 +1,86 @@
+#include "zlv_system.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace zolvane {
+
+namespace {
+constexpr int kLogBufferSize = 2048;
+char gLogBuffer[kLogBufferSize];
+const char kNamespacePrefix[] = "zolvane::";
+} // namespace
+
+Exception::Exception(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int written = std::vsnprintf(mMessage, kBufferSize, format, args);
+    va_end(args);
+    if (written < 0)
+        mMessage[0] = '\0';
+    mMessage[kBufferSize - 1] = '\0';
+    logMessage("error", "system", __FILE__, __LINE__, "Exception", "%s", mMessage);
+}
+
+Exception::Exception(const std::string& message)
+{
+    std::strncpy(mMessage, message.c_str(), kStringLimit + 1);
+    mMessage[kStringLimit] = '\0';
+    logMessage("error", "system", __FILE__, __LINE__, "Exception", "%s", mMessage);
+}
+
+Exception::~Exception() = default;
+
+const char* Exception::what() const noexcept
+{
+    return mMessage;
+}
+
+void logMessage(const char* level, const char* component, const char* file, int line,
+                const char* function, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int written = std::vsnprintf(gLogBuffer, kLogBufferSize, format, args);
+    va_end(args);
+    if (written < 0)
+        gLogBuffer[0] = '\0';
+    gLogBuffer[kLogBufferSize - 1] = '\0';
+
+    LogRecord record{level, gLogBuffer, file, function, component, line};
+    writeLogRecord(record);
+}
+
+std::string formatLogLine(const LogRecord& record)
+{
+    std::string file = record.file ? record.file : "";
+    std::string::size_type separator = file.find_last_of("\\/:");
+    if (separator != std::string::npos)
+        file = file.substr(separator + 1);
+
+    std::string function = record.function ? record.function : "";
+    if (!function.empty() && function.compare(0, sizeof(kNamespacePrefix) - 1, kNamespacePrefix) == 0)
+        function = function.substr(sizeof(kNamespacePrefix) - 1);
+
+    const char* level = record.level ? record.level : "";
+    const char* message = record.message ? record.message : "";
+
+    std::string line;
+    line.reserve(file.size() + function.size() + std::strlen(message) + 32);
+    line += '[';
+    line += level;
+    line += "][";
+    line += function;
+    line += "], ";
+    line += message;
+    line += " (";
+    line += file;
+    line += ':';
+    line += std::to_string(record.line);
+    line += ")\n";
+    return line;
+}
+
+} // namespace zolvane
