@@ -432,6 +432,19 @@ void DisplayGLFW::removeListener(Listener* listener)
     }
 }
 
+void DisplayGLFW::readWindow(int width, int height, unsigned int format, void* pixels) const
+{
+    // The window's pixels, also while a render target is current.
+    const GLuint target = mCurrentFBO != nullptr ? static_cast<FBO_GL*>(mCurrentFBO)->getFrameBufferGL() : 0;
+    if (target != 0) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    if (target != 0) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target);
+    }
+}
+
 void DisplayGLFW::getScreenShotRGB24(std::vector<uint8_t>& buffer) const
 {
     const int width = mWindowMode.width;
@@ -445,7 +458,7 @@ void DisplayGLFW::getScreenShotRGB24(std::vector<uint8_t>& buffer) const
     GLint alignment = 4;
     DIS_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
     DIS_GL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, buffer.data());
+    readWindow(width, height, GL_RGB, buffer.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     DIS_GL_STATUS();
     std::vector<uint8_t> swap(row);
@@ -477,7 +490,7 @@ void DisplayGLFW::getScreenShot(am::Image& image) const
     GLint alignment = 4;
     DIS_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
     DIS_GL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    readWindow(width, height, GL_BGRA, pixels);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     DIS_GL_STATUS();
     const size_t total = row * static_cast<size_t>(height);

@@ -86,4 +86,9 @@ void DisplayGLFW::TestHook::postEmptyEvent()
     glfwPostEmptyEvent();
 }
 
+void DisplayGLFW::TestHook::removeExtension(DisplayGLFW& display, const std::string& name)
+{
+    display.mExtensions.erase(name);
+}
+
 } // namespace zolvane::display

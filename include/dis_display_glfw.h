@@ -85,6 +85,8 @@ public:
         static void close(DisplayGLFW& display);
         // Wakes a frame that waits for events.
         static void postEmptyEvent();
+        // Makes the display behave as on a GL without that extension.
+        static void removeExtension(DisplayGLFW& display, const std::string& name);
     };
 
 private:
@@ -95,6 +97,7 @@ private:
     void toggleFullscreen();
     int closeProcedure();
     void fillEvent(Event& event) const;
+    void readWindow(int width, int height, unsigned int format, void* pixels) const;
     template <typename Call>
     bool dispatch(Call call);
 
