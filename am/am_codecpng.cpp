@@ -3,7 +3,6 @@
 #include "am_imagecodec.h"
 
 #include "am_image.h"
-#include "am_pngsettings.h"
 #include "zlv_system.h"
 
 #include <png.h>
@@ -157,8 +156,9 @@ bool writeImage(PngWriteState* state, png_bytep* rows)
     png_set_write_fn(state->png, state, writeHook, flushHook);
     png_set_IHDR(state->png, state->info, state->width, state->height, 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(state->png, kPngCompressionLevel);
-    png_set_filter(state->png, PNG_FILTER_TYPE_BASE, kPngFilters);
+    png_set_compression_level(state->png, ImageCodecPNG::kCompressionLevel);
+    static_assert(ImageCodecPNG::kFilters == PNG_FAST_FILTERS, "filter bits");
+    png_set_filter(state->png, PNG_FILTER_TYPE_BASE, ImageCodecPNG::kFilters);
     png_write_info(state->png, state->info);
     png_set_bgr(state->png);
     png_write_image(state->png, rows);

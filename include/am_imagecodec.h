@@ -26,6 +26,12 @@ public:
 // 8-bit RGB and RGBA in, 8-bit RGBA out.
 class ImageCodecPNG : public ImageCodec {
 public:
+    // The encoder's zlib level and row filters (libpng's filter bits: none, sub and up),
+    // chosen for frame dumping: several times faster than libpng's defaults with files only
+    // slightly larger (measured by bench_framedump).
+    static constexpr int kCompressionLevel = 1;
+    static constexpr int kFilters = 0x08 | 0x10 | 0x20;
+
     void decode(const unsigned char* data, int size, ImageObject* target) override;
     bool encode(unsigned char** out, int* size, const ImageObject& image) override;
     std::string getExtension() const override { return "png"; }
