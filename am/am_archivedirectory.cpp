@@ -168,12 +168,11 @@ bool ArchiveDirectory::writeFile(const File& file)
 
     std::string tempPath;
     int fd = createTemporary(target, &tempPath);
-    if (fd < 0) {
-        if (!createDirectories(target))
-            return false;
+    if (fd < 0 && createDirectories(target))
         fd = createTemporary(target, &tempPath);
-        if (fd < 0)
-            return false;
+    if (fd < 0) {
+        ZLV_LOG("warning", "app", "writeFile; could not create the file (%s)", path.c_str());
+        return false;
     }
 
     // The old file stays in place until the new one is complete on disk.

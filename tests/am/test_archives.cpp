@@ -258,6 +258,7 @@ TEST(ArchiveDirectoryTest, WriteCreatesMissingDirectoriesOfThePath)
     dir.write("plain", "a regular file");
     LogCapture capture;
     EXPECT_FALSE(manager.writeFile(makeFile("plain/x.png", "png")));
+    EXPECT_TRUE(capture.contains("writeFile; could not create the file (./plain/x.png)"));
     EXPECT_EQ(dir.read("plain"), "a regular file");
     EXPECT_FALSE(manager.writeFile(makeFile("out", "a directory is in the way")));
     EXPECT_TRUE(fs::is_directory(dir.file("out")));
