@@ -4,6 +4,7 @@
 #include "xml_iterator.h"
 #include "xml_tag.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,19 @@ public:
     XmlNode& operator=(const XmlTag& tag);
 
     int getNumChildren() const { return static_cast<int>(mChildren.size()); }
-    // index must lie in 0 .. getNumChildren() - 1.
-    const XmlNode* getChild(int index) const;
-    XmlNode* getChild(int index);
+    // index must lie in 0 .. getNumChildren() - 1; any other throws.
+    const XmlNode* getChild(int index) const
+    {
+        if (index < 0 || index >= getNumChildren())
+            throwNoChild(index);
+        return mChildren[static_cast<std::size_t>(index)];
+    }
+    XmlNode* getChild(int index)
+    {
+        if (index < 0 || index >= getNumChildren())
+            throwNoChild(index);
+        return mChildren[static_cast<std::size_t>(index)];
+    }
 
     IteratorConst getChildren(const std::string& searchCriteria = std::string()) const;
     Iterator getChildren(const std::string& searchCriteria = std::string());
@@ -46,6 +57,7 @@ public:
 private:
     friend class XmlDocumentReader;
 
+    [[noreturn]] void throwNoChild(int index) const;
     // Drops the link to the parent; a parent that does not hold this node is left alone.
     void leaveParent() noexcept;
     void deleteChildren() noexcept;

@@ -27,16 +27,9 @@ XmlNode& XmlNode::operator=(const XmlTag& tag)
     return *this;
 }
 
-const XmlNode* XmlNode::getChild(int index) const
+void XmlNode::throwNoChild(int index) const
 {
-    if (index < 0 || index >= getNumChildren())
-        throw Exception("getChild(%d); Index out of range in '%s'", index, getName().c_str());
-    return mChildren[static_cast<std::size_t>(index)];
-}
-
-XmlNode* XmlNode::getChild(int index)
-{
-    return const_cast<XmlNode*>(static_cast<const XmlNode*>(this)->getChild(index));
+    throw Exception("getChild(%d); Index out of range in '%s'", index, getName().c_str());
 }
 
 IteratorConst XmlNode::getChildren(const std::string& searchCriteria) const

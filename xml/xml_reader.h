@@ -79,7 +79,25 @@ public:
         mTagColumn = mColumn;
     }
     // Throws when fewer than minimum blanks, tabs and line feeds were passed.
-    void skipWhiteSpace(int minimum = 0);
+    void skipWhiteSpace(int minimum);
+    // The reader's own form: no minimum, so it never fails.
+    void skipWhiteSpace()
+    {
+        while (mPosition < mSize) {
+            const char c = mData[mPosition];
+            if (c == ' ') {
+                ++mColumn;
+            } else if (c == '\n') {
+                ++mLine;
+                mColumn = 1;
+            } else if (c == '\t') {
+                mColumn += 4;
+            } else if (c != '\r') {
+                return;
+            }
+            ++mPosition;
+        }
+    }
     // Replaces out with the bytes up to one of the stop bytes or the end: tabs become
     // four blanks, carriage returns are dropped.
     void readUntil(char stopA, char stopB, std::string& out);

@@ -4,15 +4,17 @@
 #include "xml_reader.h"
 #include "zlv_system.h"
 
-#include <cstring>
-
 namespace zolvane::xml {
 
 namespace {
 
+// Values are short: a plain loop beats a library call here.
 bool contains(const std::string& text, char c)
 {
-    return !text.empty() && std::memchr(text.data(), c, text.size()) != nullptr;
+    for (char byte : text)
+        if (byte == c)
+            return true;
+    return false;
 }
 
 // Values are written unescaped. One holding a double quote but no apostrophe goes between
@@ -44,8 +46,9 @@ bool isWord(const std::string& value)
 }
 
 // Words stay bare; any other value is quoted, or it would read back as other words or as
-// bytes the reader refuses inside "<!" tags. An empty value is quoted unless it is the last,
-// or the next word would become it.
+// bytes the reader refuses inside "<!" tags. The value of an empty name is quoted, or it would
+// read back as a name; an empty value is quoted unless it is the last, or the next word
+// would become it.
 void appendExclaimWords(std::string& out, const XmlTag::Attributes& attributes)
 {
     // "<!--" would start a comment.
@@ -58,7 +61,7 @@ void appendExclaimWords(std::string& out, const XmlTag::Attributes& attributes)
         out += attribute.first;
         out += ' ';
         const bool last = i + 1 == attributes.size();
-        if (isWord(attribute.second) && (!attribute.second.empty() || last)) {
+        if (isWord(attribute.second) && !attribute.first.empty() && (!attribute.second.empty() || last)) {
             out += attribute.second;
         } else {
             const char quote = quoteFor(attribute.second);
