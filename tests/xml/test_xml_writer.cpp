@@ -231,9 +231,11 @@ TEST(XmlWriterTest, EmptyChildNamedLikeItsParentKeepsItsSiblings)
 
 TEST(XmlWriterTest, ExclaimTagsReadBackWithTheSameWords)
 {
-    auto document = parsed("<r><!ENTITY x \"a (b)\"><! --x><!c '' d e><!q 'say \"hi\"'><!DOCTYPE demo></r>");
+    auto document =
+        parsed("<r><!ENTITY x \"a (b)\"><! --x><!c '' d e><!q 'say \"hi\"'><!a b \"e\"><!DOCTYPE demo></r>");
     const std::vector<std::string> expected = {
-        "<!ENTITY x  \"a (b)\">\n", "<! --x >\n", "<!c \"\" d e>\n", "<!q 'say \"hi\"'>\n", "<!DOCTYPE demo>\n",
+        "<!ENTITY x  \"a (b)\">\n", "<! --x >\n",   "<!c \"\" d e>\n",
+        "<!q 'say \"hi\"'>\n",      "<!a b  \"e\">\n", "<!DOCTYPE demo>\n",
     };
     ASSERT_EQ(document->getNumChildren(), static_cast<int>(expected.size()));
     for (int i = 0; i < document->getNumChildren(); ++i)
