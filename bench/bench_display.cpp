@@ -114,10 +114,10 @@ void BM_FrameScreenshot(benchmark::State& state)
     runFrames(state, [&] { gDisplay->getScreenShot(image); });
 }
 
-BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameImmediateQuads)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameIndexedBuffer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameScreenshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FrameImmediateQuads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FrameIndexedBuffer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FrameScreenshot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Console table plus the time per frame of every run, for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -175,9 +175,9 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("(b) 10,000 immediate-mode quads", "BM_FrameImmediateQuads", "BM_FrameEmpty");
-    reporter.printRatio("(c) one 100k-vertex indexed buffer", "BM_FrameIndexedBuffer", "BM_FrameEmpty");
-    reporter.printRatio("(d) a screenshot into an image", "BM_FrameScreenshot", "BM_FrameEmpty");
+    reporter.printRatio("(b) 10,000 immediate-mode quads", "BM_FrameImmediateQuads/real_time", "BM_FrameEmpty/real_time");
+    reporter.printRatio("(c) one 100k-vertex indexed buffer", "BM_FrameIndexedBuffer/real_time", "BM_FrameEmpty/real_time");
+    reporter.printRatio("(d) a screenshot into an image", "BM_FrameScreenshot/real_time", "BM_FrameEmpty/real_time");
     gDisplay.reset();
     benchmark::Shutdown();
     return 0;
