@@ -527,65 +527,46 @@ kelmora::Vector3T<float> DisplayGLFW::getMouse() const
     return kelmora::Vector3T<float>(mPointerX, mPointerY, mWheel);
 }
 
-void DisplayGLFW::setVBO(VBO* vbo)
+namespace {
+
+// Unbinds the current object and binds the next; recorded only once bound, so a failed
+// restore leaves nothing current.
+template <typename T, typename GL>
+void switchCurrent(T*& current, T* next)
 {
-    if (vbo == mCurrentVBO) {
+    if (next == current) {
         return;
     }
-    if (mCurrentVBO != nullptr) {
-        mCurrentVBO->unbind();
+    if (current != nullptr) {
+        static_cast<GL*>(current)->unbind();
     }
-    // Recorded only once bound: a failed restore leaves nothing current.
-    mCurrentVBO = nullptr;
-    if (vbo != nullptr) {
-        vbo->bind();
+    current = nullptr;
+    if (next != nullptr) {
+        static_cast<GL*>(next)->bind();
     }
-    mCurrentVBO = vbo;
+    current = next;
+}
+
+} // namespace
+
+void DisplayGLFW::setVBO(VBO* vbo)
+{
+    switchCurrent<VBO, VBO>(mCurrentVBO, vbo);
 }
 
 void DisplayGLFW::setIBO(IBO* ibo)
 {
-    if (ibo == mCurrentIBO) {
-        return;
-    }
-    if (mCurrentIBO != nullptr) {
-        mCurrentIBO->unbind();
-    }
-    mCurrentIBO = nullptr;
-    if (ibo != nullptr) {
-        ibo->bind();
-    }
-    mCurrentIBO = ibo;
+    switchCurrent<IBO, IBO>(mCurrentIBO, ibo);
 }
 
 void DisplayGLFW::setFBO(FBO* fbo)
 {
-    if (fbo == mCurrentFBO) {
-        return;
-    }
-    if (mCurrentFBO != nullptr) {
-        static_cast<FBO_GL*>(mCurrentFBO)->unbind();
-    }
-    mCurrentFBO = nullptr;
-    if (fbo != nullptr) {
-        static_cast<FBO_GL*>(fbo)->bind();
-    }
-    mCurrentFBO = fbo;
+    switchCurrent<FBO, FBO_GL>(mCurrentFBO, fbo);
 }
 
 void DisplayGLFW::setShader(Shader* shader)
 {
-    if (shader == mCurrentShader) {
-        return;
-    }
-    if (mCurrentShader != nullptr) {
-        static_cast<Shader_GL*>(mCurrentShader)->unbind();
-    }
-    mCurrentShader = nullptr;
-    if (shader != nullptr) {
-        static_cast<Shader_GL*>(shader)->bind();
-    }
-    mCurrentShader = shader;
+    switchCurrent<Shader, Shader_GL>(mCurrentShader, shader);
 }
 
 void DisplayGLFW::setTexture(Texture* texture, int channel)

@@ -61,13 +61,7 @@ FBO_GL::FBO_GL(DisplayGL* display, int width, int height) : FBO(display), mWidth
 FBO_GL::~FBO_GL()
 {
     releaseReferences();
-    if (!mDisposed) {
-        try {
-            disposeResource(false);
-        } catch (const Exception&) {
-            // Already logged; a destructor must not throw.
-        }
-    }
+    disposeForDestruction();
 }
 
 void FBO_GL::attach(Attachment attachment, Texture* texture)

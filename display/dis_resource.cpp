@@ -30,6 +30,18 @@ const DisplayGL* Resource::getDisplay() const
 
 void Resource::releaseReferences() {}
 
+void Resource::disposeForDestruction()
+{
+    if (mDisposed) {
+        return;
+    }
+    try {
+        disposeResource(false);
+    } catch (const Exception&) {
+        mDisposed = true;
+    }
+}
+
 void Resource::release()
 {
     mDisplay->releaseResource(this);

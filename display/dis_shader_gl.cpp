@@ -85,13 +85,7 @@ ShaderSource_GL::ShaderSource_GL(DisplayGL* display, const std::string& file) : 
 
 ShaderSource_GL::~ShaderSource_GL()
 {
-    if (!mDisposed) {
-        try {
-            disposeResource(false);
-        } catch (const Exception&) {
-            // Already logged; a destructor must not throw.
-        }
-    }
+    disposeForDestruction();
 }
 
 void ShaderSource_GL::setDefine(const std::string& name, const std::string& value)

@@ -108,13 +108,7 @@ Texture_GL::Texture_GL(DisplayGL* display, const am::Image& image, const Texture
 
 Texture_GL::~Texture_GL()
 {
-    if (!mDisposed) {
-        try {
-            disposeResource(false);
-        } catch (const Exception&) {
-            // Already logged; a destructor must not throw.
-        }
-    }
+    disposeForDestruction();
 }
 
 void Texture_GL::initDecl(const TextureDeclaration& decl)

@@ -186,13 +186,7 @@ VBO_GL::VBO_GL(DisplayGL* display, int numVertices, const VertexDef* def, Displa
 
 VBO_GL::~VBO_GL()
 {
-    if (!mDisposed) {
-        try {
-            disposeResource(false);
-        } catch (const Exception&) {
-            // Already logged; a destructor must not throw.
-        }
-    }
+    disposeForDestruction();
 }
 
 void VBO_GL::bindAttributes()
@@ -294,13 +288,7 @@ IBO_GL::IBO_GL(DisplayGL* display, int numIndices, Format format, DisplayGL::Res
 
 IBO_GL::~IBO_GL()
 {
-    if (!mDisposed) {
-        try {
-            disposeResource(false);
-        } catch (const Exception&) {
-            // Already logged; a destructor must not throw.
-        }
-    }
+    disposeForDestruction();
 }
 
 void IBO_GL::bind()

@@ -41,6 +41,10 @@ public:
     am::Image loadImageFromMemory(const std::string& name, const void* data, size_t size) const;
 
 protected:
+    // For the concrete destructors: drops the GL object when it exists; a GL error here is
+    // logged by its exception and goes no further.
+    void disposeForDestruction();
+
     bool mDisposed = true;
 
 private:
