@@ -399,9 +399,11 @@ TEST_F(DisplayResourcesGL, BuffersDrawRangesAndSurviveVertexArraySwitches)
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     ibo->setData(0, 6, indices);
 
+    GLint arrayAfterFirstBind = -1;
     auto rgb = drawFrame([&] {
         display->setShader(shader);
         display->setVBO(left);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &arrayAfterFirstBind);
         display->setIBO(ibo);
         display->draw(DisplayGL::DRAW_TRIANGLES, 0, 3, 0, 0); // the lower-right triangle of the left half
         display->setVBO(right);                                // another vertex array
@@ -413,6 +415,7 @@ TEST_F(DisplayResourcesGL, BuffersDrawRangesAndSurviveVertexArraySwitches)
     EXPECT_EQ(pixel(rgb, 40, 10), (Rgb{255, 255, 255})); // right half
     EXPECT_EQ(pixel(rgb, 60, 44), (Rgb{255, 255, 255}));
     EXPECT_NE(static_cast<VBO_GL*>(left)->getVertexArrayGL(), 0u);
+    EXPECT_EQ(static_cast<GLuint>(arrayAfterFirstBind), static_cast<VBO_GL*>(left)->getVertexArrayGL());
 
     // Updating a buffer that is not current writes into that buffer.
     const float moved[2] = {-1, 1};
@@ -427,6 +430,13 @@ TEST_F(DisplayResourcesGL, BuffersDrawRangesAndSurviveVertexArraySwitches)
     });
     EXPECT_EQ(pixel(rgb, 8, 40), (Rgb{0, 0, 0}));
     EXPECT_EQ(pixel(rgb, 30, 4), (Rgb{255, 255, 255}));
+
+    // A buffer given back while current is not unbound after its deletion.
+    drawFrame([&] {
+        VBO* temporary = display->createVBO(4, &def, DisplayGL::RESOURCE_STATIC);
+        display->setVBO(temporary);
+        display->releaseResource(temporary);
+    });
 
     // Ranges outside the buffers throw instead of reading past them.
     drawFrame([&] {
@@ -556,6 +566,8 @@ TEST_F(DisplayResourcesGL, FullScreenToggleDisposesAndRestoresEverything)
     display->runFrame();
     EXPECT_FALSE(display->getWindowMode().fullscreen);
     Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_ENTER), Hook::RELEASE);
+    EXPECT_FALSE(display->getWindowMode().fullscreen); // pending: the window is not remade inside the callback
+    EXPECT_TRUE(display->isOpen());
     {
         test::LogCapture log;
         display->runFrame();
