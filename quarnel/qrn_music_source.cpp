@@ -82,9 +82,11 @@ bool MusicSource::decode(const am::File& file, int64_t maxSamples)
 
     const int channels = info.channels;
     const int64_t frameLimit = std::min<int64_t>(maxSamples / channels, INT32_MAX);
-    // A damaged header can claim any length: reserve no more than the limit.
     const int64_t declared = info.frames > 0 && info.frames < SF_COUNT_MAX ? int64_t(info.frames) : 0;
-    mSamples.reserve(static_cast<size_t>(std::min(declared, frameLimit) * channels));
+    // A damaged header can claim any length: reserve no more than the limit and than the most
+    // that real compressed music decodes to; anything beyond grows as it is decoded.
+    const int64_t likely = int64_t(file->getSize()) * 512;
+    mSamples.reserve(static_cast<size_t>(std::min(std::min(declared, frameLimit) * channels, likely)));
 
     const int64_t block = 4096;
     int64_t frames = 0;

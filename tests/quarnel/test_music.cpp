@@ -126,8 +126,11 @@ class MusicSourceFormats : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(MusicSourceFormats, DecodesTheWholeTrack)
 {
     const FormatCase c = GetParam();
+    const am::File file = soundFile(c.format, c.sampleRate, c.channels, c.frames);
+    LogCapture log;
     MusicSource source;
-    ASSERT_TRUE(source.decode(soundFile(c.format, c.sampleRate, c.channels, c.frames)));
+    ASSERT_TRUE(source.decode(file));
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
     EXPECT_EQ(source.getChannels(), c.channels);
     EXPECT_EQ(source.getSampleRate(), c.sampleRate);
     EXPECT_EQ(source.getFrames(), c.frames);
@@ -210,6 +213,23 @@ TEST(MusicSource, DamagedTrackKeepsTheFramesBeforeTheDamage)
     EXPECT_TRUE(log.contains("[warning][decode], Music decoding stopped at frame")) << log.lines().size();
     for (int f = 0; f < source.getFrames(); f += 997)
         EXPECT_EQ(source.getSamples()[f * 2 + 1], soundValue(f, 1)) << f;
+}
+
+TEST(MusicSource, HeaderClaimingAHugeLengthDecodesWhatIsThere)
+{
+    std::string flac = makeSound(SoundSpec{SoundFormat::FLAC, 8000, 2, 4000});
+    // STREAMINFO's 36-bit total sample count: the low nibble of byte 13 and bytes 14 to 17 of
+    // the block that follows "fLaC" and the 4-byte block header.
+    ASSERT_EQ(flac.compare(0, 4, "fLaC"), 0);
+    flac[8 + 13] = static_cast<char>(flac[8 + 13] | 0x0F);
+    for (int i = 14; i < 18; ++i)
+        flac[8 + i] = static_cast<char>(0xFF);
+    LogCapture log;
+    MusicSource source;
+    ASSERT_TRUE(source.decode(fileOf(flac)));
+    EXPECT_EQ(source.getFrames(), 4000);
+    EXPECT_TRUE(log.contains("Music decoding stopped at frame 4000 of 68719476735")) << log.lines().size();
+    EXPECT_EQ(source.getSamples()[3999 * 2], soundValue(3999, 0));
 }
 
 TEST(MusicSource, TrackLongerThanTheLimitIsCut)
@@ -550,11 +570,11 @@ TEST(MusicSetup, UnplayableFilesPrintWhyAndFail)
 
 class MusicOutputTest : public ::testing::Test {
 protected:
-    // Plays the track after prepare() to its end and returns the float samples the device got.
-    template <typename Prepare>
-    std::vector<float> played(const am::File& file, Prepare prepare)
+    // Runs before(music), play, during(music), waits for the end and returns the float
+    // samples the device got.
+    template <typename Before, typename During>
+    std::vector<float> played(const am::File& file, Before before, During during)
     {
-        std::string raw;
         {
             ScopedEnv driver("SDL_AUDIODRIVER", "disk");
             ScopedEnv output("SDL_DISKAUDIOFILE", mDir.file("out.raw"));
@@ -562,31 +582,35 @@ protected:
             ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
             Music music;
             EXPECT_TRUE(music.setup(file));
-            prepare(music);
+            before(music);
             music.play();
+            during(music);
             EXPECT_TRUE(waitFor([&] { return music.isFinished(); }));
             EXPECT_EQ(music.getPosition(), music.getLength());
         }
-        raw = mDir.read("out.raw");
+        const std::string raw = mDir.read("out.raw");
         std::vector<float> samples(raw.size() / sizeof(float));
         std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
         return samples;
     }
 
-    // The samples from the first non-zero one on, checked to be the track from a frame on and
-    // then silence. Returns how many frames of the track were found.
+    template <typename Before>
+    std::vector<float> played(const am::File& file, Before before)
+    {
+        return played(file, before, [](Music&) {});
+    }
+
+    // Checks that the frames that are not silent are the track from a frame on, each once, in
+    // order; returns how many there are. The test signal is never 0.
     static int trackFrames(const std::vector<float>& samples, int channels, int from)
     {
-        size_t start = 0;
-        while (start < samples.size() && samples[start] == 0.0f)
-            ++start;
         int frames = 0;
-        for (size_t i = start; i + channels <= samples.size(); i += channels) {
+        for (size_t i = 0; i + channels <= samples.size(); i += channels) {
             bool silent = true;
             for (int c = 0; c < channels; ++c)
                 silent = silent && samples[i + c] == 0.0f;
             if (silent)
-                break;
+                continue;
             for (int c = 0; c < channels; ++c)
                 EXPECT_EQ(samples[i + c], soundValue(from + frames, c)) << "frame " << from + frames;
             ++frames;
@@ -601,11 +625,6 @@ TEST_F(MusicOutputTest, DeviceGetsEveryFrameOfTheTrackOnce)
 {
     std::vector<float> out = played(soundFile(SoundFormat::WAV, 8000, 2, 2000), [](Music&) {});
     EXPECT_EQ(trackFrames(out, 2, 0), 2000);
-    // Nothing but silence after the end.
-    size_t nonZero = 0;
-    for (float sample : out)
-        nonZero += sample != 0.0f;
-    EXPECT_EQ(nonZero, 2000u * 2);
 }
 
 TEST_F(MusicOutputTest, PlayStartsAtTheFrameSetBefore)
@@ -613,6 +632,23 @@ TEST_F(MusicOutputTest, PlayStartsAtTheFrameSetBefore)
     std::vector<float> out = played(soundFile(SoundFormat::FLAC, 8000, 2, 2000),
                                     [](Music& music) { music.setPosition(0.1f); });
     EXPECT_EQ(trackFrames(out, 2, 800), 1200);
+}
+
+TEST_F(MusicOutputTest, PauseStopsTheOutputAndResumeGoesOnFromThere)
+{
+    int pauses = 0;
+    std::vector<float> out = played(soundFile(SoundFormat::WAV, 8000, 1, 16000), [](Music&) {},
+                                    [&](Music& music) {
+                                        for (float at : {0.3f, 1.1f}) {
+                                            ASSERT_TRUE(waitFor([&] { return music.getPosition() > at; }));
+                                            music.pause(true);
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                            music.pause(false);
+                                            ++pauses;
+                                        }
+                                    });
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(trackFrames(out, 1, 0), 16000);
 }
 
 TEST_F(MusicOutputTest, MuteSilencesAndUnmuteRestoresFullVolume)
