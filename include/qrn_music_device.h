@@ -26,9 +26,6 @@ public:
     void lock();
     void unlock();
 
-    // Frames per callback for a sample rate: a power of two near 23 ms.
-    static int bufferFrames(int sampleRate);
-
 private:
     static void callback(void* user, uint8_t* bytes, int length);
 

@@ -6,6 +6,20 @@
 
 namespace zolvane::quarnel {
 
+namespace {
+
+// Frames per callback: a power of two near 23 ms at any rate. A fixed size would make a slow
+// rate's buffer last long, and closing the device waits for the buffer in play.
+int bufferFrames(int sampleRate)
+{
+    int frames = 16;
+    while (frames < 4096 && frames * 2 <= sampleRate / 43)
+        frames *= 2;
+    return frames;
+}
+
+} // namespace
+
 AudioDevice::~AudioDevice()
 {
     // Closing waits for a running callback, so the stream is not touched after this.
@@ -71,14 +85,6 @@ void AudioDevice::unlock()
 {
     if (mDevice)
         SDL_UnlockAudioDevice(mDevice);
-}
-
-int AudioDevice::bufferFrames(int sampleRate)
-{
-    int frames = 16;
-    while (frames < 4096 && frames * 2 <= sampleRate / 43)
-        frames *= 2;
-    return frames;
 }
 
 void AudioDevice::callback(void* user, uint8_t* bytes, int length)

@@ -1,5 +1,4 @@
 #include "qrn_music.h"
-#include "qrn_music_device.h"
 #include "qrn_music_source.h"
 #include "qrn_music_stream.h"
 
@@ -21,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-using zolvane::quarnel::AudioDevice;
 using zolvane::quarnel::Music;
 using zolvane::quarnel::MusicSource;
 using zolvane::quarnel::MusicStream;
@@ -277,7 +275,7 @@ TEST(MusicSource, TruncatedAndCorruptedFilesNeverPlayForever)
             MusicStream stream(source);
             stream.setPlaying(true);
             const int blocks = source.getFrames() / 256 + 2;
-            std::vector<float> out = renderAll(stream, 256, blocks);
+            renderAll(stream, 256, blocks);
             EXPECT_FALSE(stream.isPlaying());
             EXPECT_EQ(stream.getPosition(), source.getFrames());
         }
@@ -361,16 +359,6 @@ TEST_F(MusicStreamTest, VolumeScalesTheOutputWhileThePositionRuns)
     stream.render(out.data(), 10);
     EXPECT_EQ(out[0], soundValue(10, 0));
     EXPECT_EQ(out[19], soundValue(19, 1));
-}
-
-TEST(AudioDevice, BufferIsAboutTwentyMillisecondsAtAnyRate)
-{
-    struct Case {
-        int rate;
-        int frames;
-    } cases[] = {{1000, 16}, {8000, 128}, {44100, 1024}, {48000, 1024}, {96000, 2048}, {768000, 4096}};
-    for (const Case& c : cases)
-        EXPECT_EQ(AudioDevice::bufferFrames(c.rate), c.frames) << c.rate;
 }
 
 // ---------------------------------------------------------------------------------------------
