@@ -402,6 +402,9 @@ bool DisplayGLFW::runFrame()
     } else if (mWindowMode.loopMode == LOOP_FIXED_STEP) {
         mFrameClock += mFramePeriod;
     }
+    if (!mOpened) {
+        return false; // a listener closed the window while drawing
+    }
     if (!mIconified && draw) {
         glfwSwapBuffers(w);
     }

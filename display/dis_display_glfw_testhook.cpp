@@ -15,9 +15,13 @@ GLFWwindow* windowOf(DisplayGLFW& display, void* handle)
 }
 
 // GLFW hands back the installed callback when replacing it; put it straight back.
+// Without a window there is nothing installed.
 template <typename Callback, typename Setter>
 Callback installed(GLFWwindow* window, Setter set)
 {
+    if (window == nullptr) {
+        return nullptr;
+    }
     Callback callback = set(window, nullptr);
     set(window, callback);
     return callback;

@@ -12,6 +12,7 @@
 #include "gl_fixture.h"
 #include "ts_exception.h"
 #include "ts_gl_driver.h"
+#include "ts_image_writer.h"
 #include "ts_log_capture.h"
 
 using namespace zolvane;
@@ -296,7 +297,14 @@ TEST_F(DisplayWindow, FixedStepClockAdvancesByFrames)
     }
     display->removeListener(&listener);
 
+    Texture::TextureDeclaration decl;
+    decl.width = decl.height = 4;
+    Texture* texture = display->createTexture(decl);
+    texture->restoreResource();
     display->close();
+    EXPECT_TRUE(texture->isDisposed()); // while the context still existed
+    EXPECT_FALSE(display->runFrame());
+    Hook::key(*display, 'A', Hook::PRESS); // no window: nothing happens
     test::LogCapture log;
     openWindow(64, 48, LOOP_FIXED_STEP, 0.0f);
     EXPECT_TRUE(log.contains("[warning]"));
@@ -375,6 +383,13 @@ TEST_F(DisplayWindow, ScreenshotsOfOddSizes)
     EXPECT_NE(exceptionMessage([&] { display->getScreenShot(wrong); }), "<no exception>");
     am::Image null;
     EXPECT_NE(exceptionMessage([&] { display->getScreenShot(null); }), "<no exception>");
+    test::PngSpec png;
+    png.width = 63;
+    png.height = 47;
+    png.samples.assign(63 * 47 * 4, 0);
+    dir.write("shot.png", test::makePng(png));
+    am::Image cached = archive.loadImage("shot.png", -1, false); // shared: read-only
+    EXPECT_EQ(exceptionMessage([&] { display->getScreenShot(cached); }), "ImageObbject::getWriteData, Access not allowed!");
 }
 
 TEST_F(DisplayWindow, GLErrorsThrowAtTheCheckAlsoFromADrawHandler)
