@@ -101,7 +101,7 @@ TEST(DisplayKeys, ModifierBitsFollowTheKeyStates)
     for (const auto& c : cases) {
         bool states[KEY_COUNT] = {};
         states[c.key] = true;
-        states['A'] = true;
+        states[static_cast<int>('A')] = true; // other keys add no bits
         EXPECT_EQ(getModifiers(states), c.bits);
     }
     Event event;
