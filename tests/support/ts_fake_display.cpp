@@ -16,7 +16,7 @@ using display::Texture;
 
 // Texture
 
-FakeTexture::FakeTexture(display::DisplayGL* display, const std::string& file, const am::Image* image,
+FakeTexture::FakeTexture(display::DisplayGL* display, const std::string& file, const zolvane::am::Image* image,
                          const TextureDeclaration& declaration)
     : display::Texture(display), decl(display::applyTextureDefaults(declaration)), file(file),
       fromImage(image != nullptr && !image->isNull())
@@ -37,7 +37,7 @@ void FakeTexture::restoreResource()
             throw Exception("Display::Resource; This resource can not load files (when loading image '%s')",
                             file.c_str());
         }
-        const am::Image image = getDisplay()->getArchive()->loadImage(file, -1, false);
+        const zolvane::am::Image image = getDisplay()->getArchive()->loadImage(file, -1, false);
         decl.width = image->getWidth();
         decl.height = image->getHeight();
     }
@@ -59,7 +59,7 @@ void FakeShaderSource::disposeResource(bool)
 
 void FakeShaderSource::restoreResource()
 {
-    const am::File data = loadFile(file);
+    const zolvane::am::File data = loadFile(file);
     compiledText = display::buildShaderText(defines, reinterpret_cast<const char*>(data->getData()),
                                             static_cast<size_t>(data->getSize()));
     mDisposed = false;
@@ -519,7 +519,7 @@ void FakeDisplay::getScreenShotRGB24(std::vector<uint8_t>& buffer) const
     buffer.assign(static_cast<size_t>(mWindowMode.width) * static_cast<size_t>(mWindowMode.height) * 3, 0x80);
 }
 
-void FakeDisplay::getScreenShot(am::Image& image) const
+void FakeDisplay::getScreenShot(zolvane::am::Image& image) const
 {
     if (image.isNull() || image->getWidth() != mWindowMode.width || image->getHeight() != mWindowMode.height) {
         throw Exception("DisplayGLFW::getScreenShot; Image does not match the window of %dx%d", mWindowMode.width,
@@ -640,7 +640,7 @@ display::Texture* FakeDisplay::loadTextureDecl(const std::string& file, const Te
     return texture;
 }
 
-display::Texture* FakeDisplay::createTextureFromImage(const am::Image& image, const Texture::TextureDeclaration& decl)
+display::Texture* FakeDisplay::createTextureFromImage(const zolvane::am::Image& image, const Texture::TextureDeclaration& decl)
 {
     return mResources.adopt(new FakeTexture(this, std::string(), &image, decl));
 }

@@ -24,7 +24,7 @@ class FakeDisplay;
 
 class FakeTexture : public display::Texture {
 public:
-    FakeTexture(display::DisplayGL* display, const std::string& file, const am::Image* image,
+    FakeTexture(display::DisplayGL* display, const std::string& file, const zolvane::am::Image* image,
                 const TextureDeclaration& decl);
     ~FakeTexture() override;
 
@@ -224,9 +224,9 @@ public:
     display::WindowMode getWindowMode() const override { return mWindowMode; }
     // A grey picture (every byte 0x80, alpha 255).
     void getScreenShotRGB24(std::vector<uint8_t>& buffer) const override;
-    void getScreenShot(am::Image& image) const override;
-    void setArchive(am::ArchiveManager* archive) override { mArchive = archive; }
-    am::ArchiveManager* getArchive() const override { return mArchive; }
+    void getScreenShot(zolvane::am::Image& image) const override;
+    void setArchive(zolvane::am::ArchiveManager* archive) override { mArchive = archive; }
+    zolvane::am::ArchiveManager* getArchive() const override { return mArchive; }
     float getFPS() const override { return mFps; }
     float getTime() const override { return mTime; }
     kelmora::Vector3T<float> getMouse() const override;
@@ -249,7 +249,7 @@ public:
     display::Texture* loadTexture(const std::string& file, bool unique) override;
     display::Texture* loadTextureDecl(const std::string& file, const display::Texture::TextureDeclaration& decl,
                                       bool unique) override;
-    display::Texture* createTextureFromImage(const am::Image& image,
+    display::Texture* createTextureFromImage(const zolvane::am::Image& image,
                                              const display::Texture::TextureDeclaration& decl) override;
     display::Texture* createTexture(const display::Texture::TextureDeclaration& decl) override;
     display::Shader* createShader(const display::VertexDef* def) override;
@@ -272,7 +272,7 @@ private:
     std::vector<DrawCall> mDrawCalls;
     std::set<std::string> mExtensions;
     display::WindowMode mWindowMode;
-    am::ArchiveManager* mArchive = nullptr;
+    zolvane::am::ArchiveManager* mArchive = nullptr;
     display::VBO* mVBO = nullptr;
     display::IBO* mIBO = nullptr;
     display::FBO* mFBO = nullptr;
