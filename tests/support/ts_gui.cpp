@@ -25,7 +25,7 @@ std::string makeTestFontPng()
         const int cellX = (c % 16) * 16;
         const int cellY = (c / 16) * 16;
         for (int y = 2; y <= 13; ++y) {
-            for (int x = 0; x <= 5; ++x)
+            for (int x = 0; x <= 6; ++x)
                 spec.samples[((cellY + y) * 256 + cellX + x) * 3] = 255;
         }
     }
@@ -73,8 +73,8 @@ void GuiHarness::fill(display::Event& event) const
 
 int GuiHarness::mouseDown(float x, float y, int button, bool doubleClick)
 {
-    mPointerX = x;
-    mPointerY = y;
+    if (x != mPointerX || y != mPointerY)
+        mouseMove(x, y);
     display::MouseButtonEvent event;
     fill(event);
     event.button = button;
@@ -84,8 +84,8 @@ int GuiHarness::mouseDown(float x, float y, int button, bool doubleClick)
 
 int GuiHarness::mouseUp(float x, float y, int button)
 {
-    mPointerX = x;
-    mPointerY = y;
+    if (x != mPointerX || y != mPointerY)
+        mouseMove(x, y);
     display::MouseButtonEvent event;
     fill(event);
     event.button = button;
@@ -233,6 +233,9 @@ void PixelReader::savePng(const std::string& path) const
     spec.height = mHeight;
     spec.colorType = 6;
     spec.samples = mPixels;
+    // Opaque, so a viewer shows the colours rather than the framebuffer's alpha.
+    for (size_t i = 3; i < spec.samples.size(); i += 4)
+        spec.samples[i] = 255;
     const std::string bytes = makePng(spec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

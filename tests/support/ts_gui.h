@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "am_archivemanager.h"
 #include "km_vector4.h"
 #include "ts_fake_display.h"
@@ -25,7 +27,7 @@ constexpr float kTestFontHeight = 16.0f;
 // The renderer sets the space to this width.
 constexpr float kTestSpaceWidth = 3.0f;
 
-// A 256 x 256 PNG of 16 x 16 cells; every cell but the space inks columns 0 to 5 of rows
+// A 256 x 256 PNG of 16 x 16 cells; every cell but the space inks columns 0 to 6 of rows
 // 2 to 13 in red, so every glyph is kTestGlyphWidth wide.
 std::string makeTestFontPng();
 
@@ -53,7 +55,9 @@ public:
     // Loads an empty workspace, so the renderer has its font.
     void loadEmpty() { load("<child/>"); }
 
-    // Input as the display delivers it (the pointer position is remembered for keys).
+    // Input as the display delivers it (the pointer position is remembered for keys). A press
+    // or release away from the pointer first moves it there, as the display reports motion
+    // before the button.
     int mouseDown(float x, float y, int button = 0, bool doubleClick = false);
     int mouseUp(float x, float y, int button = 0);
     int mouseMove(float x, float y);
@@ -141,6 +145,20 @@ private:
     int mHeight;
     std::vector<uint8_t> mPixels; // rows top-down
 };
+
+// What a call prints on standard output; the capture ends even when the call throws.
+template <typename Call>
+std::string captureStdout(Call&& call)
+{
+    testing::internal::CaptureStdout();
+    try {
+        call();
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        throw;
+    }
+    return testing::internal::GetCapturedStdout();
+}
 
 // True when every channel differs by at most tolerance (0 to 1).
 bool colorNear(const kelmora::Vector4f& a, const kelmora::Vector4f& b, float tolerance = 0.02f);

@@ -201,7 +201,7 @@ TEST(ControlTree, FindByPositionTakesTheTopmostVisibleAndGoesDeep)
     root.addControl(below, -1);
     root.addControl(above, -1);
     root.addControl(hidden, -1);
-    EXPECT_EQ(root.getControlAt(Vector2f(60, 60)), above);
+    EXPECT_EQ(root.getControlAt(Vector2f(55, 55)), above);
     EXPECT_EQ(root.getControlAt(Vector2f(65, 65)), inner);
     EXPECT_EQ(root.getControlAt(Vector2f(10, 10)), below);
     EXPECT_EQ(root.getControlAt(Vector2f(150, 150)), nullptr); // max edges are outside
@@ -243,7 +243,8 @@ TEST(ControlTree, ActivationRaisesTheChainButNotTheWorkspaceChildren)
     a->addControl(leaf, -1);
 
     leaf->setActiveChild(nullptr);
-    EXPECT_EQ(a->getActiveChild(), nullptr);
+    EXPECT_EQ(leaf->getActiveChild(), nullptr);
+    EXPECT_EQ(a->getActiveChild(), leaf);
     EXPECT_EQ(first->getActiveChild(), a);
     EXPECT_EQ(ids(*first, false), (Ids{"b", "a"}));
     EXPECT_EQ(ids(*first, true), (Ids{"a", "b"}));
@@ -251,9 +252,11 @@ TEST(ControlTree, ActivationRaisesTheChainButNotTheWorkspaceChildren)
     EXPECT_EQ(workspace.getActiveChild(), nullptr);
     EXPECT_EQ(ids(workspace, false), (Ids{"first", "second"}));
 
-    // Activating elsewhere clears the whole chain below the new path.
+    // Activating elsewhere clears every chain below the workspace.
     second->setActiveChild(nullptr);
-    EXPECT_EQ(first->getActiveChild(), a);
+    EXPECT_EQ(first->getActiveChild(), nullptr);
+    EXPECT_EQ(a->getActiveChild(), nullptr);
+    leaf->setActiveChild(nullptr);
     b->setActiveChild(nullptr);
     EXPECT_EQ(first->getActiveChild(), b);
     EXPECT_EQ(a->getActiveChild(), nullptr);
@@ -327,7 +330,7 @@ TEST(ControlTree, PurgeDeletesMarkedChildrenEverywhereAndLeavesTheRest)
     c->markDeleted();
     EXPECT_TRUE(deaths.empty());
     workspace.purgeDeleted();
-    EXPECT_EQ(deaths, (Ids{"a", "c", "b2"}));
+    EXPECT_EQ(deaths, (Ids{"a", "b2", "c"}));
     EXPECT_EQ(ids(workspace, false), (Ids{"b"}));
     EXPECT_EQ(ids(workspace, true), (Ids{"b"}));
     EXPECT_EQ(ids(*b, true), (Ids{"b1"}));

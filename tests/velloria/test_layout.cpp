@@ -202,21 +202,22 @@ TEST(LayoutFile, TheRootLoadsEveryWorkspaceElementIntoOneWorkspace)
 TEST(LayoutFile, AMissingStyleStopsTheLoadWithAPrintedWarning)
 {
     GuiHarness gui;
-    testing::internal::CaptureStdout();
-    gui.load("<velloria><workspace style='nostyle.xml'><child><frame id='a'/></child></workspace>"
-             "<workspace><child><frame id='b'/></child></workspace></velloria>");
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Velloria::load: Warning: Style not found!\n"), std::string::npos);
+    const std::string out = test::captureStdout([&] {
+        gui.load("<velloria><workspace style='nostyle.xml'><child><frame id='a'/></child></workspace>"
+                 "<workspace><child><frame id='b'/></child></workspace></velloria>");
+    });
+    EXPECT_EQ(out, "Velloria::load: Warning: Style not found!\n");
     EXPECT_EQ(gui.workspace().getNumChildren(), 0u);
     EXPECT_EQ(gui.workspace().getRender()->getFont(), nullptr);
     gui.gui().onDraw(); // nothing to draw, and no GL is touched
 
     // A style file with another root also stops it, silently.
     GuiHarness other;
-    other.write("style.xml", "<style/>");
-    testing::internal::CaptureStdout();
-    other.load("<velloria><workspace style='style.xml'><child><frame id='a'/></child></workspace></velloria>");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    other.write("style.xml", "<style></style>");
+    EXPECT_EQ(test::captureStdout([&] {
+                  other.load("<velloria><workspace style='style.xml'><child><frame id='a'/></child></workspace></velloria>");
+              }),
+              "");
     EXPECT_EQ(other.workspace().getNumChildren(), 0u);
 }
 

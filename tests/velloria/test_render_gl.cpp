@@ -10,7 +10,9 @@
 
 #include "dis_display_glfw.h"
 #include "dis_displaygl.h"
+#include "ts_gl_driver.h"
 #include "ts_gui.h"
+#include "ts_log_capture.h"
 #include "vlr_contextmenu.h"
 #include "vlr_dragobject.h"
 #include "vlr_filedialog.h"
@@ -72,6 +74,7 @@ protected:
         mode.fps = 60.0f;
         mode.loopMode = display::LOOP_FREE;
         sDisplay->open(mode);
+        test::pinGLDriver();
     }
 
     static void TearDownTestSuite()
@@ -86,7 +89,11 @@ protected:
         gui->loadEmpty();
     }
 
-    void TearDown() override { gui.reset(); }
+    void TearDown() override
+    {
+        gui.reset();
+        EXPECT_FALSE(log.contains("[error]"));
+    }
 
     // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
     PixelReader frame(const std::string& name)
@@ -104,6 +111,7 @@ protected:
     Render& render() { return *gui->workspace().getRender(); }
 
     static display::DisplayGL* sDisplay;
+    test::LogCapture log;
     std::unique_ptr<test::GuiHarness> gui;
 };
 
@@ -260,7 +268,7 @@ TEST_F(GuiGl, ATextDragObjectIsABorderedBoxAboveThePointer)
     EXPECT_TRUE(colorNear(p.at(101, 191), kWhite));
     EXPECT_TRUE(colorNear(p.at(132, 204), kWhite));
     EXPECT_TRUE(colorNear(p.at(134, 198), kWhite)); // just outside, the white source below
-    // The caption is centred: its first glyph inks x 105 to 110 of rows 192 to 203.
+    // The caption is centred: its first glyph inks x 105 to 111 of rows 192 to 203.
     EXPECT_TRUE(colorNear(p.at(107, 197), kBlack, 0.1f));
     EXPECT_TRUE(colorNear(p.at(112, 197), kWhite, 0.1f));
 }
@@ -307,11 +315,19 @@ TEST_F(GuiGl, TheSplineEditorDrawsItsCurveAndKeys)
     curve->addKey(SplineKey(1.0f, 0.0f));
     editor->setSpline(curve, true);
 
+    // Key 0 counts as hovered (in the transparent highlight colour) until the first move.
+    PixelReader first = frame("spline-unmoved");
+    EXPECT_FALSE(colorNear(first.at(51, 100), kRed, 0.1f));
+    EXPECT_TRUE(colorNear(first.at(249, 100), kRed, 0.1f));
+
+    gui->mouseMove(150, 140);
     PixelReader p = frame("spline");
     // A flat curve along the middle in the second caption colour; keys as red dots.
     EXPECT_TRUE(colorNear(p.at(150, 100), kWhite, 0.1f) || colorNear(p.at(150, 99), kWhite, 0.1f));
     EXPECT_FALSE(colorNear(p.at(150, 80), kWhite, 0.3f));
-    EXPECT_TRUE(colorNear(p.at(50, 100), kRed, 0.1f) || colorNear(p.at(51, 100), kRed, 0.1f));
+    EXPECT_TRUE(colorNear(p.at(51, 100), kRed, 0.1f));
+    EXPECT_TRUE(colorNear(p.at(249, 100), kRed, 0.1f));
+    EXPECT_TRUE(colorNear(p.at(47, 100), kBlack)); // the dot is clipped to the editor
     EXPECT_EQ(editor->getCacheSize(), 120u);
 
     // Keys at one time with tangents shown: nothing drawn between them goes astray.

@@ -57,14 +57,22 @@ struct Tree {
 TEST(Routing, APressGoesDownOneLevelAtATime)
 {
     Tree t;
+    t.gui.mouseMove(115, 85);
+    t.frame->seen.clear();
+    t.button->seen.clear();
     t.gui.mouseDown(115, 85);
-    ASSERT_FALSE(t.frame->seen.empty());
-    EXPECT_EQ(t.frame->seen.back().name, "mousedown");
-    expectAt(t.frame->seen.back(), 15, 35);
-    ASSERT_EQ(t.button->names(), (Names{"mousedown"}));
-    expectAt(t.button->seen[0], 5, 5);
+    ASSERT_EQ(t.frame->names(), (Names{"mousedown"}));
+    EXPECT_FLOAT_EQ(t.frame->seen[0].entry.x, 115);
+    EXPECT_FLOAT_EQ(t.frame->seen[0].entry.y, 85);
+    // A press that hits no child of the button drags it first.
+    ASSERT_EQ(t.button->names(), (Names{"drag", "mousedown"}));
+    const ProbeControl::Seen& press = t.button->seen[1];
+    EXPECT_FLOAT_EQ(press.entry.x, 15);
+    EXPECT_FLOAT_EQ(press.entry.y, 35);
+    expectAt(press, 5, 5);
+    EXPECT_FLOAT_EQ(press.absolutePosition.x, 115);
+    EXPECT_FLOAT_EQ(press.absolutePosition.y, 85);
     EXPECT_FLOAT_EQ(t.button->seen[0].absolutePosition.x, 115);
-    EXPECT_FLOAT_EQ(t.button->seen[0].absolutePosition.y, 85);
     EXPECT_EQ(t.frame->getActiveChild(), t.button);
     EXPECT_EQ(t.gui.workspace().getActiveChild(), nullptr);
     EXPECT_TRUE(t.other->seen.empty());
@@ -113,6 +121,8 @@ TEST(Routing, HoverFollowsTheLastMoveAndSamePixelMovesAreDropped)
 TEST(Routing, APressOnNoChildDragsUntilTheRelease)
 {
     Tree t;
+    t.gui.mouseMove(300, 300);
+    t.frame->seen.clear();
     t.gui.mouseDown(300, 300);
     EXPECT_TRUE(t.frame->isDragging());
     ASSERT_GE(t.frame->seen.size(), 2u);
@@ -144,7 +154,7 @@ TEST(Routing, HiddenControlsTakeNoPointerEvents)
     gui.click(50, 50);
     gui.wheel(1.0f);
     EXPECT_TRUE(hidden->seen.empty());
-    EXPECT_EQ(below->names(), (Names{"mousemove", "mousedown", "mouseup", "mousewheel"}));
+    EXPECT_EQ(below->names(), (Names{"mousemove", "drag", "mousedown", "mouseup", "mousewheel"}));
 }
 
 TEST(Routing, ResultsAndRedrawGoBackToTheDisplay)
@@ -199,9 +209,12 @@ TEST(Routing, APopUpSeesEverythingFirstAndClosesOnTheSecondRelease)
     Context menu;
     menu.addItem("one", "");
     menu.setPosition(Vector2f(600, 400));
+    bool opened = false;
     t.other->onEvent = [&](Event& e) {
-        if (e.name == "mousedown")
+        if (e.name == "mousedown" && !opened) {
+            opened = true;
             t.other->openPopup(&menu);
+        }
     };
     t.gui.loadEmpty();
     t.gui.mouseDown(550, 100);
@@ -217,9 +230,17 @@ TEST(Routing, APopUpSeesEverythingFirstAndClosesOnTheSecondRelease)
     EXPECT_TRUE(t.frame->seen.empty());
     EXPECT_TRUE(t.other->seen.empty());
     t.gui.mouseDown(150, 100);
-    // A press on no row closes it, and with no pop-up open any more the tree gets the press.
+    // A press on no row closes it, and with no pop-up open any more the tree gets the press:
+    // the opener, whose own release the pop-up took, is still dragging and takes it.
     EXPECT_EQ(t.gui.workspace().getPopup(), nullptr);
-    EXPECT_EQ(t.frame->names(), (Names{"mousedown"}));
+    EXPECT_TRUE(t.frame->seen.empty());
+    EXPECT_EQ(t.other->names(), (Names{"drag", "mousedown"}));
+    t.gui.mouseUp(150, 100);
+    EXPECT_FALSE(t.other->isDragging());
+    // Its hover flag is as stale as the last move the tree saw; the next move renews it.
+    t.gui.mouseMove(151, 100);
+    t.gui.mouseDown(151, 100);
+    EXPECT_EQ(t.frame->names(), (Names{"mousemove", "drag", "mousedown"}));
 }
 
 TEST(Routing, AReleaseElsewhereClosesAPopUpAfterItSawTheRelease)
@@ -252,12 +273,13 @@ TEST(Routing, AModalControlTakesEverythingPositionedFromItsParent)
     EXPECT_TRUE(t.frame->seen.empty());
     ASSERT_FALSE(dialog->seen.empty());
     // Workspace (115, 85) minus the parent's corner (500, 50), minus its own (20, 20).
+    EXPECT_EQ(dialog->seen.back().name, "mousedown");
     expectAt(dialog->seen.back(), -405, 15);
     t.gui.mouseUp(115, 85);
 
     dialog->setModal(false);
     t.gui.mouseDown(115, 85);
-    EXPECT_EQ(t.button->names(), (Names{"mousedown"}));
+    EXPECT_EQ(t.button->names(), (Names{"drag", "mousedown"}));
 }
 
 TEST(Routing, AModalControlWithoutParentSitsInWorkspaceCoordinates)
@@ -266,8 +288,8 @@ TEST(Routing, AModalControlWithoutParentSitsInWorkspaceCoordinates)
     ProbeControl orphan("orphan", 10, 10, 200, 200);
     gui.workspace().setModalControl(&orphan);
     gui.mouseDown(30, 40);
-    ASSERT_EQ(orphan.names(), (Names{"mousedown"}));
-    expectAt(orphan.seen[0], 20, 30);
+    ASSERT_EQ(orphan.names(), (Names{"mousemove", "drag", "mousedown"}));
+    expectAt(orphan.seen[2], 20, 30);
     gui.workspace().setModalControl(nullptr);
 }
 
@@ -326,11 +348,18 @@ TEST(Routing, AcceptsEventAsksTheVisibleSubtree)
     Event e;
     e.position = Vector2f(500, 500);
     EXPECT_FALSE(outer->acceptsEvent(e));
-    gui.mouseDown(50, 50); // outer drags
-    EXPECT_TRUE(outer->acceptsEvent(e));
-    gui.mouseUp(50, 50);
-    gui.mouseDown(15, 15); // inner drags
-    EXPECT_TRUE(outer->acceptsEvent(e));
+    gui.mouseMove(50, 50);
+    EXPECT_TRUE(outer->acceptsEvent(e)); // hovered
+    gui.mouseDown(50, 50);
+    gui.mouseMove(500, 500);
+    EXPECT_FALSE(outer->isHover());
+    EXPECT_TRUE(outer->acceptsEvent(e)); // dragging
+    gui.mouseUp(500, 500);
+    EXPECT_FALSE(outer->acceptsEvent(e));
+    gui.mouseDown(15, 15);
+    gui.mouseMove(500, 500);
+    EXPECT_FALSE(outer->isDragging());
+    EXPECT_TRUE(outer->acceptsEvent(e)); // its child drags
     inner->setVisible(false);
     EXPECT_FALSE(outer->acceptsEvent(e));
 }

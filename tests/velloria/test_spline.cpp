@@ -185,9 +185,7 @@ TEST(SplineEditor, TheBackgroundMenuAddsAKeyWhereItWasOpened)
     EXPECT_FLOAT_EQ(menu.getArea().y1, 70);
     f.gui.mouseUp(60, 70, 1);
     f.gui.mouseMove(70, 80); // the "add key" row
-    testing::internal::CaptureStdout();
-    f.gui.mouseUp(70, 80);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(test::captureStdout([&] { f.gui.mouseUp(70, 80); }), "");
     EXPECT_EQ(f.gui.workspace().getPopup(), nullptr);
     ASSERT_EQ(f.curve->getNumKeys(), 4);
     EXPECT_FLOAT_EQ(f.curve->getKey(1).time, 0.25f);
@@ -203,16 +201,12 @@ TEST(SplineEditor, TheKeyMenuDeletesTheKeyItWasOpenedOn)
     ASSERT_EQ(f.gui.workspace().getPopup(), &f.editor->getKeyMenu());
     f.gui.mouseUp(at.x, at.y, 1);
     f.gui.mouseMove(at.x + 10, at.y + 10); // the "delete key" row
-    testing::internal::CaptureStdout();
-    f.gui.mouseUp(at.x + 10, at.y + 10);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hallo was deleting spline key\n");
+    EXPECT_EQ(test::captureStdout([&] { f.gui.mouseUp(at.x + 10, at.y + 10); }), "hallo was deleting spline key\n");
     ASSERT_EQ(f.curve->getNumKeys(), 2);
     EXPECT_FLOAT_EQ(f.curve->getKey(1).time, 0.5f);
 
     // The stale index of the deleted last key names nothing now.
-    testing::internal::CaptureStdout();
-    f.command("spline.delete key");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hallo was deleting spline key\n");
+    EXPECT_EQ(test::captureStdout([&] { f.command("spline.delete key"); }), "hallo was deleting spline key\n");
     EXPECT_EQ(f.curve->getNumKeys(), 2);
 }
 
