@@ -32,17 +32,17 @@ using zolvane::test::TempDir;
 
 namespace {
 
-am::File fileOf(const std::string& bytes, const std::string& name = "music")
+zolvane::am::File fileOf(const std::string& bytes, const std::string& name = "music")
 {
     unsigned char* data = nullptr;
     if (!bytes.empty()) {
         data = new unsigned char[bytes.size()];
         std::memcpy(data, bytes.data(), bytes.size());
     }
-    return am::File(new am::FileObject(name, data, static_cast<int32_t>(bytes.size())));
+    return zolvane::am::File(new zolvane::am::FileObject(name, data, static_cast<int32_t>(bytes.size())));
 }
 
-am::File soundFile(SoundFormat format, int sampleRate, int channels, int frames)
+zolvane::am::File soundFile(SoundFormat format, int sampleRate, int channels, int frames)
 {
     return fileOf(makeSound(SoundSpec{format, sampleRate, channels, frames}));
 }
@@ -124,7 +124,7 @@ class MusicSourceFormats : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(MusicSourceFormats, DecodesTheWholeTrack)
 {
     const FormatCase c = GetParam();
-    const am::File file = soundFile(c.format, c.sampleRate, c.channels, c.frames);
+    const zolvane::am::File file = soundFile(c.format, c.sampleRate, c.channels, c.frames);
     LogCapture log;
     MusicSource source;
     ASSERT_TRUE(source.decode(file));
@@ -167,9 +167,9 @@ TEST(MusicSource, RefusesBytesWithoutPlayableSound)
 
     struct Case {
         const char* what;
-        am::File file;
+        zolvane::am::File file;
     } cases[] = {
-        {"null handle", am::File()},
+        {"null handle", zolvane::am::File()},
         {"empty file", fileOf("")},
         {"text", fileOf("this is not a sound file at all, just some words\n")},
         {"random bytes", fileOf(noise)},
@@ -232,7 +232,7 @@ TEST(MusicSource, HeaderClaimingAHugeLengthDecodesWhatIsThere)
 
 TEST(MusicSource, TrackLongerThanTheLimitIsCut)
 {
-    const am::File file = soundFile(SoundFormat::WAV, 8000, 2, 1000);
+    const zolvane::am::File file = soundFile(SoundFormat::WAV, 8000, 2, 1000);
     struct Case {
         int64_t maxSamples;
         int32_t frames;
@@ -482,7 +482,7 @@ TEST_F(MusicTest, SetupAgainAndDestroyWhilePlaying)
 TEST_F(MusicTest, KeepsItsOwnReferenceToTheBytes)
 {
     Music music;
-    am::File file = soundFile(SoundFormat::WAV, 8000, 1, 800);
+    zolvane::am::File file = soundFile(SoundFormat::WAV, 8000, 1, 800);
     ASSERT_TRUE(music.setup(file));
     EXPECT_EQ(file.useCount(), 2);
     file.release();
@@ -534,10 +534,10 @@ TEST(MusicSetup, UnplayableFilesPrintWhyAndFail)
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     struct Case {
         const char* what;
-        am::File file;
+        zolvane::am::File file;
         const char* printed;
     } cases[] = {
-        {"null handle", am::File(), "Could not open file\n"},
+        {"null handle", zolvane::am::File(), "Could not open file\n"},
         {"not a sound", fileOf("RIFF....WAVEjunk"), "Could not open file\n"},
         // SDL plays at most 8 channels.
         {"nine channels", soundFile(SoundFormat::WAV, 8000, 9, 100), "Could not open sound!, muting\n"},
@@ -561,7 +561,7 @@ protected:
     // Runs before(music), play, during(music), waits for the end and returns the float
     // samples the device got.
     template <typename Before, typename During>
-    std::vector<float> played(const am::File& file, Before before, During during)
+    std::vector<float> played(const zolvane::am::File& file, Before before, During during)
     {
         {
             ScopedEnv driver("SDL_AUDIODRIVER", "disk");
@@ -583,7 +583,7 @@ protected:
     }
 
     template <typename Before>
-    std::vector<float> played(const am::File& file, Before before)
+    std::vector<float> played(const zolvane::am::File& file, Before before)
     {
         return played(file, before, [](Music&) {});
     }
@@ -641,7 +641,7 @@ TEST_F(MusicOutputTest, PauseStopsTheOutputAndResumeGoesOnFromThere)
 
 TEST_F(MusicOutputTest, MuteSilencesAndUnmuteRestoresFullVolume)
 {
-    const am::File file = soundFile(SoundFormat::WAV, 8000, 1, 1500);
+    const zolvane::am::File file = soundFile(SoundFormat::WAV, 8000, 1, 1500);
     std::vector<float> muted = played(file, [](Music& music) { music.setMute(true); });
     EXPECT_FALSE(muted.empty());
     EXPECT_EQ(trackFrames(muted, 1, 0), 0);
