@@ -11,7 +11,7 @@
 #include "km_vector4.h"
 #include "xml_iterator.h"
 
-namespace am {
+namespace zolvane::am {
 class ArchiveManager;
 }
 
