@@ -55,25 +55,50 @@ int Velloria::dispatch(Event& event)
     return mWorkspace.handleEvent(event);
 }
 
-int Velloria::onMouseUp(const display::MouseButtonEvent* event)
+namespace {
+
+Event buttonEvent(const display::MouseButtonEvent* event, const char* name)
 {
     Event e(*event);
-    e.name = "mouseup";
+    e.name = name;
     e.button = event->button;
+    return e;
+}
+
+Event keyEvent(const display::KeyEvent* event, const char* name)
+{
+    Event e(*event);
+    e.name = name;
+    e.key = event->key;
+    return e;
+}
+
+Event charEvent(const display::CharEvent* event, const char* name)
+{
+    Event e(*event);
+    e.name = name;
+    e.character = event->character;
+    return e;
+}
+
+} // namespace
+
+int Velloria::onMouseUp(const display::MouseButtonEvent* event)
+{
+    Event e = buttonEvent(event, "mouseup");
     return dispatch(e);
 }
 
 int Velloria::onMouseDown(const display::MouseButtonEvent* event)
 {
-    Event e(*event);
-    e.name = "mousedown";
-    e.button = event->button;
+    Event e = buttonEvent(event, "mousedown");
     e.doubleClick = event->doubleClick;
     return dispatch(e);
 }
 
 int Velloria::onMouseMove(const display::MouseMoveEvent* event)
 {
+    // Moves within one pixel are not events.
     const int x = static_cast<int>(event->position.x);
     const int y = static_cast<int>(event->position.y);
     if (x == mLastMoveX && y == mLastMoveY)
@@ -97,33 +122,25 @@ int Velloria::onMouseWheel(const display::MouseMoveEvent* event)
 
 int Velloria::onKeyDown(const display::KeyEvent* event)
 {
-    Event e(*event);
-    e.name = "keydown";
-    e.key = event->key;
+    Event e = keyEvent(event, "keydown");
     return dispatch(e);
 }
 
 int Velloria::onKeyUp(const display::KeyEvent* event)
 {
-    Event e(*event);
-    e.name = "keyup";
-    e.key = event->key;
+    Event e = keyEvent(event, "keyup");
     return dispatch(e);
 }
 
 int Velloria::onCharDown(const display::CharEvent* event)
 {
-    Event e(*event);
-    e.name = "keychardown";
-    e.character = event->character;
+    Event e = charEvent(event, "keychardown");
     return dispatch(e);
 }
 
 int Velloria::onCharUp(const display::CharEvent* event)
 {
-    Event e(*event);
-    e.name = "keycharup";
-    e.character = event->character;
+    Event e = charEvent(event, "keycharup");
     return dispatch(e);
 }
 

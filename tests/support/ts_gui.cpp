@@ -241,6 +241,14 @@ void PixelReader::savePng(const std::string& path) const
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+testing::AssertionResult rectIs(const kelmora::Rectf& r, float x1, float y1, float x2, float y2)
+{
+    if (r.x1 == x1 && r.y1 == y1 && r.x2 == x2 && r.y2 == y2)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2
+                                       << ") is not (" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")";
+}
+
 bool colorNear(const kelmora::Vector4f& a, const kelmora::Vector4f& b, float tolerance)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&

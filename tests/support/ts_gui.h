@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "am_archivemanager.h"
+#include "km_rect.h"
 #include "km_vector4.h"
 #include "ts_fake_display.h"
 #include "ts_temp_dir.h"
@@ -159,6 +160,9 @@ std::string captureStdout(Call&& call)
     }
     return testing::internal::GetCapturedStdout();
 }
+
+// The rectangle has exactly these corners; the failure message names both.
+testing::AssertionResult rectIs(const kelmora::Rectf& r, float x1, float y1, float x2, float y2);
 
 // True when every channel differs by at most tolerance (0 to 1).
 bool colorNear(const kelmora::Vector4f& a, const kelmora::Vector4f& b, float tolerance = 0.02f);

@@ -20,14 +20,6 @@ using kelmora::Vector2f;
 
 namespace {
 
-void expectRect(const Rectf& r, float x1, float y1, float x2, float y2)
-{
-    EXPECT_FLOAT_EQ(r.x1, x1);
-    EXPECT_FLOAT_EQ(r.y1, y1);
-    EXPECT_FLOAT_EQ(r.x2, x2);
-    EXPECT_FLOAT_EQ(r.y2, y2);
-}
-
 Control* box(float height, float width = 50.0f)
 {
     auto* c = new Container();
@@ -98,9 +90,9 @@ TEST(Flow, HorizontalHiddenAndDeletedChildren)
     flow.deleteChild(gone);
     flow.layout();
     // The deleted child's 200 pixels no longer count; the hidden one keeps its share.
-    expectRect(fixed->getArea(), 0, 0, 40, 40);
-    expectRect(hidden->getArea(), 40, 0, 170, 40);
-    expectRect(shared->getArea(), 170, 0, 300, 40);
+    EXPECT_TRUE(test::rectIs(fixed->getArea(), 0, 0, 40, 40));
+    EXPECT_TRUE(test::rectIs(hidden->getArea(), 40, 0, 170, 40));
+    EXPECT_TRUE(test::rectIs(shared->getArea(), 170, 0, 300, 40));
     EXPECT_FLOAT_EQ(flow.getSize(shared), -1);
     EXPECT_FLOAT_EQ(flow.getSize(&flow), 0); // unknown: 0
 
@@ -109,7 +101,7 @@ TEST(Flow, HorizontalHiddenAndDeletedChildren)
     shared->setArea(0, 0, 1, 1);
     flow.applyStyle();
     flow.applyStyle();
-    expectRect(shared->getArea(), 70, 0, 100, 40);
+    EXPECT_TRUE(test::rectIs(shared->getArea(), 70, 0, 100, 40));
 }
 
 TEST(LayoutStack, StacksInInsertionOrderReversedByDefault)
@@ -168,12 +160,12 @@ TEST(LayoutStack, HiddenChildrenTakeNoSpaceAndAnEmptyStackKeepsItsArea)
     Control* hidden = box(25);
     hidden->setVisible(false);
     stack.addControl(hidden, -1);
-    expectRect(stack.getArea(), 0, 0, 100, 7);
-    expectRect(hidden->getArea(), 3, 4, 53, 29);
+    EXPECT_TRUE(test::rectIs(stack.getArea(), 0, 0, 100, 7));
+    EXPECT_TRUE(test::rectIs(hidden->getArea(), 3, 4, 53, 29));
     stack.addControl(box(20), -1);
     stack.addControl(box(30), -1);
     EXPECT_FLOAT_EQ(stack.getArea().getHeight(), 50);
-    expectRect(hidden->getArea(), 3, 4, 53, 29);
+    EXPECT_TRUE(test::rectIs(hidden->getArea(), 3, 4, 53, 29));
     stack.deleteControl(2);
     EXPECT_FLOAT_EQ(stack.getArea().getHeight(), 20);
 }
@@ -191,14 +183,14 @@ TEST(LayoutStack, AScrolledParentDoesNotMoveTheStack)
         stack->restack(true);
         stack->addControl(box(10), -1);
     }
-    expectRect(stack->getStoredArea(), 100, 40, 300, 110);
-    expectRect(stack->getArea(), 135, 28, 335, 98);
+    EXPECT_TRUE(test::rectIs(stack->getStoredArea(), 100, 40, 300, 110));
+    EXPECT_TRUE(test::rectIs(stack->getArea(), 135, 28, 335, 98));
 
     // Nor does scrolling the stack itself move its children.
     stack->setChildOffset(Vector2f(0, 25));
     stack->restack(true);
     stack->restack(true);
-    expectRect(stack->getChildInOrder(0)->getStoredArea(), 3, 50, 53, 70);
+    EXPECT_TRUE(test::rectIs(stack->getChildInOrder(0)->getStoredArea(), 3, 50, 53, 70));
 }
 
 TEST(LayoutStack, LoadReadsDirectionAndReverse)
@@ -225,10 +217,10 @@ TEST(Panel, TheInnerFrameHoldsTheChildrenAndFollowsThePanel)
     parent.addControl(panel, -1);
     ASSERT_EQ(panel->getNumChildren(), 1u);
     EXPECT_EQ(panel->getChild(0), panel->getFrame());
-    expectRect(panel->getFrame()->getArea(), 0, 0, 100, 100);
+    EXPECT_TRUE(test::rectIs(panel->getFrame()->getArea(), 0, 0, 100, 100));
 
     panel->setArea(300, 200, 500, 300);
-    expectRect(panel->getFrame()->getArea(), 6, 15, 194, 94);
+    EXPECT_TRUE(test::rectIs(panel->getFrame()->getArea(), 6, 15, 194, 94));
 
     Control* first = box(5);
     Control* second = box(5);

@@ -18,14 +18,6 @@ using test::ProbeControl;
 
 namespace {
 
-void expectRect(const Rectf& r, float x1, float y1, float x2, float y2)
-{
-    EXPECT_FLOAT_EQ(r.x1, x1);
-    EXPECT_FLOAT_EQ(r.y1, y1);
-    EXPECT_FLOAT_EQ(r.x2, x2);
-    EXPECT_FLOAT_EQ(r.y2, y2);
-}
-
 // A GUI with a font, an owner in the tree and a menu: "Edit" (with "Copy" and "Cut") and
 // "Quit", opened at (100, 100). Rows: Edit at y 105..115, Quit at 120..130, x 100..162.
 struct MenuFixture {
@@ -60,7 +52,7 @@ TEST(ContextMenu, SizesItselfToItsCaptions)
 
     Context empty;
     holder->openPopup(&empty);
-    expectRect(empty.getArea(), 0, 0, 30, 5);
+    EXPECT_TRUE(test::rectIs(empty.getArea(), 0, 0, 30, 5));
 
     Context menu;
     menu.addItem("abcde", "");      // 40 pixels
@@ -68,21 +60,21 @@ TEST(ContextMenu, SizesItselfToItsCaptions)
     menu.addItem("a b c d e ", ""); // 55
     menu.setPosition(Vector2f(20, 30));
     holder->openPopup(&menu);
-    expectRect(menu.getArea(), 20, 30, 120, 80);
+    EXPECT_TRUE(test::rectIs(menu.getArea(), 20, 30, 120, 80));
     EXPECT_FALSE(menu.isMaximized());
 
     menu.setFixedWidth(120);
     menu.fitToItems(Vector2f(0, 0));
-    expectRect(menu.getArea(), 20, 30, 140, 80);
+    EXPECT_TRUE(test::rectIs(menu.getArea(), 20, 30, 140, 80));
 
     // Kept inside the 600-pixel window: the bottom at 650 moves up by 50.
     menu.setPosition(Vector2f(20, 600));
     menu.fitToItems(Vector2f(0, 0));
-    expectRect(menu.getArea(), 20, 550, 140, 600);
+    EXPECT_TRUE(test::rectIs(menu.getArea(), 20, 550, 140, 600));
     // The offset counts: a menu at 500 shown 100 lower also moves.
     menu.setPosition(Vector2f(20, 500));
     menu.fitToItems(Vector2f(0, 100));
-    expectRect(menu.getArea(), 20, 450, 140, 500);
+    EXPECT_TRUE(test::rectIs(menu.getArea(), 20, 450, 140, 500));
     gui.workspace().closePopup();
 }
 
@@ -91,7 +83,7 @@ TEST(ContextMenu, ChoosingInASubMenuSendsTheDottedPathToTheOwner)
     MenuFixture f;
     f.gui.mouseMove(120, 110); // onto "Edit": its sub-menu opens to the right
     EXPECT_EQ(f.menu.getOpenItem(), 0);
-    expectRect(f.edit->getArea(), 63, 0, 125, 35);
+    EXPECT_TRUE(test::rectIs(f.edit->getArea(), 63, 0, 125, 35));
     f.gui.mouseMove(180, 110); // onto "Copy"
     EXPECT_EQ(f.menu.getHoverItem(), 0);
     EXPECT_EQ(f.edit->getHoverItem(), 0);

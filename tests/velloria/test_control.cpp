@@ -18,14 +18,6 @@ using test::ProbeControl;
 
 namespace {
 
-void expectRect(const Rectf& r, float x1, float y1, float x2, float y2)
-{
-    EXPECT_FLOAT_EQ(r.x1, x1);
-    EXPECT_FLOAT_EQ(r.y1, y1);
-    EXPECT_FLOAT_EQ(r.x2, x2);
-    EXPECT_FLOAT_EQ(r.y2, y2);
-}
-
 std::vector<std::string> ids(Control& parent, bool inOrder)
 {
     std::vector<std::string> out;
@@ -157,21 +149,21 @@ TEST(ControlAreas, OffsetMaximizedAndAbsolute)
     parent->addControl(filler, -1);
 
     parent->setChildOffset(Vector2f(0, -50));
-    expectRect(child->getArea(), 10, 150, 60, 170);
-    expectRect(filler->getArea(), 0, 0, 200, 100);
-    expectRect(child->getAbsoluteArea(), 130, 230, 180, 250);
-    expectRect(filler->getAbsoluteArea(), 120, 80, 320, 180);
+    EXPECT_TRUE(test::rectIs(child->getArea(), 10, 150, 60, 170));
+    EXPECT_TRUE(test::rectIs(filler->getArea(), 0, 0, 200, 100));
+    EXPECT_TRUE(test::rectIs(child->getAbsoluteArea(), 130, 230, 180, 250));
+    EXPECT_TRUE(test::rectIs(filler->getAbsoluteArea(), 120, 80, 320, 180));
     filler->setMaximized(false);
-    expectRect(filler->getArea(), 1, 52, 3, 54);
+    EXPECT_TRUE(test::rectIs(filler->getArea(), 1, 52, 3, 54));
 
     Container orphan;
     orphan.setArea(5, 6, 7, 8);
     orphan.setMaximized(true);
-    expectRect(orphan.getArea(), 5, 6, 7, 8);
-    expectRect(orphan.getAbsoluteArea(), 5, 6, 7, 8);
+    EXPECT_TRUE(test::rectIs(orphan.getArea(), 5, 6, 7, 8));
+    EXPECT_TRUE(test::rectIs(orphan.getAbsoluteArea(), 5, 6, 7, 8));
 
     orphan.setPosition(Vector2f(50, 60));
-    expectRect(orphan.getStoredArea(), 50, 60, 52, 62);
+    EXPECT_TRUE(test::rectIs(orphan.getStoredArea(), 50, 60, 52, 62));
 }
 
 TEST(ControlAreas, BoundsUniteVisibleChildrenAsTheyReportThemselves)
@@ -185,7 +177,7 @@ TEST(ControlAreas, BoundsUniteVisibleChildrenAsTheyReportThemselves)
     hidden->setVisible(false);
     parent.addControl(visible, -1);
     parent.addControl(hidden, -1);
-    expectRect(parent.getBounds(), 0, 0, 40, 30);
+    EXPECT_TRUE(test::rectIs(parent.getBounds(), 0, 0, 40, 30));
 }
 
 TEST(ControlTree, FindByPositionTakesTheTopmostVisibleAndGoesDeep)

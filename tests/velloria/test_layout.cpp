@@ -22,14 +22,6 @@ using test::GuiHarness;
 
 namespace {
 
-void expectRect(const Rectf& r, float x1, float y1, float x2, float y2)
-{
-    EXPECT_FLOAT_EQ(r.x1, x1);
-    EXPECT_FLOAT_EQ(r.y1, y1);
-    EXPECT_FLOAT_EQ(r.x2, x2);
-    EXPECT_FLOAT_EQ(r.y2, y2);
-}
-
 // Loads one element into a control, the way loadChildren hands it over.
 void loadElement(Control& control, const std::string& text)
 {
@@ -63,7 +55,7 @@ TEST(LayoutElement, AreaElementsPlaceOrMaximize)
         Container control;
         loadElement(control, c.element);
         EXPECT_EQ(control.isMaximized(), c.maximized) << c.element;
-        expectRect(control.getStoredArea(), c.stored.x1, c.stored.y1, c.stored.x2, c.stored.y2);
+        EXPECT_TRUE(test::rectIs(control.getStoredArea(), c.stored.x1, c.stored.y1, c.stored.x2, c.stored.y2));
     }
 }
 
@@ -188,7 +180,7 @@ TEST(LayoutFile, TheRootLoadsEveryWorkspaceElementIntoOneWorkspace)
     EXPECT_NE(gui.gui().findControl("a"), nullptr);
     EXPECT_NE(gui.gui().findControl("b"), nullptr);
     EXPECT_EQ(gui.gui().findControl("ignored"), nullptr);
-    expectRect(workspace.getArea(), 0, 0, 800, 600);
+    EXPECT_TRUE(test::rectIs(workspace.getArea(), 0, 0, 800, 600));
     // The second style document replaced the first.
     Control* a = gui.gui().findControl("a");
     a->applyStyle();
@@ -244,7 +236,7 @@ TEST(LayoutFile, ResizingTakesTheWindowSizeFromTheDisplay)
     GuiHarness gui;
     gui.loadEmpty();
     gui.fake()->resize(1024, 300);
-    expectRect(gui.workspace().getArea(), 0, 0, 1024, 300);
+    EXPECT_TRUE(test::rectIs(gui.workspace().getArea(), 0, 0, 1024, 300));
     gui.gui().onResize(5, 5);
-    expectRect(gui.workspace().getArea(), 0, 0, 1024, 300);
+    EXPECT_TRUE(test::rectIs(gui.workspace().getArea(), 0, 0, 1024, 300));
 }
