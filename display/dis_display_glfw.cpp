@@ -102,6 +102,11 @@ DisplayGLFW::DisplayGLFW()
     }
 }
 
+const JoystickSource& DisplayGLFW::getDeviceJoystick() const
+{
+    return mJoystick;
+}
+
 void DisplayGLFW::initGLFW()
 {
     glfwSetErrorCallback(onGlfwError);

@@ -63,4 +63,15 @@ float DisplayGL::getAspect() const
     return mode.height != 0 ? static_cast<float>(mode.width) / static_cast<float>(mode.height) : 1.0f;
 }
 
+const JoystickSource& DisplayGL::getJoystick() const
+{
+    return mJoystickOverride != nullptr ? *mJoystickOverride : getDeviceJoystick();
+}
+
+const JoystickSource& DisplayGL::getDeviceJoystick() const
+{
+    static const NoJoystick none;
+    return none;
+}
+
 } // namespace zolvane::display

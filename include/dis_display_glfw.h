@@ -1,6 +1,8 @@
 // The one display implementation: a GLFW window with an OpenGL compatibility context.
 #pragma once
 
+#include "dis_display_glfw_joystick.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +91,9 @@ public:
         static void removeExtension(DisplayGLFW& display, const std::string& name);
     };
 
+protected:
+    const JoystickSource& getDeviceJoystick() const override;
+
 private:
     friend struct TestHook;
     friend struct Callbacks;
@@ -140,6 +145,7 @@ private:
     float mFramePeriod = 0.0f;
     bool mTogglePending = false;
     void* mWindow = nullptr;
+    GlfwJoystick mJoystick;
 };
 
 } // namespace zolvane::display

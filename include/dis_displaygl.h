@@ -11,6 +11,7 @@
 #include "dis_events.h"
 #include "dis_texture.h"
 #include "dis_buffers.h"
+#include "dis_joystick.h"
 
 
 namespace zolvane::display {
@@ -153,6 +154,18 @@ public:
 
     // Window width / window height.
     float getAspect() const;
+
+    // The joystick the engine reads: the device's, unless a test put a scripted one in place.
+    const JoystickSource& getJoystick() const;
+    // Null goes back to the device's joystick. The source must outlive its use here.
+    void setJoystickSource(const JoystickSource* source) { mJoystickOverride = source; }
+
+protected:
+    // The display's own joystick; the base has none.
+    virtual const JoystickSource& getDeviceJoystick() const;
+
+private:
+    const JoystickSource* mJoystickOverride = nullptr;
 };
 
 } // namespace zolvane::display

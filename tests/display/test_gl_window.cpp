@@ -12,6 +12,10 @@
 #include "gl_fixture.h"
 #include "ts_exception.h"
 #include "ts_gl_driver.h"
+#include "ts_scripted_joystick.h"
+
+#include <algorithm>
+#include <iterator>
 #include "ts_image_writer.h"
 #include "ts_log_capture.h"
 
@@ -440,4 +444,22 @@ TEST(DisplayGLFWLifetime, DeletingTheDisplayDetachesListenersAndReleasesResource
     }
     EXPECT_EQ(listener.getDisplay(), nullptr);
     EXPECT_TRUE(log.contains("When destructing glfw-display, there was 3 resources not destroyed."));
+}
+
+TEST_F(DisplayWindow, DeviceJoystickAbsentReadsReleasedAndScriptedOneTakesItsPlace)
+{
+    openWindow(32, 32);
+    // This machine has no joystick: none is found and the arrays come back zeroed.
+    EXPECT_EQ(display::findFirstJoystick(display->getJoystick()), -1);
+    unsigned char buttons[display::JoystickSource::kMaxButtons];
+    std::fill(std::begin(buttons), std::end(buttons), 1);
+    EXPECT_EQ(display->getJoystick().getButtons(0, buttons, display::JoystickSource::kMaxButtons), 0);
+    EXPECT_EQ(std::count(std::begin(buttons), std::end(buttons), 0), display::JoystickSource::kMaxButtons);
+    EXPECT_EQ(display->getJoystick().getButtons(99, buttons, 4), 0);
+
+    test::ScriptedJoystick scripted;
+    scripted.plug(0);
+    display->setJoystickSource(&scripted);
+    EXPECT_EQ(display::findFirstJoystick(display->getJoystick()), 0);
+    display->setJoystickSource(nullptr);
 }
