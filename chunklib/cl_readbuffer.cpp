@@ -25,17 +25,6 @@ ReadBuffer::ReadBuffer(const char* data, uint32_t size, uint32_t flags)
     load(&mMinor);
 }
 
-uint32_t ReadBuffer::limit() const
-{
-    return mChunks.empty() ? mSize : mChunks.back().end;
-}
-
-bool ReadBuffer::canRead(uint32_t n) const
-{
-    // 64-bit sum: a position near the top of the range must not wrap around.
-    return static_cast<uint64_t>(mPosition) + n <= limit();
-}
-
 uint32_t ReadBuffer::getBytesLeft() const
 {
     uint32_t end = limit();
@@ -45,15 +34,6 @@ uint32_t ReadBuffer::getBytesLeft() const
 uint32_t ReadBuffer::getChunkLength() const
 {
     return mChunks.empty() ? 0 : mChunks.back().length;
-}
-
-bool ReadBuffer::loadRaw(void* target, uint32_t width)
-{
-    if (!canRead(width))
-        return false;
-    std::memcpy(target, mData + mPosition, width);
-    mPosition += width;
-    return true;
 }
 
 uint16_t ReadBuffer::openChunk()

@@ -4,6 +4,7 @@
 #include "cl_chunk.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,11 @@ public:
     int getDepth() const { return static_cast<int>(mChunks.size()); }
     uint32_t getPosition() const { return mPosition; }
 
-    bool canRead(uint32_t n) const;
+    bool canRead(uint32_t n) const
+    {
+        // 64-bit sum: a position near the top of the range must not wrap around.
+        return static_cast<uint64_t>(mPosition) + n <= limit();
+    }
 
     bool load(uint8_t* value) { return loadRaw(value, sizeof(*value)); }
     bool load(char* value) { return loadRaw(value, sizeof(*value)); }
@@ -57,8 +62,16 @@ private:
         uint32_t end;
     };
 
-    bool loadRaw(void* target, uint32_t width);
-    uint32_t limit() const;
+    // Inline: scene files are read value by value, millions of times per file.
+    bool loadRaw(void* target, uint32_t width)
+    {
+        if (!canRead(width))
+            return false;
+        std::memcpy(target, mData + mPosition, width);
+        mPosition += width;
+        return true;
+    }
+    uint32_t limit() const { return mChunks.empty() ? mSize : mChunks.back().end; }
 
     std::string mFormat;
     uint8_t mMajor = 0;
