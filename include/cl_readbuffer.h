@@ -51,6 +51,16 @@ public:
     bool load(uint32_t* value) { return loadRaw(value, sizeof(*value)); }
     bool load(float* value) { return loadRaw(value, sizeof(*value)); }
 
+    // The next n bytes in place, or null (nothing consumed) when they are not all there.
+    const char* loadBlock(uint32_t n)
+    {
+        if (!canRead(n))
+            return nullptr;
+        const char* block = mData + mPosition;
+        mPosition += n;
+        return block;
+    }
+
     // Appends to out. Length 0: up to a NUL (consumed, not appended); true at the NUL.
     // Otherwise exactly length characters, NULs included.
     bool loadString(std::string* out, uint32_t length = 0);

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,13 @@ public:
     // Existing elements are kept, new ones default-constructed.
     void setNumElements(int count) { mElements.resize(count > 0 ? count : 0); }
     void clear() { mElements.clear(); }
+    void reserve(int count) { mElements.reserve(count > 0 ? count : 0); }
     void add(const T& element) { mElements.push_back(element); }
 
     const T& operator[](int index) const { return mElements[index]; }
     T& operator[](int index) { return mElements[index]; }
     const T* data() const { return mElements.data(); }
+    T* data() { return mElements.data(); }
 
 private:
     std::string mName;
@@ -109,6 +112,50 @@ void loadValueString(chunklib::ReadBuffer& reader, std::string* value);
 inline uint32_t countRecords(const chunklib::ReadBuffer& reader, uint32_t recordBytes)
 {
     return reader.getBytesLeft() / recordBytes;
+}
+
+// Records decoded from bytes known to be all there (see loadRecords).
+inline void decodeRecord(const char* bytes, Vector3* value)
+{
+    std::memcpy(&value->x, bytes, 4);
+    std::memcpy(&value->y, bytes + 4, 4);
+    std::memcpy(&value->z, bytes + 8, 4);
+}
+inline void decodeRecord(const char* bytes, Vertex* value)
+{
+    std::memcpy(&value->positionIndex, bytes, 4);
+    decodeRecord(bytes + 4, &value->normal);
+}
+inline void decodeRecord(const char* bytes, UVElement* value)
+{
+    std::memcpy(&value->u, bytes, 4);
+    std::memcpy(&value->v, bytes + 4, 4);
+    decodeRecord(bytes + 8, &value->a);
+    decodeRecord(bytes + 20, &value->b);
+}
+inline void decodeRecord(const char* bytes, Face* value)
+{
+    value->face = static_cast<uint8_t>(bytes[0]);
+    std::memcpy(value->index, bytes + 1, 12);
+}
+inline void decodeRecord(const char* bytes, VertexWeight* value)
+{
+    std::memcpy(&value->positionIndex, bytes, 4);
+    std::memcpy(&value->weight, bytes + 4, 4);
+}
+
+// Replaces the array with as many records as the rest of the open chunk holds, in file
+// order. Read as one block: the count guarantees every record is all there.
+template <class T>
+void loadRecords(chunklib::ReadBuffer& reader, NamedArray<T>& array, uint32_t recordBytes)
+{
+    const uint32_t count = countRecords(reader, recordBytes);
+    const char* block = reader.loadBlock(count * recordBytes);
+    array.clear();
+    array.setNumElements(static_cast<int>(count));
+    T* out = array.data();
+    for (uint32_t i = 0; i < count; ++i)
+        decodeRecord(block + i * recordBytes, out + i);
 }
 
 inline void storeValue(chunklib::WriteBuffer& writer, uint8_t value) { writer.store(&value); }

@@ -3,6 +3,8 @@
 #include "q3d_meshutil.h"
 #include "zlv_system.h"
 
+#include <algorithm>
+
 namespace zolvane::q3d {
 
 namespace {
@@ -17,16 +19,6 @@ constexpr uint32_t kVertexBytes = 16;
 constexpr uint32_t kUVElementBytes = 32;
 constexpr uint32_t kPositionBytes = 12;
 constexpr uint32_t kWeightBytes = 8;
-
-// Replaces the array with as many records as the chunk holds, read in file order.
-template <class T>
-void loadRecords(chunklib::ReadBuffer& reader, NamedArray<T>& array, uint32_t recordBytes)
-{
-    array.clear();
-    array.setNumElements(static_cast<int>(countRecords(reader, recordBytes)));
-    for (int i = 0; i < array.getNumElements(); ++i)
-        loadValue(reader, &array[i]);
-}
 
 template <class T>
 void storeRecords(chunklib::WriteBuffer& writer, const NamedArray<T>& array)
@@ -134,20 +126,33 @@ void Mesh::loadChunk(chunklib::ReadBuffer& reader)
 
 void Mesh::checkIndices() const
 {
+    // One pass for the largest index of each kind; the offender is looked up only on failure.
     const int numPositions = mPositions.getNumElements();
-    for (int i = 0; i < mVertices.getNumElements(); ++i) {
-        int32_t index = mVertices[i].positionIndex;
-        if (index < 0 || index >= numPositions)
-            throw Exception("Mesh::loadChunk; vertex %d has position index %d outside the %d positions (%s)",
-                            i, index, numPositions, mName.c_str());
+    const Vertex* vertices = mVertices.data();
+    const int numVertices = mVertices.getNumElements();
+    uint32_t largestPosition = 0;
+    for (int i = 0; i < numVertices; ++i)
+        largestPosition = std::max(largestPosition, static_cast<uint32_t>(vertices[i].positionIndex));
+    if (numVertices > 0 && largestPosition >= static_cast<uint32_t>(numPositions)) {
+        for (int i = 0; i < numVertices; ++i) {
+            int32_t index = vertices[i].positionIndex;
+            if (index < 0 || index >= numPositions)
+                throw Exception("Mesh::loadChunk; vertex %d has position index %d outside the %d positions (%s)",
+                                i, index, numPositions, mName.c_str());
+        }
     }
-    const uint32_t numVertices = static_cast<uint32_t>(mVertices.getNumElements());
     for (const auto& submesh : mSubmeshes) {
-        const NamedArray<Face>& faces = submesh->getFaces();
-        for (int f = 0; f < faces.getNumElements(); ++f)
+        const Face* faces = submesh->getFaces().data();
+        const int numFaces = submesh->getNumFaces();
+        uint32_t largest = 0;
+        for (int f = 0; f < numFaces; ++f)
+            largest = std::max({largest, faces[f].index[0], faces[f].index[1], faces[f].index[2]});
+        if (numFaces == 0 || largest < static_cast<uint32_t>(numVertices))
+            continue;
+        for (int f = 0; f < numFaces; ++f)
             for (uint32_t index : faces[f].index)
-                if (index >= numVertices)
-                    throw Exception("Mesh::loadChunk; face %d has vertex index %u outside the %u vertices (%s)",
+                if (index >= static_cast<uint32_t>(numVertices))
+                    throw Exception("Mesh::loadChunk; face %d has vertex index %u outside the %d vertices (%s)",
                                     f, index, numVertices, mName.c_str());
     }
 }

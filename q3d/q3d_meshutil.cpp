@@ -2,6 +2,7 @@
 
 #include "zlv_system.h"
 
+#include <algorithm>
 #include <cassert>
 #include <set>
 
@@ -11,7 +12,7 @@ void MeshUtil::computeBoundingBoxes(Mesh* mesh)
 {
     const NamedArray<Vertex>& vertices = mesh->getVertices();
     const NamedArray<Vector3>& positions = mesh->getPositions();
-    auto position = [&](uint32_t vertex) { return positions[vertices[vertex].positionIndex]; };
+    auto position = [&](uint32_t vertex) -> const Vector3& { return positions[vertices[vertex].positionIndex]; };
 
     BoundingBox meshBox;
     for (int i = 0; i < mesh->getNumSubmeshes(); ++i) {
@@ -19,11 +20,22 @@ void MeshUtil::computeBoundingBoxes(Mesh* mesh)
         const NamedArray<Face>& faces = submesh->getFaces();
         if (faces.getNumElements() == 0)
             continue;
-        Vector3 start = position(faces[0].index[0]);
-        BoundingBox box(start, start);
+        // Extending by every corner, with std::min and std::max in place of the branches
+        // (they keep the box's value against a NaN just the same).
+        const Vector3 start = position(faces[0].index[0]);
+        float minX = start.x, minY = start.y, minZ = start.z;
+        float maxX = start.x, maxY = start.y, maxZ = start.z;
         for (int f = 0; f < faces.getNumElements(); ++f)
-            for (uint32_t index : faces[f].index)
-                box.extend(position(index));
+            for (uint32_t index : faces[f].index) {
+                const Vector3& p = position(index);
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                minZ = std::min(minZ, p.z);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
+                maxZ = std::max(maxZ, p.z);
+            }
+        BoundingBox box(Vector3(minX, minY, minZ), Vector3(maxX, maxY, maxZ));
         submesh->setBoundingBox(box);
         meshBox.extend(box);
     }

@@ -31,10 +31,7 @@ void Submesh::loadChunk(chunklib::ReadBuffer& reader)
     while (uint16_t id = reader.openChunk()) {
         if (id == kChunkFaces) {
             try {
-                mFaces.clear();
-                mFaces.setNumElements(static_cast<int>(countRecords(reader, kFaceBytes)));
-                for (int i = 0; i < mFaces.getNumElements(); ++i)
-                    loadValue(reader, &mFaces[i]);
+                loadRecords(reader, mFaces, kFaceBytes);
             } catch (...) {
                 mFaces.clear();
             }
