@@ -1,0 +1,190 @@
+#include "am_archive.h"
+
+#include "zlv_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace am {
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Closes a POSIX descriptor on every way out.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    // Closes now and reports whether the close succeeded.
+    bool close()
+    {
+        int value = fd;
+        fd = -1;
+        return ::close(value) == 0;
+    }
+};
+
+bool readAll(int fd, unsigned char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = ::read(fd, data + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = ::write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// A temporary file next to target, with the mode the target has (or a new file would get).
+int createTemporary(const std::string& target, std::string* tempPath)
+{
+    std::string::size_type slash = target.find_last_of("/\\");
+    std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string pattern = directory + ".zlv-write-XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return -1;
+
+    mode_t mode;
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    *tempPath = pattern;
+    return fd;
+}
+
+} // namespace
+
+bool createDirectories(const std::string& path)
+{
+    bool onlyDots = true;
+    for (std::string::size_type i = 0; i < path.size(); ++i) {
+        char c = path[i];
+        if (isSeparator(c)) {
+            if (onlyDots)
+                continue;
+            std::string directory = path.substr(0, i);
+            if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+        } else if (c != '.') {
+            onlyDots = false;
+        }
+    }
+    return true;
+}
+
+ArchiveDirectory::ArchiveDirectory(const std::string& path) : mBasePath(path)
+{
+    if (!mBasePath.empty() && !isSeparator(mBasePath.back()))
+        mBasePath += '/';
+}
+
+File ArchiveDirectory::readFile(const std::string& name)
+{
+    std::string path = mBasePath + name;
+    // Non-blocking, so that a FIFO or device of that name cannot stall the lookup.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0)
+        return File();
+    struct stat info;
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return File();
+    if (info.st_size > INT32_MAX) {
+        ZLV_LOG("warning", "app", "readFile; file is too large (%s)", path.c_str());
+        return File();
+    }
+    size_t size = static_cast<size_t>(info.st_size);
+    std::unique_ptr<unsigned char[]> data;
+    if (size > 0) {
+        data.reset(new (std::nothrow) unsigned char[size]);
+        if (!data) {
+            ZLV_LOG("warning", "app", "readFile; out of memory (%s)", path.c_str());
+            return File();
+        }
+        if (!readAll(file.fd, data.get(), size)) {
+            ZLV_LOG("warning", "app", "readFile; could not read the whole file (%s)", path.c_str());
+            return File();
+        }
+    }
+    return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
+}
+
+bool ArchiveDirectory::writeFile(const File& file)
+{
+    if (file.isNull() || file->getSize() < 0 || (file->getSize() > 0 && !file->getData()))
+        return false;
+    std::string path = mBasePath + file->getName();
+
+    // Replace what a symbolic link points to, not the link.
+    std::string target = path;
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+
+    std::string tempPath;
+    int fd = createTemporary(target, &tempPath);
+    if (fd < 0 && createDirectories(target))
+        fd = createTemporary(target, &tempPath);
+    if (fd < 0) {
+        ZLV_LOG("warning", "app", "writeFile; could not create the file (%s)", path.c_str());
+        return false;
+    }
+
+    // The old file stays in place until the new one is complete on disk.
+    Descriptor temp(fd);
+    bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize()));
+    written = written && ::fsync(temp.fd) == 0;
+    written = temp.close() && written;
+    if (written && ::rename(tempPath.c_str(), target.c_str()) == 0)
+        return true;
+    ZLV_LOG("warning", "app", "writeFile; could not write the file (%s)", path.c_str());
+    ::unlink(tempPath.c_str());
+    return false;
+}
+
+} // namespace am

@@ -1,0 +1,130 @@
+#include "am_archive.h"
+
+#include "zlv_system.h"
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include <sys/stat.h>
+#include <unzip.h>
+
+namespace am {
+
+namespace {
+
+constexpr int kCaseSensitive = 1;
+constexpr int kEntryNameSize = 512;
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = Z_DEFLATED;
+// Deflate never expands data by more than this factor (plus a few bytes for the stream end).
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+unzFile handleOf(void* zip)
+{
+    return static_cast<unzFile>(zip);
+}
+
+// Whether the stored data can possibly yield the claimed number of bytes; a damaged header
+// can claim any size, and the buffer for it is allocated before reading.
+bool plausibleSize(const unz_file_info64& info)
+{
+    if (info.compression_method == kMethodStored)
+        return info.uncompressed_size <= info.compressed_size;
+    if (info.compression_method == kMethodDeflated)
+        return info.uncompressed_size <= 64 ||
+               (info.uncompressed_size - 64) / kMaxDeflateRatio <= info.compressed_size;
+    return true;
+}
+
+} // namespace
+
+ArchiveZIP::ArchiveZIP(const std::string& path) : mZip(nullptr)
+{
+    // Only regular files: opening a FIFO of that name would block.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        mZip = unzOpen64(path.c_str());
+    if (!mZip)
+        ZLV_LOG("warning", "app", "addArchive; could not open the zip file (%s)", path.c_str());
+}
+
+ArchiveZIP::~ArchiveZIP()
+{
+    if (mZip)
+        unzClose(handleOf(mZip));
+}
+
+File ArchiveZIP::readFile(const std::string& name)
+{
+    if (!mZip)
+        return File();
+    unzFile zip = handleOf(mZip);
+
+    std::string::size_type skip = 0;
+    if (!name.empty() && name[0] == '.')
+        skip = 1;
+    if (skip < name.size() && (name[skip] == '\\' || (name[skip] == '/' && name.size() > 1)))
+        ++skip;
+    std::string entry = name.substr(skip);
+
+    if (unzLocateFile(zip, entry.c_str(), kCaseSensitive) != UNZ_OK)
+        return File();
+    unz_file_info64 info;
+    char entryName[kEntryNameSize];
+    if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        ZLV_LOG("warning", "app", "readFile; damaged zip entry (%s)", name.c_str());
+        return File();
+    }
+    if (info.uncompressed_size > static_cast<uint64_t>(INT32_MAX) || !plausibleSize(info)) {
+        ZLV_LOG("warning", "app", "readFile; zip entry claims an impossible size of %llu bytes (%s)",
+                static_cast<unsigned long long>(info.uncompressed_size), name.c_str());
+        return File();
+    }
+    if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK) {
+        ZLV_LOG("warning", "app", "readFile; could not open zip entry (%s)", name.c_str());
+        return File();
+    }
+
+    size_t size = static_cast<size_t>(info.uncompressed_size);
+    std::unique_ptr<unsigned char[]> data;
+    if (size > 0)
+        data.reset(new (std::nothrow) unsigned char[size]);
+    if (size > 0 && !data) {
+        unzCloseCurrentFile(zip);
+        ZLV_LOG("warning", "app", "readFile; out of memory (%s)", name.c_str());
+        return File();
+    }
+
+    size_t done = 0;
+    while (done < size) {
+        int got = unzReadCurrentFile(zip, data.get() + done, static_cast<unsigned>(size - done));
+        if (got < 0) {
+            unzCloseCurrentFile(zip);
+            ZLV_LOG("warning", "app", "readFile; damaged zip entry (%s)", name.c_str());
+            return File();
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    if (done < size) {
+        unzCloseCurrentFile(zip);
+        ZLV_LOG("warning", "app", "readFile; zip entry is shorter than its header says (%s)", name.c_str());
+        return File();
+    }
+    // Closing a completely read entry checks its CRC.
+    if (unzCloseCurrentFile(zip) != UNZ_OK) {
+        ZLV_LOG("warning", "app", "readFile; zip entry fails its CRC check (%s)", name.c_str());
+        return File();
+    }
+    return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
+}
+
+bool ArchiveZIP::writeFile(const File&)
+{
+    return false;
+}
+
+} // namespace am

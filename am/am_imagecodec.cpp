@@ -1,0 +1,17 @@
+#include "am_imagecodec.h"
+
+namespace am {
+
+ImageCodec::~ImageCodec() = default;
+
+bool ImageCodec::encode(unsigned char**, int*, const ImageObject&)
+{
+    return false;
+}
+
+bool ImageCodec::canEncode() const
+{
+    return false;
+}
+
+} // namespace am

@@ -1,0 +1,1 @@
+zolvane_add_bench(bench_framedump SOURCES bench_framedump.cpp LIBS zolvane_am PkgConfig::zlv_png)

@@ -1,0 +1,1 @@
+zolvane_add_fuzzer(jpeg LIBS zolvane_am)

@@ -1,0 +1,1 @@
+zolvane_add_fuzzer(png LIBS zolvane_am)

@@ -1,0 +1,49 @@
+// The ordered list of archives every file is read from and written to, and the image cache.
+#pragma once
+
+#include "am_file.h"
+#include "am_image.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace am {
+
+class ArchiveBase;
+class ImageManager;
+
+class ArchiveManager {
+public:
+    ArchiveManager();
+    ~ArchiveManager();
+    ArchiveManager(const ArchiveManager&) = delete;
+    ArchiveManager& operator=(const ArchiveManager&) = delete;
+
+    // "path" or "scheme://path"; the scheme, else the path's extension, names the kind:
+    // none a directory, "zip" a zip file. Returns the new archive's index, or -1 when refused.
+    int addArchive(const std::string& spec);
+    int getNumArchives() const { return static_cast<int>(mArchives.size()); }
+
+    // With -1 the first archive that has the file answers; otherwise only the given one.
+    File readFile(const std::string& name, int archive = -1);
+    // Into the given archive, archive 0 for -1; false without such an archive.
+    bool writeFile(const File& file, int archive = -1);
+
+    // Reads the file first (throws when it is missing, even if the image is cached), then
+    // decodes it or returns the cached image.
+    Image loadImage(const std::string& name, int archive = -1, bool unique = false);
+    // Encodes with the codec of the name's extension and writes into archive 0.
+    bool saveImage(const std::string& name, const Image& image);
+
+    // Closes one archive, or every archive for a negative index.
+    void closeArchive(int index);
+
+    ImageManager* getImageManager() const { return mImageManager.get(); }
+
+private:
+    std::vector<std::unique_ptr<ArchiveBase>> mArchives;
+    std::unique_ptr<ImageManager> mImageManager;
+};
+
+} // namespace am

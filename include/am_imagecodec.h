@@ -1,0 +1,54 @@
+// Image codecs: decode file bytes into BGRA images and encode images into file bytes,
+// always in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace am {
+
+class ImageObject;
+
+// Decoders refuse images with more pixels than this (2^28) before allocating anything.
+constexpr uint64_t kMaxImagePixels = uint64_t(1) << 28;
+
+class ImageCodec {
+public:
+    virtual ~ImageCodec();
+    // Fills target with the size and pixels, or throws; target keeps its state on failure.
+    virtual void decode(const unsigned char* data, int size, ImageObject* target) = 0;
+    // On success *out is a new[] array owned by the caller and *size its length.
+    virtual bool encode(unsigned char** out, int* size, const ImageObject& image);
+    virtual std::string getExtension() const = 0;
+    virtual bool canEncode() const;
+};
+
+// 8-bit RGB and RGBA in, 8-bit RGBA out.
+class ImageCodecPNG : public ImageCodec {
+public:
+    // The encoder's zlib level and row filters (libpng's filter bits: none, sub and up),
+    // chosen for frame dumping: several times faster than libpng's defaults with files only
+    // slightly larger (measured by bench_framedump).
+    static constexpr int kCompressionLevel = 1;
+    static constexpr int kFilters = 0x08 | 0x10 | 0x20;
+
+    void decode(const unsigned char* data, int size, ImageObject* target) override;
+    bool encode(unsigned char** out, int* size, const ImageObject& image) override;
+    std::string getExtension() const override { return "png"; }
+    bool canEncode() const override { return true; }
+};
+
+class ImageCodecJPEG : public ImageCodec {
+public:
+    void decode(const unsigned char* data, int size, ImageObject* target) override;
+    std::string getExtension() const override { return "jpg"; }
+};
+
+// Recognised by its extension, but refuses every input.
+class ImageCodecTGA : public ImageCodec {
+public:
+    void decode(const unsigned char* data, int size, ImageObject* target) override;
+    std::string getExtension() const override { return "tga"; }
+};
+
+} // namespace am

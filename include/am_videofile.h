@@ -1,0 +1,77 @@
+// Frame streams; the one kind there is writes every frame as a numbered PNG file.
+#pragma once
+
+#include "am_image.h"
+
+#include <cstdint>
+#include <string>
+
+namespace am {
+
+class ArchiveManager;
+
+struct VideoInfo {
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mFps = 0;
+    // Not read by anything; kept for the record's layout.
+    int32_t mReserved = 1;
+};
+
+class VideoFile {
+public:
+    virtual ~VideoFile();
+
+    // The stream keeps a handle to the image and reads its pixels at every frame.
+    virtual const Image& setImage(const Image& image) = 0;
+    virtual bool readFrame();
+    virtual void writeFrame();
+    virtual VideoInfo getInfo() const = 0;
+    virtual int getWidth() const = 0;
+    virtual int getHeight() const = 0;
+    virtual bool openRead(const std::string& name);
+    virtual bool openReadBuffer(const unsigned char* data, int size);
+    virtual bool openWrite(const std::string& name, const VideoInfo& info, ArchiveManager* manager);
+
+    static int getNumKinds();
+    // A new stream of kind i (null for an unknown kind).
+    static VideoFile* createKind(int kind);
+    // The first kind that accepts; the caller owns the result. Throw when none accepts.
+    static VideoFile* createWriter(const std::string& name, const VideoInfo& info,
+                                   ArchiveManager* manager);
+    static VideoFile* createReader(const std::string& name);
+    static VideoFile* createBufferReader(const unsigned char* data, int size);
+};
+
+// Writes frame n of the dump name "base.png" as "base.<n, six digits>.png" into archive 0.
+class VideoFileImageDumper : public VideoFile {
+public:
+    // The longest frame name it writes.
+    static constexpr size_t kMaxNameLength = 1023;
+
+    VideoFileImageDumper();
+    ~VideoFileImageDumper() override;
+
+    const Image& setImage(const Image& image) override;
+    // A frame that fails to write is logged and skipped; the counter advances either way.
+    void writeFrame() override;
+    VideoInfo getInfo() const override { return mInfo; }
+    int getWidth() const override { return mInfo.mWidth; }
+    int getHeight() const override { return mInfo.mHeight; }
+    // Accepts names whose extension after the last '.' is exactly "png".
+    bool openWrite(const std::string& name, const VideoInfo& info, ArchiveManager* manager) override;
+
+    int32_t getCounter() const { return mCounter; }
+    // The file name of frame number counter.
+    std::string frameName(int32_t counter) const;
+
+private:
+    ArchiveManager* mManager;
+    VideoInfo mInfo;
+    int32_t mCounter;
+    std::string mBase;
+    std::string mExtension;
+    Image mFrame;
+};
+
+} // namespace am

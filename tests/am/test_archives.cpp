@@ -1,0 +1,487 @@
+#include "am_archive.h"
+#include "am_archivemanager.h"
+#include "am_imagemanager.h"
+
+#include "ts_image_writer.h"
+#include "ts_log_capture.h"
+#include "ts_temp_dir.h"
+#include "ts_zip_writer.h"
+
+#include "zlv_system.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using am::ArchiveDirectory;
+using am::ArchiveManager;
+using am::ArchiveZIP;
+using am::File;
+using am::FileObject;
+using zolvane::test::LogCapture;
+using zolvane::test::ScopedWorkingDirectory;
+using zolvane::test::TempDir;
+using zolvane::test::ZipEntry;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const File& file)
+{
+    if (file.isNull())
+        return "<null>";
+    return std::string(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+}
+
+File makeFile(const std::string& name, const std::string& bytes)
+{
+    unsigned char* data = nullptr;
+    if (!bytes.empty()) {
+        data = new unsigned char[bytes.size()];
+        std::copy(bytes.begin(), bytes.end(), data);
+    }
+    return File(new FileObject(name, data, static_cast<int32_t>(bytes.size())));
+}
+
+std::set<std::string> listDirectory(const std::string& path)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// ---- archive specs -------------------------------------------------------------------------
+
+struct SpecCase {
+    const char* spec;
+    bool accepted;
+    // What reading "a.txt" from the new archive gives.
+    const char* content;
+};
+
+TEST(ArchiveSpecTest, SchemeOrExtensionNamesTheKind)
+{
+    TempDir dir;
+    dir.write("a.txt", "loose");
+    dir.write("data/a.txt", "dir");
+    dir.write("ab/a.txt", "short");
+    dir.write("z/a.txt", "one");
+    dir.write("zip:/a.txt", "colon");
+    dir.write("a/zip:/x/a.txt", "nested");
+    dir.write("dir.zip/sub/a.txt", "dotted dir");
+    zolvane::test::writeZip(dir, "music.zip", {{"a.txt", "zip"}});
+    zolvane::test::writeZip(dir, "MUSIC.ZIP", {{"a.txt", "upper zip"}});
+    zolvane::test::writeZip(dir, "weird.name", {{"a.txt", "schemed zip"}});
+    ScopedWorkingDirectory cwd(dir.path());
+
+    const SpecCase cases[] = {
+        {"./", true, "loose"},
+        {".", true, "loose"},
+        {"data", true, "dir"},
+        {"data/", true, "dir"},
+        {"z", true, "one"},
+        {"ab", true, "short"},
+        {"zip://music.zip", true, "zip"},
+        {"ZIP://music.zip", true, "zip"},
+        {"music.zip", true, "zip"},
+        {"MUSIC.ZIP", true, "upper zip"},
+        {"zip://weird.name", true, "schemed zip"},
+        {"zip://", true, "colon"},
+        {"a/zip://x", true, "nested"},
+        {"dir.zip/sub", true, "dotted dir"},
+        {"", false, ""},
+        {"pak://x", false, ""},
+        {"x.pak", false, ""},
+    };
+    for (const SpecCase& c : cases) {
+        SCOPED_TRACE(c.spec);
+        ArchiveManager manager;
+        LogCapture capture;
+        int index = manager.addArchive(c.spec);
+        if (!c.accepted) {
+            EXPECT_EQ(index, -1);
+            EXPECT_EQ(manager.getNumArchives(), 0);
+            continue;
+        }
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(contents(manager.readFile("a.txt")), c.content);
+    }
+}
+
+TEST(ArchiveSpecTest, ZipKindLogsItsPathAndIndicesCountUp)
+{
+    TempDir dir;
+    zolvane::test::writeZip(dir, "pack.zip", {{"x", "1"}});
+    ArchiveManager manager;
+    LogCapture capture;
+    EXPECT_EQ(manager.addArchive(dir.path()), 0);
+    EXPECT_EQ(manager.addArchive("zip://" + dir.file("pack.zip")), 1);
+    EXPECT_EQ(manager.addArchive("x.rar"), -1);
+    EXPECT_EQ(manager.addArchive(dir.file("pack.zip")), 2);
+    ASSERT_GE(capture.lines().size(), 1u);
+    EXPECT_TRUE(capture.contains("[log][addArchive], Adding zip: " + dir.file("pack.zip") + " ("));
+}
+
+TEST(ArchiveDirectoryTest, BasePathGetsOneTrailingSeparator)
+{
+    EXPECT_EQ(ArchiveDirectory("./").getBasePath(), "./");
+    EXPECT_EQ(ArchiveDirectory("data").getBasePath(), "data/");
+    EXPECT_EQ(ArchiveDirectory("data\\").getBasePath(), "data\\");
+    EXPECT_EQ(ArchiveDirectory("").getBasePath(), "");
+}
+
+// ---- search order --------------------------------------------------------------------------
+
+TEST(ArchiveManagerTest, LooseFilesWinOverArchivesAddedLater)
+{
+    TempDir dir;
+    dir.write("a.txt", "loose");
+    zolvane::test::writeZip(dir, "pack.zip", {{"a.txt", "packed"}, {"b.txt", "only packed"}});
+    ArchiveManager manager;
+    manager.addArchive(dir.path());
+    manager.addArchive(dir.file("pack.zip"));
+
+    EXPECT_EQ(contents(manager.readFile("a.txt")), "loose");
+    EXPECT_EQ(contents(manager.readFile("b.txt")), "only packed");
+    EXPECT_TRUE(manager.readFile("missing.txt").isNull());
+    // An explicit index asks that archive alone.
+    EXPECT_EQ(contents(manager.readFile("a.txt", 1)), "packed");
+    EXPECT_TRUE(manager.readFile("b.txt", 0).isNull());
+    EXPECT_TRUE(manager.readFile("a.txt", 2).isNull());
+    // Names are the names as asked.
+    EXPECT_EQ(manager.readFile("b.txt")->getName(), "b.txt");
+}
+
+TEST(ArchiveManagerTest, CloseArchiveLeavesArchivesUsable)
+{
+    TempDir dir;
+    dir.write("a.txt", "x");
+    ArchiveManager manager;
+    manager.addArchive(dir.path());
+    manager.closeArchive(-1);
+    manager.closeArchive(0);
+    manager.closeArchive(5);
+    EXPECT_EQ(contents(manager.readFile("a.txt")), "x");
+}
+
+// ---- directory reads -----------------------------------------------------------------------
+
+TEST(ArchiveDirectoryTest, ReadsRegularFilesWholeAndNothingElse)
+{
+    TempDir dir;
+    std::string binary("\0\x01\xff\r\n\x1a", 6);
+    dir.write("bin.dat", binary);
+    dir.write("empty", "");
+    dir.write("sub/inner.txt", "inner");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ArchiveDirectory archive(dir.path());
+
+    EXPECT_EQ(contents(archive.readFile("bin.dat")), binary);
+    File empty = archive.readFile("empty");
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_EQ(empty->getSize(), 0);
+    EXPECT_EQ(contents(archive.readFile("sub/inner.txt")), "inner");
+    EXPECT_TRUE(archive.readFile("").isNull());       // the base directory itself
+    EXPECT_TRUE(archive.readFile("sub").isNull());    // a directory
+    EXPECT_TRUE(archive.readFile("pipe").isNull());   // a FIFO, without blocking
+    EXPECT_TRUE(archive.readFile("nothing").isNull());
+}
+
+TEST(ArchiveDirectoryTest, ReadThatComesUpShortIsAFailedRead)
+{
+    // Kernel attribute files report a full page as their size but yield only a few bytes.
+    const char* candidates[] = {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/class/net/lo/mtu",
+                                "/sys/kernel/profiling", "/sys/power/state"};
+    for (const char* candidate : candidates) {
+        struct stat info;
+        if (::stat(candidate, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 64)
+            continue;
+        std::ifstream in(candidate);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in || text.empty() || text.size() >= static_cast<size_t>(info.st_size))
+            continue;
+        fs::path path(candidate);
+        ArchiveDirectory archive(path.parent_path().string());
+        LogCapture capture;
+        EXPECT_TRUE(archive.readFile(path.filename().string()).isNull());
+        EXPECT_TRUE(capture.contains("readFile; could not read the whole file"));
+        return;
+    }
+    GTEST_SKIP() << "no kernel attribute file whose size overstates its contents";
+}
+
+// ---- directory writes ----------------------------------------------------------------------
+
+TEST(ArchiveManagerTest, WriteGoesToArchiveZeroAndNeedsOne)
+{
+    TempDir first;
+    TempDir second;
+    ArchiveManager manager;
+    EXPECT_FALSE(manager.writeFile(makeFile("a.txt", "x")));
+
+    manager.addArchive(first.path());
+    manager.addArchive(second.path());
+    EXPECT_TRUE(manager.writeFile(makeFile("a.txt", "first")));
+    EXPECT_TRUE(manager.writeFile(makeFile("b.txt", "second"), 1));
+    EXPECT_EQ(first.read("a.txt"), "first");
+    EXPECT_FALSE(second.exists("a.txt"));
+    EXPECT_EQ(second.read("b.txt"), "second");
+    EXPECT_FALSE(manager.writeFile(makeFile("c.txt", "x"), 2));
+    EXPECT_FALSE(manager.writeFile(File()));
+}
+
+TEST(ArchiveDirectoryTest, WriteCreatesMissingDirectoriesOfThePath)
+{
+    TempDir dir;
+    ScopedWorkingDirectory cwd(dir.path());
+    ArchiveManager manager;
+    manager.addArchive("./");
+
+    EXPECT_TRUE(manager.writeFile(makeFile("out/frames/x.png", "png")));
+    EXPECT_EQ(dir.read("out/frames/x.png"), "png");
+    EXPECT_TRUE(manager.writeFile(makeFile("empty.bin", "")));
+    EXPECT_TRUE(dir.exists("empty.bin"));
+    EXPECT_EQ(dir.read("empty.bin"), "");
+
+    dir.write("plain", "a regular file");
+    LogCapture capture;
+    EXPECT_FALSE(manager.writeFile(makeFile("plain/x.png", "png")));
+    EXPECT_TRUE(capture.contains("writeFile; could not create the file (./plain/x.png)"));
+    EXPECT_EQ(dir.read("plain"), "a regular file");
+    EXPECT_FALSE(manager.writeFile(makeFile("out", "a directory is in the way")));
+    EXPECT_TRUE(fs::is_directory(dir.file("out")));
+}
+
+TEST(ArchiveDirectoryTest, LeadingParentComponentsAreKept)
+{
+    TempDir dir;
+    dir.write("work/keep", "");
+    ArchiveDirectory archive(dir.file("work"));
+    EXPECT_TRUE(archive.writeFile(makeFile("../shots/a.txt", "up")));
+    EXPECT_EQ(dir.read("shots/a.txt"), "up");
+}
+
+TEST(ArchiveDirectoryTest, CreateDirectoriesSkipsDotOnlyComponentsAndTheFileName)
+{
+    TempDir dir;
+    dir.write("work/keep", "");
+    ScopedWorkingDirectory cwd(dir.file("work"));
+    EXPECT_TRUE(am::createDirectories("./a/b.c/name.txt"));
+    EXPECT_TRUE(fs::is_directory(dir.file("work/a/b.c")));
+    EXPECT_FALSE(fs::exists(dir.file("work/a/b.c/name.txt")));
+    EXPECT_TRUE(am::createDirectories("../up/name"));
+    EXPECT_TRUE(fs::is_directory(dir.file("up")));
+    EXPECT_TRUE(am::createDirectories("a/b.c/again"));   // existing ones count as created
+    EXPECT_FALSE(am::createDirectories("keep/x/y"));      // "keep" is a file
+}
+
+TEST(ArchiveDirectoryTest, ReplacesFilesWithoutLeavingTemporaries)
+{
+    TempDir dir;
+    dir.write("a.txt", "old contents");
+    ::chmod(dir.file("a.txt").c_str(), 0640);
+    ArchiveDirectory archive(dir.path());
+
+    EXPECT_TRUE(archive.writeFile(makeFile("a.txt", "new")));
+    EXPECT_EQ(dir.read("a.txt"), "new");
+    EXPECT_TRUE(archive.writeFile(makeFile("b.txt", "fresh")));
+    EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"a.txt", "b.txt"}));
+
+    struct stat info;
+    ASSERT_EQ(::stat(dir.file("a.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_EQ(::stat(dir.file("b.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+}
+
+TEST(ArchiveDirectoryTest, WritingThroughASymbolicLinkKeepsTheLink)
+{
+    TempDir dir;
+    dir.write("real/setup.xml", "old");
+    fs::create_symlink(dir.file("real/setup.xml"), dir.file("setup.xml"));
+    ArchiveDirectory archive(dir.path());
+    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("setup.xml")));
+    EXPECT_EQ(dir.read("real/setup.xml"), "new");
+}
+
+TEST(ArchiveDirectoryTest, FailedWriteLeavesTheOldFileIntact)
+{
+    TempDir dir;
+    dir.write("setup.xml", "the author's edits");
+    ArchiveDirectory archive(dir.path());
+
+    // A file size limit makes the write fail half-way through.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    LogCapture capture;
+    bool written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(capture.contains("writeFile; could not write the file"));
+    EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
+    EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
+}
+
+// ---- zip archives --------------------------------------------------------------------------
+
+TEST(ArchiveZipTest, ReadsStoredAndDeflatedEntries)
+{
+    TempDir dir;
+    std::string big(50000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 7) ^ (i >> 5));
+    ZipEntry stored{"raw.bin", std::string("\0\x01\x02", 3), false};
+    ArchiveZIP zip(zolvane::test::writeZip(
+        dir, "pack.zip", {stored, {"deep/big.bin", big}, {"empty", ""}, {"x.png", "picture"}, {"cfg", "c"}}));
+    ASSERT_TRUE(zip.isOpen());
+
+    EXPECT_EQ(contents(zip.readFile("raw.bin")), std::string("\0\x01\x02", 3));
+    EXPECT_EQ(contents(zip.readFile("deep/big.bin")), big);
+    File empty = zip.readFile("empty");
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_EQ(empty->getSize(), 0);
+    EXPECT_FALSE(zip.writeFile(makeFile("new.txt", "x")));
+}
+
+TEST(ArchiveZipTest, NamesAreNormalisedAndMatchedCaseSensitively)
+{
+    TempDir dir;
+    ArchiveZIP zip(zolvane::test::writeZip(dir, "pack.zip", {{"x.png", "picture"}, {"cfg", "c"}, {"/", "root"}}));
+    const std::pair<const char*, const char*> cases[] = {
+        {"x.png", "picture"}, {"./x.png", "picture"}, {"/x.png", "picture"}, {".\\x.png", "picture"},
+        {".cfg", "c"},        {"/", "root"},          {"X.PNG", "<null>"},   {"x.PNG", "<null>"},
+        {"nothing", "<null>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        File file = zip.readFile(c.first);
+        EXPECT_EQ(contents(file), c.second);
+        if (!file.isNull()) {
+            EXPECT_EQ(file->getName(), c.first);
+        }
+    }
+}
+
+TEST(ArchiveZipTest, DamagedEntriesAreFailedReads)
+{
+    TempDir dir;
+    ZipEntry badCrc{"crc.txt", "some text that is long enough"};
+    badCrc.crc = 0x12345678;
+    ZipEntry claimsMore{"more.txt", std::string(2000, 'm')};
+    claimsMore.uncompressedSize = 4000;
+    ZipEntry storedClaimsMore{"stored.txt", "short", false};
+    storedClaimsMore.uncompressedSize = 50;
+    ZipEntry claimsLess{"less.txt", "twenty bytes of text"};
+    claimsLess.uncompressedSize = 10;
+    ZipEntry claimsHuge{"huge.bin", "tiny"};
+    claimsHuge.uncompressedSize = 0xF0000000u;
+    ZipEntry claimsBomb{"bomb.bin", "tiny"};
+    claimsBomb.uncompressedSize = 100000000u;
+    ArchiveZIP zip(zolvane::test::writeZip(
+        dir, "bad.zip",
+        {badCrc, claimsMore, storedClaimsMore, claimsLess, claimsHuge, claimsBomb, {"good.txt", "fine"}}));
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"crc.txt", "fails its CRC check"},
+        {"more.txt", "shorter than its header says"},
+        {"stored.txt", "impossible size"},
+        {"less.txt", "fails its CRC check"},
+        {"huge.bin", "impossible size of 4026531840 bytes"},
+        {"bomb.bin", "impossible size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        LogCapture capture;
+        EXPECT_TRUE(zip.readFile(c.first).isNull());
+        EXPECT_TRUE(capture.contains(std::string("[warning][readFile], readFile; ")));
+        EXPECT_TRUE(capture.contains(c.second));
+    }
+    // The archive stays usable after every failure.
+    EXPECT_EQ(contents(zip.readFile("good.txt")), "fine");
+}
+
+TEST(ArchiveZipTest, UnopenableZipIsAddedButFindsNothing)
+{
+    TempDir dir;
+    dir.write("garbage.zip", "this is not a zip file at all, just some text");
+    std::string truncated = zolvane::test::makeZip({{"a.txt", "text"}});
+    dir.write("truncated.zip", truncated.substr(0, truncated.size() / 2));
+    fs::create_directory(dir.file("folder.zip"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.zip").c_str(), 0600), 0);
+
+    for (const char* name : {"missing.zip", "garbage.zip", "truncated.zip", "folder.zip", "pipe.zip"}) {
+        SCOPED_TRACE(name);
+        ArchiveManager manager;
+        LogCapture capture;
+        EXPECT_EQ(manager.addArchive(dir.file(name)), 0);
+        EXPECT_TRUE(capture.contains("addArchive; could not open the zip file"));
+        EXPECT_TRUE(manager.readFile("a.txt").isNull());
+    }
+}
+
+// ---- images through the manager ------------------------------------------------------------
+
+TEST(ArchiveManagerTest, LoadImageReadsTheFileEvenWhenCached)
+{
+    TempDir dir;
+    zolvane::test::PngSpec spec;
+    spec.samples = {10, 20, 30, 40};
+    dir.write("a.png", zolvane::test::makePng(spec));
+    ArchiveManager manager;
+    manager.addArchive(dir.path());
+
+    am::Image image = manager.loadImage("a.png");
+    EXPECT_EQ(image->getData()[0], 30);
+    EXPECT_FALSE(manager.getImageManager()->findImage("a.png").isNull());
+    fs::remove(dir.file("a.png"));
+    LogCapture capture;
+    try {
+        manager.loadImage("a.png");
+        FAIL() << "expected an exception";
+    } catch (const zolvane::Exception& e) {
+        EXPECT_STREQ(e.what(), "loadImage, File not found (a.png)");
+    }
+}
+
+TEST(ArchiveManagerTest, SaveImageEncodesByExtensionIntoArchiveZero)
+{
+    TempDir dir;
+    ArchiveManager manager;
+    am::Image image(new am::ImageObject(3, 2));
+    for (size_t i = 0; i < image->getByteSize(); ++i)
+        image->getWriteData()[i] = static_cast<unsigned char>(i * 11);
+    EXPECT_FALSE(manager.saveImage("a.png", image));   // no archive yet
+
+    manager.addArchive(dir.path());
+    EXPECT_TRUE(manager.saveImage("shots/a.png", image));
+    EXPECT_FALSE(manager.saveImage("a.jpg", image));
+    EXPECT_FALSE(manager.saveImage("a.tga", image));
+    EXPECT_FALSE(manager.saveImage("a", image));
+    EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"shots"}));
+
+    am::Image back = manager.loadImage("shots/a.png", -1, true);
+    ASSERT_EQ(back->getWidth(), 3);
+    ASSERT_EQ(back->getHeight(), 2);
+    EXPECT_TRUE(std::equal(back->getData(), back->getData() + back->getByteSize(), image->getData()));
+}
