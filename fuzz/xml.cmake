@@ -1,0 +1,1 @@
+zolvane_add_fuzzer(xml LIBS zolvane_xml)
