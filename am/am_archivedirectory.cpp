@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace am {
+namespace zolvane::am {
 
 namespace {
 
@@ -187,4 +187,4 @@ bool ArchiveDirectory::writeFile(const File& file)
     return false;
 }
 
-} // namespace am
+} // namespace zolvane::am

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace am {
+namespace zolvane::am {
 
 ArchiveBase::~ArchiveBase()
 {
@@ -117,4 +117,4 @@ void ArchiveManager::closeArchive(int index)
     }
 }
 
-} // namespace am
+} // namespace zolvane::am

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unzip.h>
 
-namespace am {
+namespace zolvane::am {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool ArchiveZIP::writeFile(const File&)
     return false;
 }
 
-} // namespace am
+} // namespace zolvane::am

@@ -15,7 +15,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-namespace am {
+namespace zolvane::am {
 
 namespace {
 
@@ -155,4 +155,4 @@ void ImageCodecJPEG::decode(const unsigned char* data, int size, ImageObject* ta
                     static_cast<int32_t>(state->cinfo.output_height), out.release());
 }
 
-} // namespace am
+} // namespace zolvane::am

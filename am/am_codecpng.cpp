@@ -15,7 +15,7 @@
 #include <new>
 #include <vector>
 
-namespace am {
+namespace zolvane::am {
 
 namespace {
 
@@ -284,4 +284,4 @@ bool ImageCodecPNG::encode(unsigned char** out, int* size, const ImageObject& im
     return true;
 }
 
-} // namespace am
+} // namespace zolvane::am

@@ -2,11 +2,11 @@
 
 #include "zlv_system.h"
 
-namespace am {
+namespace zolvane::am {
 
 void ImageCodecTGA::decode(const unsigned char*, int, ImageObject*)
 {
     throw zolvane::Exception(std::string("[ImageCodec] TGA-reader is not done yet!"));
 }
 
-} // namespace am
+} // namespace zolvane::am

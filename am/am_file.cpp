@@ -2,7 +2,7 @@
 
 #include "zlv_system.h"
 
-namespace am {
+namespace zolvane::am {
 
 FileObject::FileObject() : mSize(0), mData(nullptr) {}
 
@@ -43,4 +43,4 @@ bool FileHolder::release()
     return true;
 }
 
-} // namespace am
+} // namespace zolvane::am

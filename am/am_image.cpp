@@ -3,7 +3,7 @@
 #include "am_imagemanager.h"
 #include "zlv_system.h"
 
-namespace am {
+namespace zolvane::am {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool ImageHolder::release()
     return mCount == 0;
 }
 
-} // namespace am
+} // namespace zolvane::am

@@ -1,6 +1,6 @@
 #include "am_imagecodec.h"
 
-namespace am {
+namespace zolvane::am {
 
 ImageCodec::~ImageCodec() = default;
 
@@ -14,4 +14,4 @@ bool ImageCodec::canEncode() const
     return false;
 }
 
-} // namespace am
+} // namespace zolvane::am

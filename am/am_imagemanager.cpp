@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace am {
+namespace zolvane::am {
 
 ImageManager::ImageManager()
 {
@@ -109,4 +109,4 @@ File ImageManager::encodeImage(const std::string& name, const Image& image) cons
     return File(new FileObject(name, data, size));
 }
 
-} // namespace am
+} // namespace zolvane::am

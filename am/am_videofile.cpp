@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace am {
+namespace zolvane::am {
 
 namespace {
 // The widest counter an int32 takes ("2147483647").
@@ -125,4 +125,4 @@ void VideoFileImageDumper::writeFrame()
         ZLV_LOG("log", "app", "writeFrame; could not write the frame (%s)", name.c_str());
 }
 
-} // namespace am
+} // namespace zolvane::am

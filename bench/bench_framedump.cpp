@@ -151,23 +151,23 @@ void BM_LibpngDefaults(benchmark::State& state)
 
 void BM_LibpngDumpSettings(benchmark::State& state)
 {
-    runLibpng(state, "libpng_dump_settings", am::ImageCodecPNG::kCompressionLevel, am::ImageCodecPNG::kFilters);
+    runLibpng(state, "libpng_dump_settings", zolvane::am::ImageCodecPNG::kCompressionLevel, zolvane::am::ImageCodecPNG::kFilters);
 }
 
 void BM_FrameDumper(benchmark::State& state)
 {
     std::string directory = scratch().fresh("dumper");
-    am::ArchiveManager manager;
+    zolvane::am::ArchiveManager manager;
     manager.addArchive(directory);
-    std::vector<am::Image> images;
+    std::vector<zolvane::am::Image> images;
     for (const auto& pixels : frames()) {
-        am::Image image(new am::ImageObject(kWidth, kHeight));
+        zolvane::am::Image image(new zolvane::am::ImageObject(kWidth, kHeight));
         std::copy(pixels.begin(), pixels.end(), image->getWriteData());
         images.push_back(image);
     }
-    am::VideoInfo info;
+    zolvane::am::VideoInfo info;
     info.mFps = 60;
-    std::unique_ptr<am::VideoFile> writer(am::VideoFile::createWriter("frame.png", info, &manager));
+    std::unique_ptr<zolvane::am::VideoFile> writer(zolvane::am::VideoFile::createWriter("frame.png", info, &manager));
     int counter = 0;
     for (auto _ : state) {
         writer->setImage(images[counter % kFrames]);
@@ -246,7 +246,7 @@ int main(int argc, char** argv)
     double same = reporter.seconds("BM_LibpngDumpSettings");
     double raw = reporter.seconds("BM_RawBytes");
     std::printf("\nframe dump of %dx%d BGRA frames (zlib level %d, filters 0x%02x)\n", kWidth, kHeight,
-                am::ImageCodecPNG::kCompressionLevel, am::ImageCodecPNG::kFilters);
+                zolvane::am::ImageCodecPNG::kCompressionLevel, zolvane::am::ImageCodecPNG::kFilters);
     std::printf("  time  dumper / libpng, same settings : %.2f (goal <= 1.10)\n", ratio(dumper, same));
     std::printf("  time  dumper / libpng, defaults      : %.2f (goal <= 0.50)\n", ratio(dumper, defaults));
     std::printf("  time  dumper / raw bytes             : %.2f\n", ratio(dumper, raw));

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > INT_MAX)
         return 0;
-    am::ImageCodecJPEG codec;
-    am::ImageObject image;
+    zolvane::am::ImageCodecJPEG codec;
+    zolvane::am::ImageObject image;
     try {
         codec.decode(data, static_cast<int>(size), &image);
     } catch (const zolvane::Exception&) {

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > INT_MAX)
         return 0;
-    am::ImageCodecPNG codec;
-    am::ImageObject image;
+    zolvane::am::ImageCodecPNG codec;
+    zolvane::am::ImageObject image;
     try {
         codec.decode(data, static_cast<int>(size), &image);
     } catch (const zolvane::Exception&) {
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int encodedSize = 0;
     if (!codec.encode(&encoded, &encodedSize, image))
         __builtin_trap();
-    am::ImageObject back;
+    zolvane::am::ImageObject back;
     codec.decode(encoded, encodedSize, &back);
     delete[] encoded;
     if (back.getWidth() != image.getWidth() || back.getHeight() != image.getHeight() ||

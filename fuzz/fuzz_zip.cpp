@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     std::fclose(file);
 
-    am::ArchiveZIP archive(path);
+    zolvane::am::ArchiveZIP archive(path);
     std::vector<std::string> names = entryNames(path);
     names.push_back("missing");
     for (const std::string& name : names) {
-        am::File entry = archive.readFile(name);
+        zolvane::am::File entry = archive.readFile(name);
         if (!entry.isNull() && entry->getSize() > 0 && !entry->getData())
             __builtin_trap();
     }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace am {
+namespace zolvane::am {
 
 class ArchiveBase {
 public:
@@ -54,4 +54,4 @@ private:
 // made only of dots and separators are left alone. False when one cannot be created.
 bool createDirectories(const std::string& path);
 
-} // namespace am
+} // namespace zolvane::am

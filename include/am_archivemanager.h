@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace am {
+namespace zolvane::am {
 
 class ArchiveBase;
 class ImageManager;
@@ -46,4 +46,4 @@ private:
     std::unique_ptr<ImageManager> mImageManager;
 };
 
-} // namespace am
+} // namespace zolvane::am

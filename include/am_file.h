@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace am {
+namespace zolvane::am {
 
 // A name and the file's bytes. The bytes are an array made with new[] and owned here.
 class FileObject {
@@ -52,4 +52,4 @@ public:
     using Handle::operator=;
 };
 
-} // namespace am
+} // namespace zolvane::am

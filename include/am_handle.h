@@ -7,7 +7,7 @@
 
 #include "zlv_system.h"
 
-namespace am {
+namespace zolvane::am {
 
 // Owns one object and counts the handles that share it.
 template <typename Object>
@@ -102,4 +102,4 @@ private:
     Holder* mHolder;
 };
 
-} // namespace am
+} // namespace zolvane::am

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace am {
+namespace zolvane::am {
 
 class ImageManager;
 
@@ -70,4 +70,4 @@ public:
     using Handle::operator=;
 };
 
-} // namespace am
+} // namespace zolvane::am

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace am {
+namespace zolvane::am {
 
 class ImageObject;
 
@@ -51,4 +51,4 @@ public:
     std::string getExtension() const override { return "tga"; }
 };
 
-} // namespace am
+} // namespace zolvane::am

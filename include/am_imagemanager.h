@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace am {
+namespace zolvane::am {
 
 class ImageCodec;
 
@@ -47,4 +47,4 @@ private:
     std::map<std::string, std::unique_ptr<ImageCodec>> mCodecs;
 };
 
-} // namespace am
+} // namespace zolvane::am

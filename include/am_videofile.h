@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace am {
+namespace zolvane::am {
 
 class ArchiveManager;
 
@@ -74,4 +74,4 @@ private:
     Image mFrame;
 };
 
-} // namespace am
+} // namespace zolvane::am

@@ -16,7 +16,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=dummy
 export LP_NUM_THREADS=2
 ctest --test-dir build/asan --output-on-failure -j "$JOBS" -LE gl
-xvfb-run -a -s "-screen 0 1280x720x24" \
+# -noreset: the server must not regenerate (and refuse connections) between two GL tests.
+xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
   ctest --test-dir build/asan --output-on-failure -j 2 -L gl --no-tests=ignore
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

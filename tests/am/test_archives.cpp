@@ -21,11 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using am::ArchiveDirectory;
-using am::ArchiveManager;
-using am::ArchiveZIP;
-using am::File;
-using am::FileObject;
+using zolvane::am::ArchiveDirectory;
+using zolvane::am::ArchiveManager;
+using zolvane::am::ArchiveZIP;
+using zolvane::am::File;
+using zolvane::am::FileObject;
 using zolvane::test::LogCapture;
 using zolvane::test::ScopedWorkingDirectory;
 using zolvane::test::TempDir;
@@ -278,13 +278,13 @@ TEST(ArchiveDirectoryTest, CreateDirectoriesSkipsDotOnlyComponentsAndTheFileName
     TempDir dir;
     dir.write("work/keep", "");
     ScopedWorkingDirectory cwd(dir.file("work"));
-    EXPECT_TRUE(am::createDirectories("./a/b.c/name.txt"));
+    EXPECT_TRUE(zolvane::am::createDirectories("./a/b.c/name.txt"));
     EXPECT_TRUE(fs::is_directory(dir.file("work/a/b.c")));
     EXPECT_FALSE(fs::exists(dir.file("work/a/b.c/name.txt")));
-    EXPECT_TRUE(am::createDirectories("../up/name"));
+    EXPECT_TRUE(zolvane::am::createDirectories("../up/name"));
     EXPECT_TRUE(fs::is_directory(dir.file("up")));
-    EXPECT_TRUE(am::createDirectories("a/b.c/again"));   // existing ones count as created
-    EXPECT_FALSE(am::createDirectories("keep/x/y"));      // "keep" is a file
+    EXPECT_TRUE(zolvane::am::createDirectories("a/b.c/again"));   // existing ones count as created
+    EXPECT_FALSE(zolvane::am::createDirectories("keep/x/y"));      // "keep" is a file
 }
 
 TEST(ArchiveDirectoryTest, ReplacesFilesWithoutLeavingTemporaries)
@@ -451,7 +451,7 @@ TEST(ArchiveManagerTest, LoadImageReadsTheFileEvenWhenCached)
     ArchiveManager manager;
     manager.addArchive(dir.path());
 
-    am::Image image = manager.loadImage("a.png");
+    zolvane::am::Image image = manager.loadImage("a.png");
     EXPECT_EQ(image->getData()[0], 30);
     EXPECT_FALSE(manager.getImageManager()->findImage("a.png").isNull());
     fs::remove(dir.file("a.png"));
@@ -468,7 +468,7 @@ TEST(ArchiveManagerTest, SaveImageEncodesByExtensionIntoArchiveZero)
 {
     TempDir dir;
     ArchiveManager manager;
-    am::Image image(new am::ImageObject(3, 2));
+    zolvane::am::Image image(new zolvane::am::ImageObject(3, 2));
     for (size_t i = 0; i < image->getByteSize(); ++i)
         image->getWriteData()[i] = static_cast<unsigned char>(i * 11);
     EXPECT_FALSE(manager.saveImage("a.png", image));   // no archive yet
@@ -480,7 +480,7 @@ TEST(ArchiveManagerTest, SaveImageEncodesByExtensionIntoArchiveZero)
     EXPECT_FALSE(manager.saveImage("a", image));
     EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"shots"}));
 
-    am::Image back = manager.loadImage("shots/a.png", -1, true);
+    zolvane::am::Image back = manager.loadImage("shots/a.png", -1, true);
     ASSERT_EQ(back->getWidth(), 3);
     ASSERT_EQ(back->getHeight(), 2);
     EXPECT_TRUE(std::equal(back->getData(), back->getData() + back->getByteSize(), image->getData()));

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-using am::ImageCodecJPEG;
-using am::ImageCodecPNG;
-using am::ImageCodecTGA;
-using am::ImageObject;
+using zolvane::am::ImageCodecJPEG;
+using zolvane::am::ImageCodecPNG;
+using zolvane::am::ImageCodecTGA;
+using zolvane::am::ImageObject;
 using zolvane::test::JpegSpec;
 using zolvane::test::LogCapture;
 using zolvane::test::PngSpec;
@@ -35,7 +35,7 @@ std::vector<uint8_t> pixelsOf(const ImageObject& image)
 }
 
 // The message of the exception a decode throws; the target must stay empty.
-std::string decodeFailure(am::ImageCodec& codec, const std::string& bytes, LogCapture* capture = nullptr)
+std::string decodeFailure(zolvane::am::ImageCodec& codec, const std::string& bytes, LogCapture* capture = nullptr)
 {
     LogCapture local;
     ImageObject target;

@@ -16,12 +16,12 @@
 #include <set>
 #include <string>
 
-using am::ArchiveManager;
-using am::Image;
-using am::ImageObject;
-using am::VideoFile;
-using am::VideoFileImageDumper;
-using am::VideoInfo;
+using zolvane::am::ArchiveManager;
+using zolvane::am::Image;
+using zolvane::am::ImageObject;
+using zolvane::am::VideoFile;
+using zolvane::am::VideoFileImageDumper;
+using zolvane::am::VideoInfo;
 using zolvane::test::LogCapture;
 using zolvane::test::exceptionMessage;
 using zolvane::test::TempDir;

@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-using am::File;
-using am::FileObject;
-using am::Image;
-using am::ImageManager;
-using am::ImageObject;
+using zolvane::am::File;
+using zolvane::am::FileObject;
+using zolvane::am::Image;
+using zolvane::am::ImageManager;
+using zolvane::am::ImageObject;
 using zolvane::test::LogCapture;
 using zolvane::test::exceptionMessage;
 
@@ -253,7 +253,7 @@ TEST(ImageCodecTableTest, ExtensionsPickCodecs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ImageManager::getExtension(c.name), c.extension);
-        am::ImageCodec* codec = manager.getCodec(ImageManager::getExtension(c.name));
+        zolvane::am::ImageCodec* codec = manager.getCodec(ImageManager::getExtension(c.name));
         if (c.codec) {
             ASSERT_NE(codec, nullptr);
             EXPECT_EQ(codec->getExtension(), c.codec);

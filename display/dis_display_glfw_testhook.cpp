@@ -1,0 +1,98 @@
+// Drives the callbacks that the display installed, exactly as GLFW's event polling would.
+#include "dis_display_glfw.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace zolvane::display {
+
+namespace {
+
+GLFWwindow* windowOf(DisplayGLFW& display, void* handle)
+{
+    (void)display;
+    return static_cast<GLFWwindow*>(handle);
+}
+
+// GLFW hands back the installed callback when replacing it; put it straight back.
+// Without a window there is nothing installed.
+template <typename Callback, typename Setter>
+Callback installed(GLFWwindow* window, Setter set)
+{
+    if (window == nullptr) {
+        return nullptr;
+    }
+    Callback callback = set(window, nullptr);
+    set(window, callback);
+    return callback;
+}
+
+} // namespace
+
+void DisplayGLFW::TestHook::key(DisplayGLFW& display, int glfwKey, int action)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    if (auto cb = installed<GLFWkeyfun>(w, glfwSetKeyCallback)) {
+        cb(w, glfwKey, 0, action, 0);
+    }
+}
+
+void DisplayGLFW::TestHook::character(DisplayGLFW& display, unsigned int codepoint)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    if (auto cb = installed<GLFWcharfun>(w, glfwSetCharCallback)) {
+        cb(w, codepoint);
+    }
+}
+
+void DisplayGLFW::TestHook::mouseButton(DisplayGLFW& display, int button, int action)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    if (auto cb = installed<GLFWmousebuttonfun>(w, glfwSetMouseButtonCallback)) {
+        cb(w, button, action, 0);
+    }
+}
+
+void DisplayGLFW::TestHook::cursor(DisplayGLFW& display, double x, double y)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    if (auto cb = installed<GLFWcursorposfun>(w, glfwSetCursorPosCallback)) {
+        cb(w, x, y);
+    }
+}
+
+void DisplayGLFW::TestHook::scroll(DisplayGLFW& display, double dx, double dy)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    if (auto cb = installed<GLFWscrollfun>(w, glfwSetScrollCallback)) {
+        cb(w, dx, dy);
+    }
+}
+
+void DisplayGLFW::TestHook::windowSize(DisplayGLFW& display, int width, int height)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    if (auto cb = installed<GLFWwindowsizefun>(w, glfwSetWindowSizeCallback)) {
+        cb(w, width, height);
+    }
+}
+
+void DisplayGLFW::TestHook::close(DisplayGLFW& display)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    if (auto cb = installed<GLFWwindowclosefun>(w, glfwSetWindowCloseCallback)) {
+        cb(w);
+    }
+}
+
+void DisplayGLFW::TestHook::postEmptyEvent()
+{
+    glfwPostEmptyEvent();
+}
+
+void DisplayGLFW::TestHook::removeExtension(DisplayGLFW& display, const std::string& name)
+{
+    display.mExtensions.erase(name);
+}
+
+} // namespace zolvane::display

@@ -1,0 +1,117 @@
+#include "dis_resourceset.h"
+
+#include <cassert>
+#include <tuple>
+#include <vector>
+
+#include "dis_resource.h"
+#include "zlv_system.h"
+
+namespace zolvane::display {
+
+bool Texture::TextureDeclaration::operator<(const TextureDeclaration& o) const
+{
+    return std::tie(width, height, format, type, target, repeat, minification, magnification, useMipmaps) <
+           std::tie(o.width, o.height, o.format, o.type, o.target, o.repeat, o.minification, o.magnification,
+                    o.useMipmaps);
+}
+
+bool Texture::TextureDeclaration::operator==(const TextureDeclaration& o) const
+{
+    return !(*this < o) && !(o < *this);
+}
+
+bool TextureKey::operator<(const TextureKey& other) const
+{
+    if (file != other.file) {
+        return file < other.file;
+    }
+    return decl < other.decl;
+}
+
+void ResourceSet::insert(Resource* resource)
+{
+    assert(resource && "resource");
+    mResources.insert(resource);
+}
+
+void ResourceSet::erase(Resource* resource)
+{
+    mResources.erase(resource);
+    // Only entries that point at this texture: a unique load may have taken over its key.
+    for (auto it = mTextureCache.begin(); it != mTextureCache.end();) {
+        if (it->second == resource) {
+            it = mTextureCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ResourceSet::release(Resource* resource)
+{
+    if (resource == nullptr) {
+        return;
+    }
+    assert(mResources.count(resource) == 1 && "resource owned by this display");
+    assert(resource->getReferenceCount() > 0 && "released more often than referenced");
+    if (resource->removeReference() > 0) {
+        return;
+    }
+    erase(resource);
+    delete resource;
+}
+
+Texture* ResourceSet::findTexture(const TextureKey& key)
+{
+    auto it = mTextureCache.find(key);
+    if (it == mTextureCache.end()) {
+        return nullptr;
+    }
+    it->second->addReference();
+    return it->second;
+}
+
+void ResourceSet::storeTexture(const TextureKey& key, Texture* texture)
+{
+    mTextureCache[key] = texture;
+}
+
+void ResourceSet::disposeResources()
+{
+    ZLV_LOG("log", "app", "DisplayGLFW::disposeResources");
+    for (Resource* resource : mResources) {
+        if (!resource->isDisposed()) {
+            resource->disposeResource(false);
+        }
+    }
+}
+
+void ResourceSet::restoreResources()
+{
+    ZLV_LOG("log", "app", "DisplayGLFW::restoreResources");
+    for (Resource* resource : mResources) {
+        if (resource->isDisposed()) {
+            resource->restoreResource();
+        }
+    }
+}
+
+void ResourceSet::destroyAll()
+{
+    // Releasing references may delete other resources: walk a snapshot and skip the gone.
+    const std::vector<Resource*> snapshot(mResources.begin(), mResources.end());
+    for (Resource* resource : snapshot) {
+        if (mResources.count(resource) != 0) {
+            resource->releaseReferences();
+        }
+    }
+    const std::vector<Resource*> left(mResources.begin(), mResources.end());
+    mResources.clear();
+    mTextureCache.clear();
+    for (Resource* resource : left) {
+        delete resource;
+    }
+}
+
+} // namespace zolvane::display

@@ -1,0 +1,154 @@
+// The one display implementation: a GLFW window with an OpenGL compatibility context.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dis_displaygl.h"
+#include "dis_input.h"
+#include "dis_resourceset.h"
+
+namespace zolvane::display {
+
+class DisplayGLFW : public DisplayGL {
+public:
+    // At most one lives at a time.
+    static DisplayGL* create();
+
+    DisplayGLFW();
+    ~DisplayGLFW() override;
+
+    void getVideoModes(std::vector<WindowMode>& modes) override;
+    const std::set<std::string>& getExtensions() const override { return mExtensions; }
+    bool supportsExtension(const std::string& name) const override;
+    void open(const WindowMode& mode) override;
+    void close() override;
+    bool runFrame() override;
+    void run() override;
+    void addListener(Listener* listener) override;
+    void removeListener(Listener* listener) override;
+    WindowMode getWindowMode() const override { return mWindowMode; }
+    void getScreenShotRGB24(std::vector<uint8_t>& buffer) const override;
+    void getScreenShot(am::Image& image) const override;
+    void setArchive(am::ArchiveManager* archive) override;
+    am::ArchiveManager* getArchive() const override { return mArchive; }
+    float getFPS() const override { return mFps; }
+    float getTime() const override;
+    kelmora::Vector3T<float> getMouse() const override;
+    void setVBO(VBO* vbo) override;
+    void setIBO(IBO* ibo) override;
+    void setFBO(FBO* fbo) override;
+    void setTexture(Texture* texture, int channel) override;
+    void setShader(Shader* shader) override;
+    void draw(DrawMode mode, int firstIndex, int numIndices, int firstVertex, int numVertices) override;
+    void resetState() override;
+    void setRedraw(bool redraw) override { mRedrawRequested = redraw; }
+    void setRenderSize(int width, int height) override;
+    bool supportsShaders() const override;
+    bool supportsRenderTargets() const override;
+    int getMaxVertexAttribs() const override;
+    VBO* createVBO(int numVertices, const VertexDef* def, ResourceMode mode) override;
+    IBO* createIBO(int numIndices, IBO::Format format, ResourceMode mode) override;
+    FBO* createFBO(int width, int height, bool unused) override;
+    FBO* getFBO() const override { return mCurrentFBO; }
+    Texture* loadTexture(const std::string& file, bool unique) override;
+    Texture* loadTextureDecl(const std::string& file, const Texture::TextureDeclaration& decl, bool unique) override;
+    Texture* createTextureFromImage(const am::Image& image, const Texture::TextureDeclaration& decl) override;
+    Texture* createTexture(const Texture::TextureDeclaration& decl) override;
+    Shader* createShader(const VertexDef* def) override;
+    Shader* loadShaderFiles(const std::string& vertexFile, const std::string& pixelFile,
+                            const VertexDef* def) override;
+    ShaderSource* loadVertexShaderSource(const std::string& file, bool unused) override;
+    ShaderSource* loadPixelShaderSource(const std::string& file, bool unused) override;
+    void releaseResource(Resource* resource) override;
+    const std::set<Resource*>& getResources() const override { return mResources.getResources(); }
+
+    // Drop every GL object / rebuild every disposed one.
+    void disposeResources();
+    void restoreResources();
+
+    bool isOpen() const { return mOpened; }
+    int getActiveChannel() const { return mActiveChannel; }
+    Texture* getBoundTexture(int channel) const;
+    bool isKeyDown(int key) const;
+
+    // Drives the installed window callbacks with GLFW's own codes, as the event loop would.
+    struct TestHook {
+        enum Action { RELEASE = 0, PRESS = 1, REPEAT = 2 };
+        static void key(DisplayGLFW& display, int glfwKey, int action);
+        static void character(DisplayGLFW& display, unsigned int codepoint);
+        static void mouseButton(DisplayGLFW& display, int button, int action);
+        static void cursor(DisplayGLFW& display, double x, double y);
+        static void scroll(DisplayGLFW& display, double dx, double dy);
+        static void windowSize(DisplayGLFW& display, int width, int height);
+        static void close(DisplayGLFW& display);
+        // Wakes a frame that waits for events.
+        static void postEmptyEvent();
+        // Makes the display behave as on a GL without that extension.
+        static void removeExtension(DisplayGLFW& display, const std::string& name);
+    };
+
+private:
+    friend struct TestHook;
+    friend struct Callbacks;
+
+    void initGLFW();
+    void toggleFullscreen();
+    int closeProcedure();
+    void fillEvent(Event& event) const;
+    void readWindow(int width, int height, unsigned int format, void* pixels) const;
+    template <typename Call>
+    bool dispatch(Call call);
+
+    void onKey(int glfwKey, int action);
+    void onChar(unsigned int codepoint);
+    void onMouseButton(int button, int action);
+    void onCursor(double x, double y);
+    void onScroll(double dy);
+    void onWindowSize(int width, int height);
+    void onWindowClose();
+
+    ResourceSet mResources;
+    Shader* mCurrentShader = nullptr;
+    VBO* mCurrentVBO = nullptr;
+    IBO* mCurrentIBO = nullptr;
+    FBO* mCurrentFBO = nullptr;
+    int mActiveChannel = 0;
+    Texture* mBoundTextures[8] = {};
+    int mFramesToClear = 0;
+    bool mGlfwInitialised = false;
+    bool mOpened = false;
+    bool mRedrawRequested = false;
+    bool mIconified = false;
+    bool mActive = false;
+    WindowMode mWindowMode;
+    float mPointerX = 0.0f;
+    float mPointerY = 0.0f;
+    float mWheel = 0.0f;
+    std::vector<Listener*> mListeners;
+    bool mKeys[KEY_COUNT] = {};
+    float mFrameClock = 0.0f;
+    ClickTracker mClicks;
+    bool mQuitRequested = false;
+    bool mAttributesPushed = false;
+    float mFps = 0.0f;
+    float mFpsPeriodStart = 0.0f;
+    float mFramesInPeriod = 0.0f;
+    am::ArchiveManager* mArchive = nullptr;
+    std::set<std::string> mExtensions;
+    float mFramePeriod = 0.0f;
+    bool mTogglePending = false;
+    void* mWindow = nullptr;
+};
+
+} // namespace zolvane::display
+
+namespace zolvane::display {
+
+// GLFW 3 key code to GLFW 2 key code by name; -1 for keys GLFW 2 did not have.
+int glfwKeyToGlfw2(int glfwKey);
+// The inverse, for driving the window with GLFW 2 numbers; -1 when there is none.
+int glfw2KeyToGlfw(int glfw2Key);
+
+} // namespace zolvane::display

@@ -1,0 +1,443 @@
+// The GLFW display under Xvfb: window, frame loop, input through the installed callbacks.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <thread>
+
+#include "am_image.h"
+#include "dis_glerror.h"
+#include "dis_timer.h"
+#include "gl_fixture.h"
+#include "ts_exception.h"
+#include "ts_gl_driver.h"
+#include "ts_image_writer.h"
+#include "ts_log_capture.h"
+
+using namespace zolvane;
+using namespace zolvane::display;
+using test::exceptionMessage;
+using Hook = DisplayGLFW::TestHook;
+
+namespace {
+
+// Records the events it gets and answers with preset result bits.
+class Recorder : public Listener {
+public:
+    int onKeyDown(const KeyEvent* e) override { return record("down", e->key, *e); }
+    int onKeyUp(const KeyEvent* e) override { return record("up", e->key, *e); }
+    int onCharDown(const CharEvent* e) override { return record("char", e->character, *e); }
+    int onCharUp(const CharEvent* e) override { return record("charup", e->character, *e); }
+    int onMouseDown(const MouseButtonEvent* e) override
+    {
+        doubleClicks.push_back(e->doubleClick);
+        return record("press", e->button, *e);
+    }
+    int onMouseUp(const MouseButtonEvent* e) override { return record("release", e->button, *e); }
+    int onMouseMove(const MouseMoveEvent* e) override
+    {
+        lastMove = *e;
+        return record("move", 0, *e);
+    }
+    int onMouseWheel(const MouseMoveEvent* e) override
+    {
+        lastMove = *e;
+        return record("wheel", 0, *e);
+    }
+    int onClose() override
+    {
+        ++closes;
+        return closeAnswer;
+    }
+    void onResize(int width, int height) override { resizes.push_back({width, height}); }
+    void onDraw() override { ++draws; }
+
+    int record(const char* what, int code, const Event& e)
+    {
+        events.push_back(std::string(what) + " " + std::to_string(code));
+        lastModifiers = e.modifiers;
+        return answer;
+    }
+
+    int answer = 0;
+    int closeAnswer = 0;
+    int closes = 0;
+    int draws = 0;
+    int lastModifiers = 0;
+    MouseMoveEvent lastMove;
+    std::vector<std::string> events;
+    std::vector<bool> doubleClicks;
+    std::vector<std::array<int, 2>> resizes;
+};
+
+class DisplayWindow : public test::GLFixture {};
+
+} // namespace
+
+TEST(DisplayGLFWInstance, OnlyOneAtATime)
+{
+    DisplayGL* first = DisplayGLFW::create();
+    EXPECT_EQ(exceptionMessage([] { delete DisplayGLFW::create(); }), "Can not open more than one GLFW-device");
+    delete first;
+    DisplayGL* second = DisplayGLFW::create();
+    EXPECT_NE(second, nullptr);
+    delete second;
+}
+
+TEST_F(DisplayWindow, OpenReportsSizeExtensionsAndResize)
+{
+    EXPECT_FALSE(display->supportsShaders()); // nothing known before the first open
+    Recorder early;
+    display->addListener(&early);
+    {
+        test::LogCapture log;
+        openWindow(64, 48);
+        EXPECT_TRUE(log.contains("Opened window of resolution 64x48"));
+        EXPECT_TRUE(log.contains("GL_SHADING_LANGUAGE_VERSION"));
+    }
+    EXPECT_EQ(display->getWindowMode().width, 64);
+    EXPECT_EQ(display->getWindowMode().height, 48);
+    EXPECT_TRUE(display->supportsShaders());
+    EXPECT_TRUE(display->supportsRenderTargets());
+    EXPECT_TRUE(display->supportsExtension("GL_ARB_vertex_array_object"));
+    EXPECT_GE(display->getMaxVertexAttribs(), 16);
+    ASSERT_EQ(early.resizes.size(), 1u); // the window-size handler at open
+    Recorder late;
+    display->addListener(&late);
+    ASSERT_EQ(late.resizes.size(), 1u);
+    EXPECT_EQ(late.resizes[0], (std::array<int, 2>{64, 48}));
+
+    Hook::windowSize(*display, 80, 60);
+    EXPECT_EQ(late.resizes.back(), (std::array<int, 2>{64, 48})); // the size before the change
+    EXPECT_EQ(display->getWindowMode().width, 80);
+    EXPECT_EQ(display->getWindowMode().renderHeight, 60);
+    EXPECT_NEAR(display->getAspect(), 80.0f / 60.0f, 1e-6);
+    display->removeListener(&early);
+    display->removeListener(&late);
+}
+
+TEST_F(DisplayWindow, KeysGoToListenersInOrderUntilConsumed)
+{
+    openWindow();
+    Recorder first;
+    Recorder second;
+    display->addListener(&first);
+    display->addListener(&second);
+
+    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_TAB), Hook::PRESS);
+    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_KP_ENTER), Hook::RELEASE);
+    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_KP_NUM_LOCK), Hook::PRESS); // no display code
+    Hook::key(*display, -1, Hook::PRESS);
+    EXPECT_EQ(second.events, (std::vector<std::string>{"down 9", "up 315"}));
+
+    first.answer = RESULT_CONSUMED;
+    Hook::key(*display, 'A', Hook::PRESS);
+    Hook::key(*display, 'A', Hook::REPEAT); // a held key repeats its press
+    EXPECT_EQ(first.events.back(), "down 65");
+    EXPECT_EQ(first.events.size(), 4u);
+    EXPECT_EQ(second.events.size(), 2u);
+    EXPECT_TRUE(display->isKeyDown('A'));
+    Hook::key(*display, 'A', Hook::RELEASE);
+    EXPECT_FALSE(display->isKeyDown('A'));
+
+    first.answer = 0;
+    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_RSHIFT), Hook::PRESS);
+    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_LCTRL), Hook::PRESS);
+    Hook::key(*display, 'B', Hook::PRESS);
+    EXPECT_EQ(second.lastModifiers, MOD_RSHIFT | MOD_LCTRL);
+    display->removeListener(&first);
+    display->removeListener(&second);
+}
+
+TEST_F(DisplayWindow, CharactersTouchNoKeyState)
+{
+    openWindow();
+    Recorder recorder;
+    display->addListener(&recorder);
+    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_LSHIFT), Hook::PRESS);
+    // Code points that equal the modifier entries of the key table.
+    Hook::character(*display, 288);
+    Hook::character(*display, 287);
+    Hook::character(*display, 0x10FFFF);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"down 287", "char 288", "char 287", "char 1114111"}));
+    EXPECT_EQ(recorder.lastModifiers, MOD_LSHIFT);
+    EXPECT_TRUE(display->isKeyDown(KEY_LSHIFT));
+    EXPECT_FALSE(display->isKeyDown(KEY_RSHIFT));
+    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_LSHIFT), Hook::RELEASE);
+    Hook::character(*display, 'x');
+    EXPECT_EQ(recorder.lastModifiers, 0);
+    display->removeListener(&recorder);
+}
+
+TEST_F(DisplayWindow, QuitRequestAsksListenersAndMayBeVetoed)
+{
+    openWindow();
+    Recorder vetoing;
+    Recorder quitting;
+    display->addListener(&vetoing);
+    display->addListener(&quitting);
+    vetoing.closeAnswer = 1;
+    quitting.answer = RESULT_QUIT;
+    Hook::key(*display, 'Q', Hook::PRESS);
+    EXPECT_EQ(vetoing.closes, 1);
+    EXPECT_EQ(quitting.closes, 0); // the veto ends the asking
+    EXPECT_TRUE(display->runFrame());
+
+    vetoing.closeAnswer = 0;
+    Hook::close(*display); // the window's close button
+    EXPECT_EQ(quitting.closes, 1);
+    EXPECT_FALSE(display->runFrame());
+    EXPECT_TRUE(display->runFrame()); // the request was cleared
+    EXPECT_TRUE(display->isOpen());
+    display->removeListener(&vetoing);
+    display->removeListener(&quitting);
+}
+
+TEST_F(DisplayWindow, DoubleClicksAndMotionOnTheFixedStepClock)
+{
+    openWindow(64, 48, LOOP_FIXED_STEP, 2.0f); // every frame is half a second
+    Recorder recorder;
+    display->addListener(&recorder);
+    Hook::mouseButton(*display, 0, Hook::PRESS); // t = 0
+    display->runFrame();
+    Hook::mouseButton(*display, 0, Hook::PRESS); // t = 0.5
+    display->runFrame();
+    Hook::mouseButton(*display, 0, Hook::PRESS); // t = 1.0: single again
+    display->runFrame();
+    Hook::cursor(*display, 10, 20);
+    Hook::mouseButton(*display, 0, Hook::PRESS); // t = 1.5, after motion
+    Hook::mouseButton(*display, 1, Hook::PRESS);
+    Hook::mouseButton(*display, 2, Hook::RELEASE);
+    EXPECT_EQ(recorder.doubleClicks, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(recorder.events.back(), "release 2");
+    display->removeListener(&recorder);
+}
+
+TEST_F(DisplayWindow, MotionAndWheelEvents)
+{
+    openWindow(64, 48);
+    Recorder recorder;
+    display->addListener(&recorder);
+    Hook::cursor(*display, 16, 12);
+    Hook::cursor(*display, 32, 6);
+    EXPECT_FLOAT_EQ(recorder.lastMove.movement.x, -16.0f);
+    EXPECT_FLOAT_EQ(recorder.lastMove.movement.y, 6.0f);
+    EXPECT_FLOAT_EQ(recorder.lastMove.relativePosition.x, 0.5f);
+    EXPECT_FLOAT_EQ(recorder.lastMove.relativePosition.y, 0.125f);
+    EXPECT_FLOAT_EQ(recorder.lastMove.wheelDelta, 0.0f);
+
+    Hook::scroll(*display, 0.0, 1.0);
+    EXPECT_FLOAT_EQ(recorder.lastMove.wheelDelta, 1.0f);
+    EXPECT_FLOAT_EQ(recorder.lastMove.wheel, 1.0f);
+    EXPECT_FLOAT_EQ(recorder.lastMove.movement.x, 0.0f);
+    Hook::scroll(*display, 0.0, -3.0);
+    EXPECT_FLOAT_EQ(recorder.lastMove.wheelDelta, -3.0f);
+    const size_t events = recorder.events.size();
+    Hook::scroll(*display, 0.0, 0.0005); // below 0.001: no event
+    EXPECT_EQ(recorder.events.size(), events);
+    EXPECT_NEAR(display->getMouse().z, -1.9995f, 1e-5);
+    EXPECT_FLOAT_EQ(display->getMouse().x, 32.0f);
+    display->removeListener(&recorder);
+}
+
+TEST_F(DisplayWindow, LetterboxViewportAndScissor)
+{
+    openWindow(1000, 700);
+    display->setRenderSize(800, 600);
+    GLint viewport[4] = {};
+    GLint scissor[4] = {};
+    GLboolean scissorOn = GL_FALSE;
+    const auto rgb = drawFrame([&] {
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{100, 50, 800, 600}));
+    EXPECT_EQ((std::array<GLint, 4>{scissor[0], scissor[1], scissor[2], scissor[3]}),
+              (std::array<GLint, 4>{100, 50, 800, 600}));
+    EXPECT_TRUE(scissorOn);
+    EXPECT_EQ(pixel(rgb, 99, 350), (test::Rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(rgb, 100, 350), (test::Rgb{255, 255, 255}));
+    EXPECT_EQ(pixel(rgb, 899, 50), (test::Rgb{255, 255, 255}));
+    EXPECT_EQ(pixel(rgb, 900, 350), (test::Rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(rgb, 500, 49), (test::Rgb{0, 0, 0}));
+    savePng("letterbox.png", rgb);
+
+    display->setRenderSize(801, 600);
+    drawFrame([&] { glGetIntegerv(GL_VIEWPORT, viewport); });
+    EXPECT_EQ(viewport[0], 99);
+
+    display->setRenderSize(-1, -1);
+    drawFrame([&] {
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    });
+    EXPECT_EQ(viewport[2], 1000);
+    EXPECT_EQ(viewport[3], 700);
+    EXPECT_FALSE(scissorOn);
+}
+
+TEST_F(DisplayWindow, FixedStepClockAdvancesByFrames)
+{
+    openWindow(64, 48, LOOP_FIXED_STEP, 25.0f);
+    float during = -1.0f;
+    test::DrawListener listener([&] { during = display->getTime(); });
+    display->addListener(&listener);
+    display->runFrame();
+    EXPECT_EQ(during, 0.0f);
+    float expected = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        expected += 1.0f / 25.0f;
+        EXPECT_EQ(display->getTime(), expected);
+        display->runFrame();
+    }
+    display->removeListener(&listener);
+
+    Texture::TextureDeclaration decl;
+    decl.width = decl.height = 4;
+    Texture* texture = display->createTexture(decl);
+    texture->restoreResource();
+    display->close();
+    EXPECT_TRUE(texture->isDisposed()); // while the context still existed
+    EXPECT_FALSE(display->runFrame());
+    Hook::key(*display, 'A', Hook::PRESS); // no window: nothing happens
+    test::LogCapture log;
+    openWindow(64, 48, LOOP_FIXED_STEP, 0.0f);
+    EXPECT_TRUE(log.contains("[warning]"));
+    display->runFrame();
+    EXPECT_FLOAT_EQ(display->getTime(), 1.0f / 60.0f);
+}
+
+TEST_F(DisplayWindow, FrameCapPacesAndAZeroRateDoesNotHang)
+{
+    openWindow(64, 48, LOOP_VSYNC_CAP, 20.0f);
+    display->runFrame();
+    const float start = display->getTime();
+    for (int i = 0; i < 3; ++i) {
+        display->runFrame();
+    }
+    EXPECT_GE(display->getTime() - start, 0.14f);
+    display->close();
+
+    openWindow(64, 48, LOOP_VSYNC_CAP, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(display->runFrame());
+    }
+}
+
+TEST_F(DisplayWindow, EventDrivenLoopDrawsOnlyOnRequest)
+{
+    openWindow(64, 48, LOOP_EVENTS);
+    Recorder recorder;
+    display->addListener(&recorder);
+    Hook::postEmptyEvent();
+    display->runFrame(); // open asks for the first picture
+    const int afterOpen = recorder.draws;
+    EXPECT_EQ(afterOpen, 1);
+    Hook::postEmptyEvent();
+    display->runFrame();
+    EXPECT_EQ(recorder.draws, afterOpen);
+
+    recorder.answer = RESULT_REDRAW;
+    Hook::key(*display, 'R', Hook::PRESS);
+    Hook::postEmptyEvent();
+    display->runFrame();
+    EXPECT_EQ(recorder.draws, afterOpen + 1);
+    Hook::postEmptyEvent();
+    display->runFrame();
+    EXPECT_EQ(recorder.draws, afterOpen + 1);
+    display->removeListener(&recorder);
+}
+
+TEST_F(DisplayWindow, ScreenshotsOfOddSizes)
+{
+    openWindow(63, 47);
+    std::vector<uint8_t> rgb;
+    am::Image image(new am::ImageObject(63, 47));
+    drawFrame([&] {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 46, 1, 1); // the top-left pixel
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        display->getScreenShotRGB24(rgb);
+        display->getScreenShot(image);
+    });
+    ASSERT_EQ(rgb.size(), 63u * 47u * 3u);
+    EXPECT_EQ(pixel(rgb, 0, 0), (test::Rgb{0, 0, 255}));
+    EXPECT_EQ(pixel(rgb, 1, 0), (test::Rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(rgb, 62, 46), (test::Rgb{255, 0, 0}));
+    const unsigned char* p = image->getData();
+    EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{255, 0, 0, 255})); // BGRA
+    const size_t last = (63u * 47u - 1u) * 4u;
+    EXPECT_EQ((std::array<int, 4>{p[last], p[last + 1], p[last + 2], p[last + 3]}),
+              (std::array<int, 4>{0, 0, 255, 255}));
+
+    am::Image wrong(new am::ImageObject(64, 47));
+    EXPECT_NE(exceptionMessage([&] { display->getScreenShot(wrong); }), "<no exception>");
+    am::Image null;
+    EXPECT_NE(exceptionMessage([&] { display->getScreenShot(null); }), "<no exception>");
+    test::PngSpec png;
+    png.width = 63;
+    png.height = 47;
+    png.samples.assign(63 * 47 * 4, 0);
+    dir.write("shot.png", test::makePng(png));
+    am::Image cached = archive.loadImage("shot.png", -1, false); // shared: read-only
+    EXPECT_EQ(exceptionMessage([&] { display->getScreenShot(cached); }), "ImageObbject::getWriteData, Access not allowed!");
+}
+
+TEST_F(DisplayWindow, GLErrorsThrowAtTheCheckAlsoFromADrawHandler)
+{
+    openWindow();
+    glEnable(0x1234); // GL_INVALID_ENUM
+    const std::string message = exceptionMessage([] { checkGLError("file.cpp", 12, "glEnable(0x1234)"); });
+    EXPECT_EQ(message, "GL-error at [12] file.cpp\nLine: glEnable(0x1234)\nError: 'GL_INVALID_ENUM'\n");
+    EXPECT_EQ(exceptionMessage([] { checkGLError("file.cpp", 13, "after"); }), "<no exception>");
+
+    test::DrawListener broken([] { glEnable(0x1234); });
+    display->addListener(&broken);
+    EXPECT_NE(exceptionMessage([&] { display->runFrame(); }).find("GL_INVALID_ENUM"), std::string::npos);
+    display->removeListener(&broken);
+}
+
+TEST_F(DisplayWindow, StopwatchFollowsTheClock)
+{
+    Timer timer;
+    timer.setTime(5.0f);
+    EXPECT_NEAR(timer.getTime(), 5.0f, 0.01f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NEAR(timer.getTime(), 5.2f, 0.1f);
+    timer.pause();
+    const float frozen = timer.getTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(timer.getTime(), frozen);
+    timer.setTime(1.0f); // pausing is not touched
+    EXPECT_EQ(timer.getTime(), frozen);
+}
+
+TEST(DisplayGLFWLifetime, DeletingTheDisplayDetachesListenersAndReleasesResources)
+{
+    test::TempDir dir;
+    dir.write("s.vert", "void main() { gl_Position = gl_Vertex; }\n");
+    dir.write("s.frag", "void main() { gl_FragColor = vec4(1.0); }\n");
+    am::ArchiveManager archive;
+    archive.addArchive(dir.path());
+    Listener listener;
+    test::LogCapture log;
+    {
+        std::unique_ptr<DisplayGL> display(DisplayGLFW::create());
+        display->open(WindowMode("t", 32, 32, false));
+        test::pinGLDriver();
+        display->setArchive(&archive);
+        listener.setDisplay(display.get());
+        static_cast<DisplayGLFW*>(display.get())->setShader(display->loadShader("s", nullptr));
+    }
+    EXPECT_EQ(listener.getDisplay(), nullptr);
+    EXPECT_TRUE(log.contains("When destructing glfw-display, there was 3 resources not destroyed."));
+}

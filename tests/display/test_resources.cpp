@@ -1,0 +1,408 @@
+// Resource model, texture declarations and cache, shader text and buffer client copies,
+// through the fake display (no GL).
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <cstring>
+
+#include "am_archivemanager.h"
+#include "dis_buffers.h"
+#include "dis_glerror.h"
+#include "dis_shader.h"
+#include "dis_texture_gl.h"
+#include "dis_vertexdef.h"
+#include "ts_exception.h"
+#include "ts_fake_display.h"
+#include "ts_image_writer.h"
+#include "ts_log_capture.h"
+#include "ts_temp_dir.h"
+
+using namespace zolvane;
+using namespace zolvane::display;
+using test::exceptionMessage;
+
+namespace {
+
+// A directory archive with a few small files.
+struct Files {
+    Files()
+    {
+        test::PngSpec png;
+        png.width = 2;
+        png.height = 2;
+        png.samples.assign(16, 0xff);
+        dir.write("a.png", test::makePng(png));
+        dir.write("broken.png", "not a png");
+        dir.write("shader.vert", "void main() {}\n");
+        archive.addArchive(dir.path());
+    }
+    test::TempDir dir;
+    am::ArchiveManager archive;
+};
+
+} // namespace
+
+TEST(DisplayResources, BornDisposedWithOneReferenceAndDeletedAtZero)
+{
+    test::FakeDisplay display;
+    VertexDef def(12);
+    VBO* vbo = display.createVBO(4, &def, DisplayGL::RESOURCE_STATIC);
+    EXPECT_TRUE(vbo->isDisposed());
+    EXPECT_EQ(vbo->getReferenceCount(), 1);
+    EXPECT_EQ(display.getResources().count(vbo), 1u);
+    EXPECT_EQ(vbo->addReference(), 2);
+    display.releaseResource(vbo);
+    EXPECT_EQ(display.getResources().count(vbo), 1u);
+    vbo->release();
+    EXPECT_TRUE(display.getResources().empty());
+}
+
+TEST(DisplayResources, AttachedTextureLivesUntilTheTargetLetsGo)
+{
+    test::FakeDisplay display;
+    Texture::TextureDeclaration decl;
+    decl.width = 16;
+    decl.height = 16;
+    Texture* texture = display.createTexture(decl);
+    FBO* target = display.createFBO(16, 16, false);
+    target->attach(FBO::ATTACHMENT_COLOR0, texture);
+    display.releaseResource(texture);
+    ASSERT_EQ(display.getResources().count(texture), 1u);
+    EXPECT_EQ(texture->getReferenceCount(), 1);
+    display.releaseResource(target);
+    EXPECT_TRUE(display.getResources().empty());
+}
+
+TEST(DisplayResources, DisposeAllAndRestoreAllKeepCounts)
+{
+    test::FakeDisplay display;
+    VertexDef def(12);
+    VBO* restored = display.createVBO(1, &def, DisplayGL::RESOURCE_STATIC);
+    VBO* disposed = display.createVBO(1, &def, DisplayGL::RESOURCE_STATIC);
+    restored->restoreResource();
+    restored->addReference();
+    test::LogCapture log;
+    display.disposeResources();
+    EXPECT_TRUE(log.contains("DisplayGLFW::disposeResources"));
+    EXPECT_TRUE(restored->isDisposed());
+    EXPECT_TRUE(disposed->isDisposed());
+    EXPECT_EQ(restored->getReferenceCount(), 2);
+    EXPECT_EQ(display.getResources().size(), 2u);
+    display.restoreResources();
+    EXPECT_TRUE(log.contains("DisplayGLFW::restoreResources"));
+    EXPECT_FALSE(restored->isDisposed());
+    EXPECT_FALSE(disposed->isDisposed());
+}
+
+TEST(DisplayResources, DisplayDeletesAShaderWithItsSources)
+{
+    Files files;
+    auto* display = new test::FakeDisplay();
+    display->setArchive(&files.archive);
+    Shader* shader = display->loadShader("shader", nullptr);
+    EXPECT_EQ(display->getResources().size(), 3u);
+    EXPECT_EQ(shader->getReferenceCount(), 1);
+    delete display; // the sanitizers report anything left behind
+}
+
+TEST(DisplayResources, TextureCacheSharesByFileAndDeclaration)
+{
+    test::FakeDisplay display;
+    Texture* first = display.loadTexture("a.png", false);
+    Texture* second = display.loadTexture("a.png", false);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->getReferenceCount(), 2);
+    Texture* unique = display.loadTexture("a.png", true);
+    EXPECT_NE(unique, first);
+    EXPECT_EQ(display.loadTexture("a.png", false), unique);
+
+    Texture::TextureDeclaration noMipmaps;
+    noMipmaps.useMipmaps = false;
+    Texture* other = display.loadTextureDecl("a.png", noMipmaps, false);
+    EXPECT_NE(other, unique);
+    EXPECT_NE(other, first);
+
+    // The older texture goes: the entry that points at the unique one must stay.
+    display.releaseResource(first);
+    display.releaseResource(first);
+    EXPECT_EQ(display.getResources().count(first), 0u);
+    Texture* again = display.loadTexture("a.png", false);
+    EXPECT_EQ(again, unique);
+    EXPECT_EQ(unique->getReferenceCount(), 3);
+
+    // After the last reference, the same load makes a new texture.
+    for (int i = 0; i < 3; ++i) {
+        display.releaseResource(unique);
+    }
+    EXPECT_EQ(display.getTextureCache().size(), 1u); // only the one without mipmaps
+    Texture* fresh = display.loadTexture("a.png", false);
+    EXPECT_EQ(fresh->getReferenceCount(), 1);
+    EXPECT_EQ(display.getTextureCache().size(), 2u);
+}
+
+TEST(DisplayResources, FileLoadingMessages)
+{
+    Files files;
+    test::FakeDisplay display;
+    VertexDef def(4);
+    VBO* resource = display.createVBO(1, &def, DisplayGL::RESOURCE_STATIC);
+    EXPECT_FALSE(resource->canLoadFiles());
+    EXPECT_EQ(exceptionMessage([&] { resource->loadFile("x.txt"); }),
+              "Display::Resource; This resource can not load files (when loading 'x.txt')");
+    EXPECT_EQ(exceptionMessage([&] { resource->loadImage("a.png", false); }),
+              "Display::Resource; This resource can not load files (when loading image 'a.png')");
+
+    display.setArchive(&files.archive);
+    EXPECT_TRUE(resource->canLoadFiles());
+    EXPECT_EQ(exceptionMessage([&] { resource->loadFile("missing.txt"); }),
+              "Display::Resource; File 'missing.txt' could not be read");
+    EXPECT_EQ(resource->loadFile("shader.vert")->getSize(), 15);
+    EXPECT_EQ(resource->loadImage("a.png", false)->getWidth(), 2);
+    EXPECT_EQ(exceptionMessage([&] { resource->loadImage("missing.png", false); }),
+              "Display::Resource; Could not read (or decode) image 'missing.png' "
+              "(am msg was 'loadImage, File not found (missing.png)')");
+    const std::string broken = exceptionMessage([&] { resource->loadImage("broken.png", false); });
+    EXPECT_EQ(broken.rfind("Display::Resource; Could not read (or decode) image 'broken.png' (am msg was '", 0), 0u)
+        << broken;
+
+    const std::string png = files.dir.read("a.png");
+    EXPECT_EQ(resource->loadImageFromMemory("mem.png", png.data(), png.size())->getHeight(), 2);
+    EXPECT_NE(exceptionMessage([&] { resource->loadImageFromMemory("mem.png", "xx", 2); }), "<no exception>");
+}
+
+TEST(DisplayTextures, DeclarationDefaultsAndFormats)
+{
+    const Texture::TextureDeclaration decl;
+    EXPECT_EQ(decl.width, -1);
+    EXPECT_EQ(decl.target, 4);
+    EXPECT_EQ(decl.repeat, 7);
+    EXPECT_TRUE(decl.useMipmaps);
+    EXPECT_EQ(decl.minification, 2);
+    EXPECT_EQ(decl.magnification, 1);
+    const Texture::TextureDeclaration applied = applyTextureDefaults(decl);
+    EXPECT_EQ(applied.target, Texture::TARGET_2D);
+    EXPECT_EQ(applied.type, Texture::DATA_UINT8);
+    EXPECT_EQ(applied.format, Texture::FORMAT_RGBA);
+
+    struct Case {
+        int format, type;
+        unsigned int gl;
+    };
+    const Case cases[] = {
+        {2, 1, GL_RGB8}, {2, 2, GL_RGB16}, {2, 3, 0}, {2, 4, 0}, {2, 5, GL_RGB16F_ARB}, {2, 6, GL_RGB32F_ARB},
+        {2, 7, GL_RGB16}, {2, 8, 0}, {3, 1, GL_RGBA8}, {3, 3, 0}, {3, 5, GL_RGBA16F_ARB}, {3, 7, GL_RGBA16},
+        {4, 1, GL_LUMINANCE8_ALPHA8}, {4, 2, GL_LUMINANCE16_ALPHA16}, {4, 6, GL_LUMINANCE_ALPHA32F_ARB},
+        {5, 1, GL_DEPTH_COMPONENT}, {5, 2, GL_DEPTH_COMPONENT16}, {5, 3, GL_DEPTH_COMPONENT24},
+        {5, 4, GL_DEPTH_COMPONENT32}, {5, 5, GL_DEPTH_COMPONENT}, {5, 9, GL_DEPTH_COMPONENT},
+        {1, 1, 0}, {6, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(getTextureFormatGL(c.format, c.type), c.gl) << "format " << c.format << " type " << c.type;
+    }
+    EXPECT_EQ(getTextureTargetGL(Texture::TARGET_DEFAULT), static_cast<unsigned int>(GL_TEXTURE_2D));
+    EXPECT_EQ(getTextureTargetGL(Texture::TARGET_CUBE), static_cast<unsigned int>(GL_TEXTURE_CUBE_MAP));
+
+    const struct {
+        int in, out;
+    } powers[] = {{100, 128}, {50, 64}, {3, 4}, {5, 8}, {1, 1}, {128, 128}, {0, 1}};
+    for (const auto& p : powers) {
+        EXPECT_EQ(nextPowerOfTwo(p.in), p.out) << p.in;
+    }
+}
+
+TEST(DisplayTextures, DeclarationWithoutGLFormatMakesNothing)
+{
+    test::FakeDisplay display;
+    Texture::TextureDeclaration bad;
+    bad.format = 1;
+    EXPECT_EQ(exceptionMessage([&] { Texture_GL texture(&display, bad); }), "Unknown mFormatGL for texture");
+    bad.format = Texture::FORMAT_RGBA;
+    bad.type = Texture::DATA_UINT24;
+    EXPECT_EQ(exceptionMessage([&] { Texture_GL texture(&display, "a.png", bad); }), "Unknown mFormatGL for texture");
+}
+
+TEST(DisplayShaders, DefinesComeFirstInNameOrder)
+{
+    std::map<std::string, std::string> defines;
+    defines["B"] = "2";
+    defines["A"] = "1";
+    const char source[] = "void main() {}";
+    EXPECT_EQ(buildShaderText(defines, source, sizeof(source) - 1), "#define A 1\n#define B 2\nvoid main() {}");
+    EXPECT_EQ(buildShaderText({}, source, 4), "void");
+
+    Files files;
+    test::FakeDisplay display;
+    display.setArchive(&files.archive);
+    ShaderSource* stage = display.loadVertexShaderSource("shader.vert", false);
+    stage->setDefine("B", "2");
+    stage->setDefine("A", "0");
+    stage->setDefine("A", "1"); // replaces
+    stage->restoreResource();
+    EXPECT_EQ(static_cast<test::FakeShaderSource*>(stage)->compiledText, "#define A 1\n#define B 2\nvoid main() {}\n");
+    display.releaseResource(stage);
+}
+
+TEST(DisplayShaders, LoadShaderNamesTheTwoFilesAndReadsNothingYet)
+{
+    test::FakeDisplay display; // no archive: a read would throw
+    VertexDef def(24);
+    def.addAttribute(VertexAttribute(0, "position", 0, TYPE_FLOAT, 3));
+    def.addAttribute(VertexAttribute(1, "normal", 12, TYPE_FLOAT, 3));
+    auto* shader = static_cast<test::FakeShader*>(display.loadShader("shaders/glow", &def));
+    ASSERT_EQ(shader->sources.size(), 2u);
+    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->sources[0])->file, "shaders/glow.vert");
+    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->sources[1])->file, "shaders/glow.frag");
+    EXPECT_EQ(shader->sources[0]->getType(), 0);
+    EXPECT_EQ(shader->sources[1]->getType(), 1);
+    EXPECT_EQ(shader->sources[0]->getReferenceCount(), 1);
+    EXPECT_EQ(shader->bindings.at("normal"), 1);
+}
+
+TEST(DisplayShaders, GLTypeTable)
+{
+    struct Case {
+        unsigned int gl;
+        VariableType type;
+        int count;
+    };
+    const Case cases[] = {
+        {GL_INT, TYPE_INT, 1},         {GL_FLOAT, TYPE_FLOAT, 1},       {GL_FLOAT_VEC3, TYPE_FLOAT, 3},
+        {GL_INT_VEC4, TYPE_INT, 4},    {GL_BOOL, TYPE_BOOL, 1},         {GL_BOOL_VEC2, TYPE_BOOL, 2},
+        {GL_FLOAT_MAT2, TYPE_FLOAT, 4}, {GL_FLOAT_MAT3, TYPE_FLOAT, 9}, {GL_FLOAT_MAT4, TYPE_FLOAT, 16},
+    };
+    for (const Case& c : cases) {
+        Variable v;
+        ASSERT_TRUE(getVariableFromGLType(c.gl, &v)) << c.gl;
+        EXPECT_EQ(v.type, c.type);
+        EXPECT_EQ(v.numElements, c.count);
+    }
+    Variable v;
+    EXPECT_FALSE(getVariableFromGLType(GL_SAMPLER_2D, &v));
+}
+
+TEST(DisplayBuffers, VariableTypesAndIndexSizes)
+{
+    const struct {
+        VariableType type;
+        const char* name;
+        int bytes;
+    } types[] = {{TYPE_NONE, "none", 0},    {TYPE_BOOL, "bool", 1},   {TYPE_BYTE, "byte", 1},
+                 {TYPE_UBYTE, "ubyte", 1},  {TYPE_SHORT, "short", 2}, {TYPE_USHORT, "ushort", 2},
+                 {TYPE_INT, "int", 4},      {TYPE_UINT, "uint", 4},   {TYPE_FLOAT, "float", 4},
+                 {TYPE_DOUBLE, "double", 8}};
+    for (const auto& t : types) {
+        EXPECT_STREQ(getVariableTypeName(t.type), t.name);
+        EXPECT_EQ(getVariableTypeSize(t.type), t.bytes);
+    }
+    EXPECT_STREQ(getVariableTypeName(static_cast<VariableType>(12)), "none");
+    EXPECT_EQ(getIndexSize(IBO::FORMAT_UBYTE), 1);
+    EXPECT_EQ(getIndexSize(IBO::FORMAT_USHORT), 2);
+    EXPECT_EQ(getIndexSize(IBO::FORMAT_UINT), 4);
+    EXPECT_EQ(getIndexSize(IBO::FORMAT_NONE), 0);
+    EXPECT_EQ(getIndexSize(7), 0);
+}
+
+TEST(DisplayBuffers, ClientCopyLocksAndReportsTheWrittenRange)
+{
+    ClientBuffer buffer("VBO", 4, 24);
+    ASSERT_EQ(buffer.getByteSize(), 96u);
+    for (size_t i = 0; i < 96; ++i) {
+        ASSERT_EQ(buffer.getData()[i], 0);
+    }
+    size_t offset = 0, bytes = 0;
+    bool whole = false;
+
+    EXPECT_EQ(buffer.lock(true, false, -1, 0), buffer.getData());
+    EXPECT_EQ(buffer.getAccess(), ClientBuffer::ACCESS_WRITE);
+    EXPECT_TRUE(buffer.unlock(&offset, &bytes, &whole));
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(bytes, 96u);
+
+    uint8_t* p = buffer.lock(true, true, 2, 1);
+    EXPECT_EQ(p, buffer.getData() + 48);
+    EXPECT_EQ(buffer.getAccess(), ClientBuffer::ACCESS_READ_WRITE);
+    p[0] = 7;
+    EXPECT_TRUE(buffer.unlock(&offset, &bytes, &whole));
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(offset, 48u);
+    EXPECT_EQ(bytes, 24u);
+    EXPECT_EQ(buffer.getData()[48], 7);
+
+    buffer.lock(false, true, 0, 4);
+    EXPECT_FALSE(buffer.unlock(&offset, &bytes, &whole)); // read-only: nothing to upload
+    EXPECT_FALSE(buffer.isLocked());
+
+    const uint8_t bytes24[24] = {1, 2, 3};
+    buffer.setData(3, 1, bytes24);
+    EXPECT_EQ(buffer.getData()[72 + 2], 3);
+}
+
+TEST(DisplayBuffers, RangesOutsideTheBufferThrow)
+{
+    test::LogCapture log;
+    ClientBuffer buffer("IBO", 4, 2);
+    const uint16_t data[8] = {};
+    const struct {
+        int first, count;
+    } bad[] = {{-2, 1}, {0, -1}, {4, 1}, {3, 2}, {0, 5}, {2147483647, 2}};
+    for (const auto& r : bad) {
+        EXPECT_NE(exceptionMessage([&] { buffer.setData(r.first, r.count, data); }), "<no exception>")
+            << r.first << "+" << r.count;
+        EXPECT_NE(exceptionMessage([&] { buffer.lock(true, false, r.first, r.count); }), "<no exception>");
+        EXPECT_FALSE(buffer.isLocked());
+    }
+    EXPECT_EQ(exceptionMessage([&] { buffer.setData(3, 2, data); }),
+              "IBO::setData; Range 3+2 lies outside the buffer of 4 entries");
+    buffer.setData(4, 0, data); // an empty range at the end is fine
+    buffer.setData(0, 4, data);
+
+    EXPECT_NE(exceptionMessage([] { ClientBuffer huge("VBO", 1 << 30, 24); }), "<no exception>");
+    EXPECT_NE(exceptionMessage([] { ClientBuffer negative("VBO", -1, 24); }), "<no exception>");
+
+    test::FakeDisplay display;
+    VertexDef def(24);
+    EXPECT_NE(exceptionMessage([&] { display.createVBO(200000000, &def, DisplayGL::RESOURCE_STATIC); }),
+              "<no exception>");
+    EXPECT_TRUE(display.getResources().empty());
+}
+
+TEST(DisplayBuffers, ReplaceConvertsIndexWidths)
+{
+    test::FakeDisplay display;
+    auto* bytes = static_cast<test::FakeIBO*>(display.createIBO(4, IBO::FORMAT_UBYTE, DisplayGL::RESOURCE_STATIC));
+    const uint16_t source[3] = {0, 1, 2};
+    bytes->replace(0, 3, source, 10, IBO::FORMAT_USHORT);
+    EXPECT_EQ(bytes->getIndex(0), 10u);
+    EXPECT_EQ(bytes->getIndex(1), 11u);
+    EXPECT_EQ(bytes->getIndex(2), 12u);
+
+    const uint32_t wide[2] = {0x1234, 0x10005};
+    bytes->replace(2, 2, wide, 0, IBO::FORMAT_UINT); // narrowing keeps the low byte
+    EXPECT_EQ(bytes->getIndex(2), 0x34u);
+    EXPECT_EQ(bytes->getIndex(3), 0x05u);
+
+    auto* shorts = static_cast<test::FakeIBO*>(display.createIBO(3, IBO::FORMAT_USHORT, DisplayGL::RESOURCE_STATIC));
+    {
+        test::LogCapture log;
+        shorts->replace(0, 3, source, 0, 0); // own format, no offset: straight to setData
+        EXPECT_TRUE(log.contains("replace(0, 3, "));
+    }
+    EXPECT_EQ(shorts->getIndex(2), 2u);
+    const uint8_t small[2] = {250, 3};
+    shorts->replace(1, 2, small, 1000, IBO::FORMAT_UBYTE);
+    EXPECT_EQ(shorts->getIndex(1), 1250u);
+    EXPECT_EQ(shorts->getIndex(2), 1003u);
+
+    EXPECT_EQ(exceptionMessage([&] { shorts->replace(0, 1, source, 0, 4); }), "IBO::setup; Unknown dataformat");
+    EXPECT_NE(exceptionMessage([&] { shorts->replace(2, 2, source, 1, IBO::FORMAT_USHORT); }), "<no exception>");
+}
+
+TEST(DisplayGLError, NamesAndMessage)
+{
+    EXPECT_STREQ(getGLErrorName(0x501), "GL_INVALID_VALUE");
+    EXPECT_STREQ(getGLErrorName(0x8031), "GL_TABLE_TOO_LARGE");
+    EXPECT_EQ(getGLErrorName(0), nullptr);
+    EXPECT_EQ(getGLErrorName(0x506), nullptr);
+    EXPECT_EQ(formatGLError("f", 12, "s", "GL_INVALID_VALUE"), "GL-error at [12] f\nLine: s\nError: 'GL_INVALID_VALUE'\n");
+}
