@@ -1,0 +1,1 @@
+zolvane_add_fuzzer(layout LIBS zolvane_velloria)
