@@ -1,0 +1,115 @@
+#include "qrn_plugin_keys.h"
+
+#include <algorithm>
+#include <cassert>
+#include <numeric>
+
+namespace zolvane::quarnel {
+
+using kelmora::Rectf;
+using kelmora::Vector2f;
+
+KeyedCurves::KeyedCurves(TrackCurve* curves, int count) : mCurves(curves), mCount(count)
+{
+    assert(curves && count > 0);
+}
+
+int KeyedCurves::addKey(float time, const float* values)
+{
+    int index = -1;
+    for (int c = 0; c < mCount; ++c) {
+        const int at = mCurves[c].addKey(TrackKey(time, values[c]));
+        // Every curve holds the same times, so every curve puts the key at the same place.
+        assert(index == -1 || index == at);
+        index = at;
+    }
+    return index;
+}
+
+void KeyedCurves::removeKey(int index)
+{
+    if (!isKey(index))
+        return;
+    for (int c = 0; c < mCount; ++c)
+        mCurves[c].removeKey(index);
+}
+
+void KeyedCurves::scaleTimes(float factor)
+{
+    for (int c = 0; c < mCount; ++c)
+        for (int i = 0; i < mCurves[c].getNumKeys(); ++i)
+            mCurves[c].getKey(i).time *= factor;
+}
+
+int KeyedCurves::moveKey(int index, float time)
+{
+    if (!isKey(index))
+        return -1;
+    for (int c = 0; c < mCount; ++c) {
+        mCurves[c].getKey(index).time = time;
+        // The tangents depend on the segment lengths, which the move changed.
+        mCurves[c].computeTangents();
+    }
+    const int last = getNumKeys() - 1;
+    if (index < last && getTime(index + 1) < getTime(index))
+        return index + 1;
+    if (index > 0 && getTime(index - 1) > getTime(index))
+        return index - 1;
+    return index;
+}
+
+void KeyedCurves::sortKeys(std::vector<int*> follow)
+{
+    const int n = getNumKeys();
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return getTime(a) < getTime(b); });
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    for (int c = 0; c < mCount; ++c) {
+        std::vector<TrackKey> keys;
+        keys.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            keys.push_back(mCurves[c].getKey(order[static_cast<size_t>(i)]));
+        for (int i = 0; i < n; ++i)
+            mCurves[c].getKey(i) = keys[static_cast<size_t>(i)];
+        mCurves[c].computeTangents();
+    }
+    for (int* index : follow) {
+        if (!isKey(*index))
+            continue;
+        *index = static_cast<int>(std::find(order.begin(), order.end(), *index) - order.begin());
+    }
+}
+
+Rectf KeyedCurves::getDot(int index, float width, float centreY) const
+{
+    const float x = width * getTime(index);
+    const float half = DOT_SIZE / 2.0f;
+    return Rectf(x - half, centreY - half, x + half, centreY + half);
+}
+
+int KeyedCurves::keyAt(Vector2f p, float width, float centreY) const
+{
+    int found = -1;
+    for (int i = 0; i < getNumKeys(); ++i)
+        if (getDot(i, width, centreY).contains(p))
+            found = i;
+    return found;
+}
+
+void KeyedCurves::afterRemove(int& index, int removed)
+{
+    if (index == removed)
+        index = -1;
+    else if (index > removed)
+        --index;
+}
+
+void KeyedCurves::afterInsert(int& index, int inserted)
+{
+    if (index >= inserted)
+        ++index;
+}
+
+} // namespace zolvane::quarnel
