@@ -179,10 +179,11 @@ void Camera::steer(float t, float dt)
         KeyedCurves::afterInsert(mMenuKey, added);
         KeyedCurves::afterInsert(mCurrentKey, added);
     }
-    if (pressed(BUTTON_DELETE_KEY) && mKeys.isKey(mCurrentKey)) {
-        const int removed = mCurrentKey;
-        mKeys.removeKey(removed);
-        forgetKey(removed);
+    // The key current now, not the one the last draw saw: the editor may be hidden.
+    const int current = findCurrentKey();
+    if (pressed(BUTTON_DELETE_KEY) && current != -1) {
+        mKeys.removeKey(current);
+        forgetKey(current);
     }
     if (pressed(BUTTON_FREE_FLIGHT))
         mFreeFlight = !mFreeFlight;
