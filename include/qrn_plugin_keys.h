@@ -19,14 +19,14 @@ public:
     // A key's dot on its track: this many pixels square.
     static constexpr float DOT_SIZE = 12.0f;
 
-    KeyedCurves(TrackCurve* curves, int count);
+    explicit KeyedCurves(std::vector<TrackCurve*> curves);
 
-    int getNumKeys() const { return mCurves[0].getNumKeys(); }
+    int getNumKeys() const { return mCurves[0]->getNumKeys(); }
     bool isKey(int index) const { return index >= 0 && index < getNumKeys(); }
     // The index when it names a key, else -1.
     int validKey(int index) const { return isKey(index) ? index : -1; }
-    float getTime(int index) const { return mCurves[0].getKey(index).time; }
-    float getValue(int curve, int index) const { return mCurves[curve].getKey(index).value; }
+    float getTime(int index) const { return mCurves[0]->getKey(index).time; }
+    float getValue(int curve, int index) const { return mCurves[curve]->getKey(index).value; }
 
     // One value per curve; returns the new key's index (the same in every curve).
     int addKey(float time, const float* values);
@@ -51,8 +51,7 @@ public:
     static void afterInsert(int& index, int inserted);
 
 private:
-    TrackCurve* mCurves;
-    int mCount;
+    std::vector<TrackCurve*> mCurves;
 };
 
 } // namespace zolvane::quarnel

@@ -20,7 +20,7 @@ using velloria::topLeft;
 
 Camera::Camera()
     : mHoverKey(-1), mCurrentKey(-1), mDraggingKey(false), mFreeFlight(false), mPosition(0.0f, 0.0f, 10.0f),
-      mParam(0.0f), mLastTimer(0.0f), mJoystick(-1), mLocalTime(0.0f), mMenuKey(-1), mKeys(mSplines, CURVES)
+      mParam(0.0f), mLastTimer(0.0f), mJoystick(-1), mLocalTime(0.0f), mMenuKey(-1), mKeys({&mSplines[0], &mSplines[1], &mSplines[2], &mSplines[3], &mSplines[4], &mSplines[5], &mSplines[6]})
 {
     std::memset(mPrevButtons, 0, sizeof(mPrevButtons));
     PluginBase::mType = "camera";

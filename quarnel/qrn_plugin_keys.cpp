@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cassert>
 #include <numeric>
+#include <utility>
 
 namespace zolvane::quarnel {
 
 using kelmora::Rectf;
 using kelmora::Vector2f;
 
-KeyedCurves::KeyedCurves(TrackCurve* curves, int count) : mCurves(curves), mCount(count)
+KeyedCurves::KeyedCurves(std::vector<TrackCurve*> curves) : mCurves(std::move(curves))
 {
-    assert(curves && count > 0);
+    assert(!mCurves.empty());
 }
 
 int KeyedCurves::addKey(float time, const float* values)
 {
     int index = -1;
-    for (int c = 0; c < mCount; ++c) {
-        const int at = mCurves[c].addKey(TrackKey(time, values[c]));
+    for (size_t c = 0; c < mCurves.size(); ++c) {
+        const int at = mCurves[c]->addKey(TrackKey(time, values[c]));
         // Every curve holds the same times, so every curve puts the key at the same place.
         assert(index == -1 || index == at);
         index = at;
@@ -30,25 +31,25 @@ void KeyedCurves::removeKey(int index)
 {
     if (!isKey(index))
         return;
-    for (int c = 0; c < mCount; ++c)
-        mCurves[c].removeKey(index);
+    for (size_t c = 0; c < mCurves.size(); ++c)
+        mCurves[c]->removeKey(index);
 }
 
 void KeyedCurves::scaleTimes(float factor)
 {
-    for (int c = 0; c < mCount; ++c)
-        for (int i = 0; i < mCurves[c].getNumKeys(); ++i)
-            mCurves[c].getKey(i).time *= factor;
+    for (size_t c = 0; c < mCurves.size(); ++c)
+        for (int i = 0; i < mCurves[c]->getNumKeys(); ++i)
+            mCurves[c]->getKey(i).time *= factor;
 }
 
 int KeyedCurves::moveKey(int index, float time)
 {
     if (!isKey(index))
         return -1;
-    for (int c = 0; c < mCount; ++c) {
-        mCurves[c].getKey(index).time = time;
+    for (size_t c = 0; c < mCurves.size(); ++c) {
+        mCurves[c]->getKey(index).time = time;
         // The tangents depend on the segment lengths, which the move changed.
-        mCurves[c].computeTangents();
+        mCurves[c]->computeTangents();
     }
     const int last = getNumKeys() - 1;
     if (index < last && getTime(index + 1) < getTime(index))
@@ -66,14 +67,14 @@ void KeyedCurves::sortKeys(std::vector<int*> follow)
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return getTime(a) < getTime(b); });
     if (std::is_sorted(order.begin(), order.end()))
         return;
-    for (int c = 0; c < mCount; ++c) {
+    for (size_t c = 0; c < mCurves.size(); ++c) {
         std::vector<TrackKey> keys;
         keys.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            keys.push_back(mCurves[c].getKey(order[static_cast<size_t>(i)]));
+            keys.push_back(mCurves[c]->getKey(order[static_cast<size_t>(i)]));
         for (int i = 0; i < n; ++i)
-            mCurves[c].getKey(i) = keys[static_cast<size_t>(i)];
-        mCurves[c].computeTangents();
+            mCurves[c]->getKey(i) = keys[static_cast<size_t>(i)];
+        mCurves[c]->computeTangents();
     }
     for (int* index : follow) {
         if (!isKey(*index))

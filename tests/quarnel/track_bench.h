@@ -46,12 +46,13 @@ inline std::string scriptWith(const std::string& name, const std::string& payloa
     return "<effect><plugin type=\"x\" name=\"" + name + "\">" + payload + "</plugin></effect>";
 }
 
-// A box at (100, 50) on an 800 x 600 fake display; tracks are stacked from its top.
+// A box at (100, 50) on an 800 x 600 fake display, beside what the layout holds; tracks are
+// stacked from its top.
 class TrackBench {
 public:
-    TrackBench()
+    explicit TrackBench(const std::string& layout = "<child/>")
     {
-        gui.loadEmpty();
+        gui.load(layout);
         box = new velloria::Container();
         box->setArea(100.0f, 50.0f, 700.0f, 450.0f);
         gui.gui().addControl(box);
