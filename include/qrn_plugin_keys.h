@@ -3,11 +3,17 @@
 // dots along it.
 #pragma once
 
-#include "km_splinebase.h"
 #include "km_rect.h"
+#include "km_splinebase.h"
 #include "km_vector2.h"
+#include "km_vector4.h"
 
+#include <functional>
 #include <vector>
+
+namespace zolvane::velloria {
+class Render;
+}
 
 namespace zolvane::quarnel {
 
@@ -37,6 +43,8 @@ public:
     // Puts key index at time on every curve without re-sorting and returns the index that
     // follows the pointer from now on: the neighbour it was dragged past, else itself.
     int moveKey(int index, float time);
+    // A drag step to track position x: the key follows while x stays inside the track.
+    int dragTo(int index, float x, float width);
     // Restores time order after a drag; the indices given keep naming the same keys.
     void sortKeys(std::vector<int*> follow);
 
@@ -44,6 +52,9 @@ public:
     kelmora::Rectf getDot(int index, float width, float centreY) const;
     // The last key whose dot contains p, -1 when none.
     int keyAt(kelmora::Vector2f p, float width, float centreY) const;
+    // Every dot on the track drawn at own: a disc in ring, and inside it one in inside(index).
+    void drawDots(velloria::Render& render, const kelmora::Rectf& own, float centreY, const kelmora::Vector4f& ring,
+                  const std::function<kelmora::Vector4f(int)>& inside) const;
 
     // Keeps an index naming the same key after key removed went away (-1 when it was that key).
     static void afterRemove(int& index, int removed);

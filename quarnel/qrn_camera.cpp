@@ -221,13 +221,10 @@ int Camera::handleEvent(velloria::Event& event)
 {
     const Vector2f p = event.position - topLeft(getArea());
     const int result = velloria::Control::handleEvent(event);
-    const float width = mArea.getWidth();
     if (event.name == "mousemove") {
-        if (mDraggingKey && mKeys.isKey(mHoverKey)) {
-            const float f = p.x / width;
-            if (f > 0.0f && f < 1.0f)
-                mHoverKey = mKeys.moveKey(mHoverKey, f);
-        } else if (!mDraggingKey) {
+        if (mDraggingKey) {
+            mHoverKey = mKeys.dragTo(mHoverKey, p.x, mArea.getWidth());
+        } else {
             mCurrentKey = -1;
             mHoverKey = keyUnder(p);
         }
@@ -279,20 +276,11 @@ void Camera::draw(Rectf own, Rectf, Rectf)
     render->drawFrame(own);
 
     mCurrentKey = findCurrentKey();
-    const float width = mArea.getWidth();
-    const float centre = own.getHeight() / 2.0f;
     const velloria::ColorPair& dot = getColors(PART_CAPTION, STATE_COLOR);
     const velloria::ColorPair& highlight = getColors(PART_CAPTION, STATE_HIGHLIGHT);
-    for (int i = 0; i < mKeys.getNumKeys(); ++i) {
-        Rectf rect = mKeys.getDot(i, width, centre) + topLeft(own);
-        render->setColors(dot.first, velloria::Render::NONE);
-        render->fillEllipse(rect, -1, 0.0f);
-        rect.grow(-1.5f);
-        const kelmora::Vector4f& inside =
-            i == mHoverKey ? highlight.first : (i == mCurrentKey ? highlight.second : dot.second);
-        render->setColors(inside, velloria::Render::NONE);
-        render->fillEllipse(rect, -1, 0.0f);
-    }
+    mKeys.drawDots(*render, own, own.getHeight() / 2.0f, dot.first, [&](int i) {
+        return i == mHoverKey ? highlight.first : (i == mCurrentKey ? highlight.second : dot.second);
+    });
 
     render->setColors(getColors(PART_TEXT, STATE_COLOR).first, velloria::Render::NONE);
     render->setTextAlign(0);

@@ -1,5 +1,7 @@
 #include "qrn_plugin_keys.h"
 
+#include "vlr_render.h"
+
 #include <algorithm>
 #include <cassert>
 #include <numeric>
@@ -59,6 +61,14 @@ int KeyedCurves::moveKey(int index, float time)
     return index;
 }
 
+int KeyedCurves::dragTo(int index, float x, float width)
+{
+    const float f = x / width;
+    if (isKey(index) && f > 0.0f && f < 1.0f)
+        return moveKey(index, f);
+    return index;
+}
+
 void KeyedCurves::sortKeys(std::vector<int*> follow)
 {
     const int n = getNumKeys();
@@ -97,6 +107,20 @@ int KeyedCurves::keyAt(Vector2f p, float width, float centreY) const
         if (getDot(i, width, centreY).contains(p))
             found = i;
     return found;
+}
+
+void KeyedCurves::drawDots(velloria::Render& render, const Rectf& own, float centreY, const kelmora::Vector4f& ring,
+                           const std::function<kelmora::Vector4f(int)>& inside) const
+{
+    const float width = own.getWidth();
+    for (int i = 0; i < getNumKeys(); ++i) {
+        Rectf rect = getDot(i, width, centreY) + Vector2f(own.x1, own.y1);
+        render.setColors(ring, velloria::Render::NONE);
+        render.fillEllipse(rect, -1, 0.0f);
+        rect.grow(-1.5f);
+        render.setColors(inside(i), velloria::Render::NONE);
+        render.fillEllipse(rect, -1, 0.0f);
+    }
 }
 
 void KeyedCurves::afterRemove(int& index, int removed)

@@ -4,6 +4,7 @@
 
 #include "xml_parser.h"
 
+#include "track_bench.h"
 #include "ts_log_capture.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,9 @@
 using zolvane::quarnel::PluginBase;
 using zolvane::xml::Iterator;
 using zolvane::xml::IteratorConst;
-using zolvane::xml::XmlParser;
 using zolvane::xml::XmlTag;
+using zolvane::test::loadTrack;
+using zolvane::test::trackScript;
 
 namespace {
 
@@ -42,32 +44,6 @@ public:
     std::vector<int> mValues;
 };
 
-// What an effect does with its tracks: one "plugin" tag each, filled by the track.
-std::string saveScript(PluginBase& track)
-{
-    XmlParser document;
-    document.setName("effect");
-    Iterator children = document.getChildren();
-    XmlTag plugin("plugin");
-    plugin.setAttribute("type", track.getType());
-    plugin.setAttribute("name", track.getName());
-    children.insert(plugin);
-    track.save(children);
-    std::string text;
-    document.write(text, "\t");
-    return text;
-}
-
-void loadScript(PluginBase& track, const std::string& text)
-{
-    XmlParser document;
-    document.parse(text);
-    IteratorConst plugins = static_cast<const XmlParser&>(document).getChildren("plugin");
-    while (++plugins)
-        if (plugins->getAttribute("name") == track.getName())
-            track.load(plugins);
-}
-
 } // namespace
 
 TEST(PluginBaseTest, TrackPayloadRoundTripsThroughItsPluginTag)
@@ -75,7 +51,7 @@ TEST(PluginBaseTest, TrackPayloadRoundTripsThroughItsPluginTag)
     ValueListTrack track;
     track.setName("beats");
     track.mValues = {3, 1, 2};
-    const std::string script = saveScript(track);
+    const std::string script = trackScript(track);
     EXPECT_EQ(script, "<effect>\n"
                       "\t<plugin type=\"list\" name=\"beats\">\n"
                       "\t\t<key v=\"3\"/>\n"
@@ -87,9 +63,9 @@ TEST(PluginBaseTest, TrackPayloadRoundTripsThroughItsPluginTag)
     ValueListTrack reloaded;
     reloaded.setName("beats");
     reloaded.mValues = {9}; // loading appends
-    loadScript(reloaded, script);
+    loadTrack(reloaded, script);
     EXPECT_EQ(reloaded.mValues, (std::vector<int>{9, 3, 1, 2}));
-    EXPECT_EQ(saveScript(reloaded), saveScript(reloaded));
+    EXPECT_EQ(trackScript(reloaded), trackScript(reloaded));
 }
 
 TEST(PluginBaseTest, DefaultResizeAndUpdateLeaveTheTrackAlone)

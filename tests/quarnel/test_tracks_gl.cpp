@@ -4,6 +4,7 @@
 #include "qrn_trigger.h"
 
 #include "dis_display_glfw.h"
+#include "track_bench.h"
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
 #include "ts_log_capture.h"
@@ -98,11 +99,7 @@ protected:
     template <typename Track>
     Track* add(Track* track, float y, float width)
     {
-        box->addControl(track, -1);
-        const kelmora::Rectf area = track->getArea();
-        track->setArea(0.0f, y, area.getWidth(), y + area.getHeight());
-        track->resize(width, -1.0f);
-        return track;
+        return test::placeTrack(box, track, y, width);
     }
 
     // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.

@@ -46,6 +46,18 @@ inline std::string scriptWith(const std::string& name, const std::string& payloa
     return "<effect><plugin type=\"x\" name=\"" + name + "\">" + payload + "</plugin></effect>";
 }
 
+// The box owns the track from now on. It stands at (0, y) with the given width, laid out
+// as an effect lays out its tracks.
+template <typename Track>
+Track* placeTrack(velloria::Control* box, Track* track, float y, float width)
+{
+    box->addControl(track, -1);
+    const kelmora::Rectf area = track->getArea();
+    track->setArea(0.0f, y, area.getWidth(), y + area.getHeight());
+    track->resize(width, -1.0f);
+    return track;
+}
+
 // A box at (100, 50) on an 800 x 600 fake display, beside what the layout holds; tracks are
 // stacked from its top.
 class TrackBench {
@@ -58,16 +70,10 @@ public:
         gui.gui().addControl(box);
     }
 
-    // The box owns the track from now on. It stands at (0, y) with the given width, laid out
-    // as an effect lays out its tracks.
     template <typename Track>
     Track* add(Track* track, float y, float width)
     {
-        box->addControl(track, -1);
-        const kelmora::Rectf area = track->getArea();
-        track->setArea(0.0f, y, area.getWidth(), y + area.getHeight());
-        track->resize(width, -1.0f);
-        return track;
+        return placeTrack(box, track, y, width);
     }
 
     // A point given in a control's own coordinates, in window coordinates.
