@@ -36,6 +36,10 @@ public:
 
     // One value per curve; returns the new key's index (the same in every curve).
     int addKey(float time, const float* values);
+    // Keys read from a script, each its time followed by one value per curve. Keys at equal
+    // times keep the order given, so a saved script loads back to the same curves; a key
+    // whose time is not a number is dropped.
+    void appendKeys(const std::vector<std::vector<float>>& keys);
     void removeKey(int index);
     // Every key time times factor (a uniform stretch keeps every curve's shape).
     void scaleTimes(float factor);

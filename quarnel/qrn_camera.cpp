@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace zolvane::quarnel {
 
@@ -35,16 +36,18 @@ Camera::~Camera() = default;
 
 void Camera::load(const xml::IteratorConst& tag)
 {
+    std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
-        float values[CURVES];
+        std::vector<float> key{keys->getAttributeFloat("time")};
         for (int k = 0; k < CURVES; ++k) {
             char name[8];
             std::snprintf(name, sizeof(name), "v%d", k);
-            values[k] = keys->getAttributeFloat(name);
+            key.push_back(keys->getAttributeFloat(name));
         }
-        mKeys.addKey(keys->getAttributeFloat("time"), values);
+        read.push_back(key);
     }
+    mKeys.appendKeys(read);
 }
 
 void Camera::load(xml::IteratorConst& element)

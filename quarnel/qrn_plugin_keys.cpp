@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -11,6 +12,18 @@ namespace zolvane::quarnel {
 
 using kelmora::Rectf;
 using kelmora::Vector2f;
+
+namespace {
+
+// Time order for sorting; a NaN time sorts first instead of breaking the order.
+bool earlier(float a, float b)
+{
+    if (std::isnan(a))
+        return !std::isnan(b);
+    return !std::isnan(b) && a < b;
+}
+
+} // namespace
 
 KeyedCurves::KeyedCurves(std::vector<TrackCurve*> curves) : mCurves(std::move(curves))
 {
@@ -27,6 +40,30 @@ int KeyedCurves::addKey(float time, const float* values)
         index = at;
     }
     return index;
+}
+
+void KeyedCurves::appendKeys(const std::vector<std::vector<float>>& keys)
+{
+    if (keys.empty())
+        return;
+    for (size_t c = 0; c < mCurves.size(); ++c) {
+        TrackCurve& curve = *mCurves[c];
+        std::vector<TrackKey> all;
+        for (int i = 0; i < curve.getNumKeys(); ++i)
+            all.push_back(curve.getKey(i));
+        // A key at no time would make the curve hold its value everywhere.
+        for (const std::vector<float>& key : keys)
+            if (!std::isnan(key[0]))
+                all.push_back(TrackKey(key[0], key[c + 1]));
+        // Keys at one time stay in the order given; addKey would put a new one among them.
+        std::stable_sort(all.begin(), all.end(),
+                         [](const TrackKey& a, const TrackKey& b) { return earlier(a.time, b.time); });
+        while (curve.getNumKeys() < static_cast<int>(all.size()))
+            curve.addKey(TrackKey());
+        for (size_t i = 0; i < all.size(); ++i)
+            curve.getKey(static_cast<int>(i)) = all[i];
+        curve.computeTangents();
+    }
 }
 
 void KeyedCurves::removeKey(int index)
@@ -74,7 +111,7 @@ void KeyedCurves::sortKeys(std::vector<int*> follow)
     const int n = getNumKeys();
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return getTime(a) < getTime(b); });
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return earlier(getTime(a), getTime(b)); });
     if (std::is_sorted(order.begin(), order.end()))
         return;
     for (size_t c = 0; c < mCurves.size(); ++c) {

@@ -3,6 +3,8 @@
 #include "vlr_render.h"
 #include "xml_node.h"
 
+#include <vector>
+
 namespace zolvane::quarnel {
 
 using kelmora::Rectf;
@@ -54,9 +56,11 @@ Spline::~Spline()
 
 void Spline::load(const xml::IteratorConst& tag)
 {
+    std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys)
-        mSpline.addKey(TrackKey(keys->getAttributeFloat("time"), keys->getAttributeFloat("value")));
+        read.push_back({keys->getAttributeFloat("time"), keys->getAttributeFloat("value")});
+    KeyedCurves({&mSpline}).appendKeys(read);
     xml::IteratorConst attributes = tag.getChildren("attributes");
     while (++attributes) {
         mSpline.setType(typeOf(attributes->getAttribute("type")));

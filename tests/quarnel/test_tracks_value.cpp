@@ -162,6 +162,30 @@ TEST(ValueTrack, SavesAttributesThenKeysAndReloadsToTheSameBytes)
     EXPECT_NE(trackScript(odd).find("<attributes after=\"constant\"/>"), std::string::npos);
 }
 
+TEST(ValueTrack, KeysAtOneTimeKeepTheirScriptOrderSoSavingIsStableAndKeysAtNoTimeAreDropped)
+{
+    // After 0.3 a square curve holds the value of the last key at 0.3.
+    const std::string payload = "<attributes type=\"square\"/><key time=\"0.3\" value=\"0\"/>"
+                                "<key time=\"0.3\" value=\"-0.25\"/><key time=\"0.05\" value=\"0.5\"/>"
+                                "<key time=\"0.3\" value=\"0.75\"/><key time=\"nan\" value=\"1\"/>";
+    Spline track;
+    track.setName("v");
+    loadTrack(track, scriptWith("v", payload));
+    std::string saved = trackScript(track);
+    const size_t first = saved.find("value=\"0\"");
+    EXPECT_LT(first, saved.find("value=\"-0.25\""));
+    EXPECT_LT(saved.find("value=\"-0.25\""), saved.find("value=\"0.75\""));
+    EXPECT_EQ(saved.find("nan"), std::string::npos); // a key at no time is dropped
+    for (int round = 0; round < 3; ++round) {
+        Spline reloaded;
+        reloaded.setName("v");
+        loadTrack(reloaded, saved);
+        EXPECT_EQ(trackScript(reloaded), saved) << round;
+        EXPECT_EQ(reloaded.getCurve().getValue(0.5f), 0.75f);
+        saved = trackScript(reloaded);
+    }
+}
+
 TEST(TriggerTrack, ActionGoesOffAtStartThenEveryDelayUpToItsRepeatCount)
 {
     Trigger trigger;
