@@ -99,8 +99,7 @@ void Spline::resize(float newWidth, float oldWidth)
     if (mParent)
         setStyle("spline");
     if (oldWidth > 0.0f && newWidth > 0.0f)
-        for (int i = 0; i < mSpline.getNumKeys(); ++i)
-            mSpline.getKey(i).time *= oldWidth / newWidth;
+        KeyedCurves({&mSpline}).scaleTimes(oldWidth / newWidth);
     setRange(0.0f, 1.0f);
     mArea.x2 = mArea.x1 + newWidth;
 }
