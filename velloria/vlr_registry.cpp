@@ -2,15 +2,25 @@
 
 #include <vector>
 
+#include "vlr_button.h"
+#include "vlr_caption.h"
+#include "vlr_colorchooser.h"
 #include "vlr_container.h"
 #include "vlr_contextmenu.h"
 #include "vlr_control.h"
 #include "vlr_filedialog.h"
 #include "vlr_flow.h"
 #include "vlr_frame.h"
+#include "vlr_knob.h"
 #include "vlr_layoutstack.h"
 #include "vlr_panel.h"
+#include "vlr_ruler.h"
+#include "vlr_scrollbars.h"
+#include "vlr_slider.h"
 #include "vlr_spline.h"
+#include "vlr_stat.h"
+#include "vlr_tabview.h"
+#include "vlr_window.h"
 #include "vlr_workspace.h"
 
 namespace zolvane::velloria {
@@ -60,15 +70,28 @@ void ControlRegistry::registerStandardTypes()
     // image, knob, label, layoutstack, menu, menubar, panel, panelframe, radiobutton, ruler,
     // scrollbars, slider, spline, stat, tabview, tabcaption, tabframe, textinput, treeview,
     // window, windowframe, workspace.
+    registerControl(new Button());
+    registerControl(new Caption());
+    registerControl(new ColorChooser());
     registerControl(new Container());
     registerControl(new Context());
     registerControl(new FileDialog());
     registerControl(new Flow());
     registerControl(new Frame());
+    registerControl(new Knob());
     registerControl(new LayoutStack());
     registerControl(new Panel());
     registerControl(new PanelFrame());
+    registerControl(new Ruler());
+    registerControl(new Scrollbars());
+    registerControl(new Slider());
     registerControl(new Spline());
+    registerControl(new Stat());
+    registerControl(new TabView());
+    registerControl(new TabCaption());
+    registerControl(new TabFrame());
+    registerControl(new Window());
+    registerControl(new WindowFrame());
     registerControl(new Workspace());
 }
 
