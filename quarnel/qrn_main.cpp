@@ -11,13 +11,11 @@
 
 namespace zolvane::quarnel {
 
-namespace {
-
 // The engine's log sink lives in a unit of its own so that test programs can bring theirs;
-// naming it here pulls it into every program that runs the engine and has none.
-[[maybe_unused]] void (*const kLogSink)(const LogRecord&) = &zolvane::writeLogRecord;
-
-} // namespace
+// naming it here, in an object no build may drop, pulls it into every program that runs the
+// engine and has no sink of its own.
+extern void (*const gEngineLogSink)(const LogRecord&);
+void (*const gEngineLogSink)(const LogRecord&) = &zolvane::writeLogRecord;
 
 Quarnel::Quarnel()
     : mLoading(false), mProgress(0.0f), mFade(0.0f), mDisplay(nullptr), mLoopMode(display::LOOP_FREE),

@@ -122,15 +122,20 @@ TEST_F(EngineRun, DumpWritesEveryFrameAtItsOwnTimeWithoutTheTimeBar)
 TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)
 {
     dir.write("setup.local.xml", "<demo>\n"
-                                 "\t<time start=\"3\" length=\"60\"/>\n"
+                                 "\t<time start=\"8\" length=\"60\"/>\n"
                                  "\t<display width=\"1280\" height=\"720\" title=\"Run\"/>\n"
                                  "\t<music mute=\"nosound\"/>\n"
                                  "\t<osd show=\"on\" location=\"top\"/>\n"
                                  "</demo>\n");
-    dir.write("script/test.Bars.xml", "<effect>\n\t<time start=\"2\" end=\"12\"/>\n</effect>\n");
+    dir.write("script/test.Bars.xml", "<effect>\n\t<time start=\"2\" end=\"12\"/>\n"
+                                      "\t<plugin type=\"trigger\" name=\"beat\">\n"
+                                      "\t\t<action start=\"0.5\" delay=\"0.25\" repeat=\"8\"/>\n"
+                                      "\t</plugin>\n</effect>\n");
     float startAfterDrag = -1.0f;
     Snapshot snapshot;
-    {
+    // edit: show the editor and drag the box; otherwise only run a few frames. The demo starts
+    // at 8 s, inside the box's span before and after the drag.
+    auto runOnce = [&](bool edit) {
         TestEngine engine(true);
         engine.setup(-1.0f);
         EngineTestEffect* effect = addTestEffect(engine);
@@ -138,11 +143,11 @@ TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)
         effect->afterFrame = [&](int drawn) {
             zolvane::test::pinGLDriver();
             DisplayGLFW& window = windowOf(engine);
-            if (drawn == 1) {
+            if (edit && drawn == 1) {
                 snapshot.setDisplay(&window);
                 Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_TAB), Hook::PRESS);
                 Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_TAB), Hook::RELEASE);
-            } else if (drawn == 2) {
+            } else if (edit && drawn == 2) {
                 // Into the title bar, then drag the whole box 50 pixels to the right.
                 const zolvane::kelmora::Rectf box = effect->getAbsoluteArea();
                 const double x = box.x1 + box.getWidth() * 0.5;
@@ -158,23 +163,38 @@ TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)
                 Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
             }
         };
+        engine.setup(-1.0f);
         engine.run();
         EXPECT_EQ(effect->setups, 1);
-        ASSERT_NE(engine.getGui(), nullptr);
-    }
+        EXPECT_EQ(effect->frameTimes.size(), 4u);
+        snapshot.setDisplay(nullptr);
+    };
+
+    runOnce(true);
     EXPECT_FLOAT_EQ(startAfterDrag, 7.0f);
+    const std::string bars = dir.read("script/test.Bars.xml");
     zolvane::xml::XmlParser script;
-    script.parse(dir.read("script/test.Bars.xml"));
+    script.parse(bars);
     zolvane::xml::IteratorConst time = script.getChildren("time");
     ASSERT_TRUE(++time);
     EXPECT_FLOAT_EQ(time->getAttributeFloat("start"), 7.0f);
     EXPECT_FLOAT_EQ(time->getAttributeFloat("end"), 17.0f);
+    EXPECT_NE(bars.find("<plugin type=\"spline\" name=\"level\">"), std::string::npos) << bars;
+    EXPECT_NE(bars.find("<action start=\"0.5\" delay=\"0.25\" repeat=\"8\"/>"), std::string::npos) << bars;
     // The effect that had no script gets one.
-    EXPECT_EQ(dir.read("script/test.Other.xml"),
-              "<effect>\n\t<option inactive=\"0\" locked=\"0\"/>\n\t<time start=\"0\" end=\"10\"/>\n</effect>\n");
+    const std::string other = dir.read("script/test.Other.xml");
+    EXPECT_EQ(other.rfind("<effect>\n\t<option inactive=\"0\" locked=\"0\"/>\n\t<time start=\"0\" end=\"10\"/>\n", 0),
+              0u)
+        << other;
     const std::string setup = dir.read("setup.local.xml");
-    EXPECT_NE(setup.find("<time start=\"3.00\" length=\"60\" loop=\"off\"/>"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("<time start=\"8.00\" length=\"60\" loop=\"off\"/>"), std::string::npos) << setup;
     EXPECT_NE(setup.find("<osd show=\"on\" location=\"top\" delay=\"2.00\"/>"), std::string::npos) << setup;
+
+    // A run without edits loads and saves the same bytes. (The beat track of a script without
+    // actions makes one when it loads, so the other script gains that action.)
+    runOnce(false);
+    EXPECT_EQ(dir.read("script/test.Bars.xml"), bars);
+    EXPECT_EQ(dir.read("setup.local.xml"), setup);
 }
 
 // Asks to stop from inside its own set-up.

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dis_displaygl.h"
@@ -10,7 +11,11 @@
 
 namespace zolvane::test {
 
-EngineTestEffect::EngineTestEffect() = default;
+EngineTestEffect::EngineTestEffect()
+{
+    addPlugin("level", &level);
+    addPlugin("beat", &beat);
+}
 
 void EngineTestEffect::setup()
 {
@@ -27,13 +32,17 @@ float EngineTestEffect::decodeTimeCode(unsigned char red, unsigned char green)
     return static_cast<float>(red + 256 * green) / 100.0f;
 }
 
-void EngineTestEffect::renderPass(float time, float, float, int pass)
+void EngineTestEffect::renderPass(float time, float step, float, int pass)
 {
     if (pass == 7 && afterFrame)
         afterFrame(static_cast<int>(frameTimes.size()));
     if (pass != 0)
         return;
     frameTimes.push_back(time);
+    if (beat.getCount(time) > 0)
+        mFlash = 1.0f;
+    mFlash = std::max(0.0f, mFlash - 3.0f * std::fabs(step));
+    const float dim = 1.0f - level.getValue(time);
 
     kelmora::Matrix4f identity;
     identity.setIdentity();
@@ -52,9 +61,11 @@ void EngineTestEffect::renderPass(float time, float, float, int pass)
         const float u = static_cast<float>(i) / bands;
         const float x = u * 2.0f - 1.0f;
         const float phase = u * 6.2831853f + time;
-        glColor3f(0.5f + 0.5f * std::sin(phase), 0.5f + 0.5f * std::sin(phase * 1.3f + 2.0f), 0.6f);
+        glColor3f(dim * (0.5f + 0.5f * std::sin(phase)) + mFlash, dim * (0.5f + 0.5f * std::sin(phase * 1.3f + 2.0f)),
+                  dim * 0.6f);
         glVertex2f(x, -1.0f);
-        glColor3f(0.2f, 0.5f + 0.5f * std::cos(phase * 0.7f), 0.5f + 0.5f * std::sin(phase + 1.0f));
+        glColor3f(dim * 0.2f + mFlash, dim * (0.5f + 0.5f * std::cos(phase * 0.7f)),
+                  dim * (0.5f + 0.5f * std::sin(phase + 1.0f)));
         glVertex2f(x, 1.0f);
     }
     glEnd();
