@@ -3,6 +3,7 @@
 // per second) that the mouse moves and resizes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ public:
     void load(display::DisplayGL* display);
     // Writes the script back; logs and writes nothing when it cannot.
     void save();
+    // Applies a script's text; false (nothing applied) when its root is not "effect".
+    // Throws zolvane::Exception for malformed XML.
+    bool readScript(const char* data, size_t size);
+    // The script text a save writes.
+    std::string writeScript() const;
     void createTimelineBox();
 
     const std::string& getEffectType() const { return mType; }
@@ -111,8 +117,6 @@ private:
     // Pointer movement over the box while it is not locked.
     void onPointerMove(const velloria::Event& event, const kelmora::Vector2f& pointer);
     void dragBox(const velloria::Event& event);
-    // The script as the document a save writes.
-    std::string writeScript() const;
 };
 
 } // namespace zolvane::quarnel

@@ -144,12 +144,16 @@ void Effect::load(display::DisplayGL* display)
     mScriptRead = true;
 
     am::File file = scripts.readFile(mScriptPath);
-    if (file.isNull())
-        return;
+    if (!file.isNull())
+        readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+}
+
+bool Effect::readScript(const char* data, size_t size)
+{
     xml::XmlParser document;
-    document.parse(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+    document.parse(data, size);
     if (document.getName() != "effect")
-        return;
+        return false;
 
     xml::IteratorConst option = document.getChildren("option");
     if (++option) {
@@ -170,6 +174,7 @@ void Effect::load(display::DisplayGL* display)
                 plugin->load(tag);
         }
     }
+    return true;
 }
 
 std::string Effect::writeScript() const
@@ -225,9 +230,12 @@ void Effect::save()
 
 void Effect::createTimelineBox()
 {
-    xml::IteratorConst style = getStyle("effect");
-    if (++style)
-        loadStyle(style);
+    // Styles are looked up through the parent: a box outside a tree keeps its colours.
+    if (getParent() != nullptr) {
+        xml::IteratorConst style = getStyle("effect");
+        if (++style)
+            loadStyle(style);
+    }
     setArea(0.0f, 0.0f, 0.0f, 0.0f);
 
     velloria::Container* title = new velloria::Container();
