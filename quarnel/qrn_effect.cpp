@@ -8,6 +8,7 @@
 #include "am_archivemanager.h"
 #include "am_file.h"
 #include "qrn_plugin.h"
+#include "qrn_textfile.h"
 #include "vlr_container.h"
 #include "vlr_events.h"
 #include "vlr_render.h"
@@ -215,12 +216,7 @@ void Effect::save()
                 mScriptPath.c_str());
         return;
     }
-    unsigned char* data = nullptr;
-    if (!text.empty()) {
-        data = new unsigned char[text.size()];
-        std::copy(text.begin(), text.end(), data);
-    }
-    am::File file(new am::FileObject(mScriptPath, data, static_cast<int32_t>(text.size())));
+    am::File file = makeTextFile(mScriptPath, text);
     am::ArchiveManager scripts;
     scripts.addArchive(kScriptArchive);
     // Written beside the old file and renamed over it: a failed write leaves the old script.

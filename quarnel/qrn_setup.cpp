@@ -8,6 +8,7 @@
 #include "am_videofile.h"
 #include "qrn_effect.h"
 #include "qrn_gui.h"
+#include "qrn_textfile.h"
 #include "vlr_layoutstack.h"
 #include "xml_parser.h"
 #include "zlv_system.h"
@@ -41,21 +42,6 @@ const char* osdLocationName(int location)
     default:
         return "top";
     }
-}
-
-am::File fileFromText(const std::string& name, const std::string& text)
-{
-    unsigned char* data = nullptr;
-    if (!text.empty()) {
-        data = new unsigned char[text.size()];
-        std::copy(text.begin(), text.end(), data);
-    }
-    return am::File(new am::FileObject(name, data, static_cast<int32_t>(text.size())));
-}
-
-void parseFile(xml::XmlParser& document, const am::File& file)
-{
-    document.parse(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
 }
 
 } // namespace
@@ -193,7 +179,7 @@ void Quarnel::saveSetup()
             std::string text;
             document.write(text, "\t");
             // The directory archive writes beside the old file and renames over it.
-            if (!mArchives.writeFile(fileFromText(kLocalSetup, text), 0))
+            if (!mArchives.writeFile(makeTextFile(kLocalSetup, text), 0))
                 ZLV_LOG("warning", "app", "Quarnel::saveSetup; could not write the setup (%s)", kLocalSetup);
         }
     }

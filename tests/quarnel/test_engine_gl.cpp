@@ -290,16 +290,22 @@ TEST_F(EngineScreen, LoadingRingsFillFromTheLeftClockwise)
     EXPECT_NEAR(peak(full, 2, 90.0f * degrees), 0.2f, 0.03f);
 }
 
-TEST_F(EngineScreen, TimeBarShowsTheStartAndTheMusicTime)
+// The time bar over a grey window.
+PixelReader drawTimeBar(TestEngine& engine, int location, float length, float start, float musicTime)
 {
-    engine.mOsdLocation = 1;
-    engine.mLength = 100.0f;
-    engine.mStart = 50.0f;
-    engine.mMusicTime = 25.0f;
+    engine.mOsdLocation = location;
+    engine.mLength = length;
+    engine.mStart = start;
+    engine.mMusicTime = musicTime;
     glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     engine.drawOsd();
-    PixelReader pixels(400, 300);
+    return PixelReader(400, 300);
+}
+
+TEST_F(EngineScreen, TimeBarShowsTheStartAndTheMusicTime)
+{
+    const PixelReader pixels = drawTimeBar(engine, 1, 100.0f, 50.0f, 25.0f);
     savePicture(pixels, "timebar.png");
 
     const int row = 150;
@@ -317,14 +323,7 @@ TEST_F(EngineScreen, TimeBarShowsTheStartAndTheMusicTime)
 
 TEST_F(EngineScreen, TimeBarWithoutALengthDrawsNoMarkers)
 {
-    engine.mOsdLocation = 2;
-    engine.mLength = 0.0f;
-    engine.mStart = 5.0f;
-    engine.mMusicTime = 3.0f;
-    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    engine.drawOsd();
-    PixelReader pixels(400, 300);
+    const PixelReader pixels = drawTimeBar(engine, 2, 0.0f, 5.0f, 3.0f);
     const int row = static_cast<int>((1.0f + 0.9313726f) * 150.0f);
     for (int x = 5; x < 395; ++x)
         ASSERT_NEAR(pixels.at(x, row).y, 0.2f, 0.03f) << x;
