@@ -218,6 +218,33 @@ TEST_F(WidgetPixels, TheRulerFadesLabelsNearThePointerAndPrintsItsValue)
     EXPECT_NEAR((far.x1 + far.x2) / 2.0f, 300.0f, 2.0f);
 }
 
+TEST_F(WidgetPixels, HugeValuesPrintAtMostNineCharacters)
+{
+    gui->load("<child><ruler id=\"r\"><area x=\"0\" y=\"0\" w=\"600\" h=\"60\"/></ruler>"
+              "<stat id=\"s\"><area x=\"0\" y=\"200\" w=\"600\" h=\"100\"/></stat></child>",
+              "<velloria><ruler><color name=\"back.color\" first=\"000000\" second=\"000000\"/>"
+              "<color name=\"text.color\" first=\"00000000\"/><color name=\"text.highlight\" first=\"00ff00\"/>"
+              "</ruler><stat><color name=\"back.color\" first=\"000000\" second=\"000000\"/>"
+              "<color name=\"text.color\" first=\"ffffff\"/></stat></velloria>");
+    gui->find<Ruler>("r")->setScale(1e35f);
+    Stat* stat = gui->find<Stat>("s");
+    stat->setPeriod(0.0f);
+    stat->addSample(3e38f);
+    stat->addSample(3e38f);
+    for (int i = 0; i < 100; ++i)
+        gui->gui().onDraw();
+    gui->mouseMove(300, 30);
+    gui->mouseMove(300, 201);
+    PixelReader p = frame("huge-values");
+    // 9 glyphs of 8 pixels at most, where the full numbers would run to 40 characters.
+    const Rectf value = inkBox(p, Rectf(0, 0, 600, 25), Vector4f(0, 1, 0, 1));
+    EXPECT_GT(value.getWidth(), 0.0f);
+    EXPECT_LE(value.getWidth(), 9 * 8.0f);
+    const Rectf label = inkBox(p, Rectf(0, 200, 600, 300), kWhite);
+    EXPECT_GT(label.getWidth(), 0.0f);
+    EXPECT_LE(label.getWidth(), 9 * 8.0f);
+}
+
 TEST_F(WidgetPixels, TheColourWheelPicksAlongItsSectors)
 {
     gui->load("<child><colorchooser id=\"c\"><area x=\"0\" y=\"0\" w=\"616\" h=\"200\"/></colorchooser></child>");
