@@ -1,5 +1,6 @@
 // What the tracks draw, read back from a real window under Xvfb.
 #include "qrn_camera.h"
+#include "qrn_color.h"
 #include "qrn_spline.h"
 #include "qrn_trigger.h"
 
@@ -22,6 +23,7 @@
 using namespace zolvane;
 using kelmora::Vector4f;
 using quarnel::Camera;
+using quarnel::Color;
 using quarnel::Spline;
 using quarnel::TrackKey;
 using quarnel::Trigger;
@@ -198,4 +200,24 @@ TEST_F(TracksGl, ValueTrackDrawsTheEditorsCurveAcrossTheTrack)
     for (int dy = -2; dy <= 2 && !found; ++dy)
         found = colorNear(p.at(110, 135 + dy), kBlue, 0.2f);
     EXPECT_TRUE(found);
+}
+
+TEST_F(TracksGl, ColourTrackDrawsSwatchesOfItsColourEverySevenPixels)
+{
+    Color* color = add(new Color(), 150.0f, 100.0f);
+    color->setName("tint");
+    const float red[3] = {1, 0, 0};
+    const float blue[3] = {0, 0, 1};
+    color->getKeys().addKey(0.0f, red);
+    color->getKeys().addKey(1.0f, blue);
+
+    // The strip runs from 15 below the track's top (y 175) to its bottom (y 190).
+    PixelReader p = frame("color");
+    EXPECT_TRUE(colorNear(p.at(19, 186), Vector4f(0.93f, 0, 0.07f, 1), 0.03f)); // the swatch at 7
+    EXPECT_TRUE(colorNear(p.at(23, 186), Vector4f(0, 0, 0, 1))); // the gap after it
+    EXPECT_TRUE(colorNear(p.at(12 + 49, 186), Vector4f(0.51f, 0, 0.49f, 1), 0.03f)); // swatch at 49
+    EXPECT_TRUE(colorNear(p.at(10 + 99, 186), Vector4f(0.02f, 0, 0.98f, 1), 0.03f)); // the last, at 98
+    EXPECT_TRUE(colorNear(p.at(70, 172), Vector4f(0, 0, 0, 1))); // above the strip
+    // The key dots sit on the strip's centre line at 0 and 100 pixels.
+    EXPECT_TRUE(colorNear(p.at(10 + 3, 182), kBlue));
 }
