@@ -6,6 +6,8 @@
 #include "vlr_workspace.h"
 #include "xml_node.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -203,13 +205,20 @@ int Color::handleEvent(velloria::Event& event)
     return result;
 }
 
-void Color::draw(Rectf own, Rectf, Rectf)
+void Color::draw(Rectf own, Rectf, Rectf clip)
 {
     velloria::Render* render = getRender();
     if (!render)
         return;
     const float width = own.getWidth();
-    for (float x = own.x1; x < own.x2; x += 7.0f) {
+    // Only the visible swatches, counted from the left edge: a track far longer than the
+    // window stays cheap, and x + 7 cannot round back to x.
+    const double first = std::floor((static_cast<double>(clip.x1) - own.x1) / 7.0);
+    const double end = std::min(own.x2, clip.x2);
+    for (double i = first > 0.0 ? first : 0.0;; i += 1.0) {
+        const float x = static_cast<float>(own.x1 + 7.0 * i);
+        if (!(x < end))
+            break;
         const Vector3f c = colorAt((x - own.x1) / width);
         render->setColors(Vector4f(c.x, c.y, c.z, 1.0f), velloria::Render::NONE);
         render->fillRect(Rectf(x, own.y1 + STRIP_TOP, x + 5.0f, own.y2), 0);

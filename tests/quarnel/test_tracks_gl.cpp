@@ -221,3 +221,22 @@ TEST_F(TracksGl, ColourTrackDrawsSwatchesOfItsColourEverySevenPixels)
     // The key dots sit on the strip's centre line at 0 and 100 pixels.
     EXPECT_TRUE(colorNear(p.at(10 + 3, 182), kBlue));
 }
+
+TEST_F(TracksGl, ColourTrackFarLongerThanTheWindowDrawsOnlyWhatShows)
+{
+    // A box of 20 million seconds scrolled to its middle.
+    box->setArea(-1e8f, 10.0f, 1e8f, 290.0f);
+    Color* color = add(new Color(), 0.0f, 2e8f);
+    const float red[3] = {1, 0, 0};
+    const float blue[3] = {0, 0, 1};
+    color->getKeys().addKey(0.0f, red);
+    color->getKeys().addKey(1.0f, blue);
+    const auto begin = std::chrono::steady_clock::now();
+    PixelReader p = frame("color-long");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(seconds, 5.0);
+    bool found = false; // the swatches leave gaps: one of a few columns is inside one
+    for (int x = 200; x < 208 && !found; ++x)
+        found = colorNear(p.at(x, 36), Vector4f(0.5f, 0, 0.5f, 1), 0.03f);
+    EXPECT_TRUE(found);
+}
