@@ -342,4 +342,11 @@ TEST_F(GuiGl, TheSplineEditorDrawsItsCurveAndKeys)
     EXPECT_EQ(editor->getCacheSize(), 12u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(colorNear(q.at(300, 250), kBlack));
+
+    // A track box far wider than the window (a long span on the timeline) samples a bounded curve.
+    editor->setArea(50, 50, 50 + 1e9f, 150);
+    frame("spline-huge");
+    EXPECT_LE(editor->getCacheSize(), static_cast<size_t>(Spline::kMaxCurveSamples * 1.2f));
+    EXPECT_GE(editor->getCacheSize(), static_cast<size_t>(Spline::kMaxCurveSamples));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
