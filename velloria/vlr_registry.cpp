@@ -5,12 +5,20 @@
 #include "vlr_container.h"
 #include "vlr_contextmenu.h"
 #include "vlr_control.h"
+#include "vlr_dropdown.h"
 #include "vlr_filedialog.h"
 #include "vlr_flow.h"
 #include "vlr_frame.h"
+#include "vlr_image.h"
+#include "vlr_label.h"
 #include "vlr_layoutstack.h"
+#include "vlr_menu.h"
+#include "vlr_menubar.h"
 #include "vlr_panel.h"
+#include "vlr_radiobutton.h"
 #include "vlr_spline.h"
+#include "vlr_textinput.h"
+#include "vlr_treeview.h"
 #include "vlr_workspace.h"
 
 namespace zolvane::velloria {
@@ -60,15 +68,24 @@ void ControlRegistry::registerStandardTypes()
     // image, knob, label, layoutstack, menu, menubar, panel, panelframe, radiobutton, ruler,
     // scrollbars, slider, spline, stat, tabview, tabcaption, tabframe, textinput, treeview,
     // window, windowframe, workspace.
+    registerControl(new Checkbox());
     registerControl(new Container());
     registerControl(new Context());
+    registerControl(new Dropdown());
     registerControl(new FileDialog());
     registerControl(new Flow());
     registerControl(new Frame());
+    registerControl(new Image());
+    registerControl(new Label());
     registerControl(new LayoutStack());
+    registerControl(new Menu());
+    registerControl(new MenuBar());
     registerControl(new Panel());
     registerControl(new PanelFrame());
+    registerControl(new RadioButton());
     registerControl(new Spline());
+    registerControl(new TextInput());
+    registerControl(new TreeView());
     registerControl(new Workspace());
 }
 
