@@ -4,16 +4,11 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "dis_display_glfw.h"
 #include "dis_keys.h"
-#include "ts_gl_driver.h"
-#include "ts_gui.h"
+#include "ts_gui_gl.h"
 #include "ts_image_writer.h"
-#include "ts_log_capture.h"
 #include "vlr_image.h"
 #include "vlr_menubar.h"
 #include "vlr_radiobutton.h"
@@ -28,9 +23,6 @@ using test::colorNear;
 using test::PixelReader;
 
 namespace {
-
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
 
 const Vector4f kBlack(0, 0, 0, 1);
 const Vector4f kWhite(1, 1, 1, 1);
@@ -62,52 +54,7 @@ std::string quadrantPng()
 
 } // namespace
 
-class WidgetsGl : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        sDisplay = display::DisplayGLFW::create();
-        display::WindowMode mode("widgets test", kWidth, kHeight, false);
-        mode.fps = 60.0f;
-        mode.loopMode = display::LOOP_FREE;
-        sDisplay->open(mode);
-        test::pinGLDriver();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sDisplay;
-        sDisplay = nullptr;
-    }
-
-    void SetUp() override { gui = std::make_unique<test::GuiHarness>(sDisplay); }
-
-    void TearDown() override
-    {
-        gui.reset();
-        EXPECT_FALSE(log.contains("[error]"));
-    }
-
-    // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
-    PixelReader frame(const std::string& name)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gui->gui().onDraw();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        PixelReader pixels(kWidth, kHeight);
-        if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
-            pixels.savePng(std::string(dir) + "/" + name + ".png");
-        return pixels;
-    }
-
-    static display::DisplayGL* sDisplay;
-    test::LogCapture log;
-    std::unique_ptr<test::GuiHarness> gui;
-};
-
-display::DisplayGL* WidgetsGl::sDisplay = nullptr;
+using WidgetsGl = test::GuiGlTest;
 
 TEST_F(WidgetsGl, RadioMarksAreRoundAndCheckBoxMarksSquare)
 {
