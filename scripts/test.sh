@@ -18,7 +18,7 @@ export LP_NUM_THREADS=2
 ctest --test-dir build/asan --output-on-failure -j "$JOBS" -LE gl
 # -noreset: the server must not regenerate (and refuse connections) between two GL tests.
 xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
-  ctest --test-dir build/asan --output-on-failure -j 2 -L gl --no-tests=ignore
+  ctest --test-dir build/asan --output-on-failure -j 1 -L gl --no-tests=ignore
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZOLVANE_FUZZ=ON -DZOLVANE_TESTS=OFF -DZOLVANE_BENCH=OFF
