@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "vlr_button.h"
+#include "vlr_caption.h"
+#include "vlr_colorchooser.h"
 #include "vlr_container.h"
 #include "vlr_contextmenu.h"
 #include "vlr_control.h"
@@ -10,15 +13,22 @@
 #include "vlr_flow.h"
 #include "vlr_frame.h"
 #include "vlr_image.h"
+#include "vlr_knob.h"
 #include "vlr_label.h"
 #include "vlr_layoutstack.h"
 #include "vlr_menu.h"
 #include "vlr_menubar.h"
 #include "vlr_panel.h"
 #include "vlr_radiobutton.h"
+#include "vlr_ruler.h"
+#include "vlr_scrollbars.h"
+#include "vlr_slider.h"
 #include "vlr_spline.h"
+#include "vlr_stat.h"
+#include "vlr_tabview.h"
 #include "vlr_textinput.h"
 #include "vlr_treeview.h"
+#include "vlr_window.h"
 #include "vlr_workspace.h"
 
 namespace zolvane::velloria {
@@ -68,7 +78,10 @@ void ControlRegistry::registerStandardTypes()
     // image, knob, label, layoutstack, menu, menubar, panel, panelframe, radiobutton, ruler,
     // scrollbars, slider, spline, stat, tabview, tabcaption, tabframe, textinput, treeview,
     // window, windowframe, workspace.
+    registerControl(new Button());
+    registerControl(new Caption());
     registerControl(new Checkbox());
+    registerControl(new ColorChooser());
     registerControl(new Container());
     registerControl(new Context());
     registerControl(new Dropdown());
@@ -76,6 +89,7 @@ void ControlRegistry::registerStandardTypes()
     registerControl(new Flow());
     registerControl(new Frame());
     registerControl(new Image());
+    registerControl(new Knob());
     registerControl(new Label());
     registerControl(new LayoutStack());
     registerControl(new Menu());
@@ -83,9 +97,18 @@ void ControlRegistry::registerStandardTypes()
     registerControl(new Panel());
     registerControl(new PanelFrame());
     registerControl(new RadioButton());
+    registerControl(new Ruler());
+    registerControl(new Scrollbars());
+    registerControl(new Slider());
     registerControl(new Spline());
+    registerControl(new Stat());
+    registerControl(new TabView());
+    registerControl(new TabCaption());
+    registerControl(new TabFrame());
     registerControl(new TextInput());
     registerControl(new TreeView());
+    registerControl(new Window());
+    registerControl(new WindowFrame());
     registerControl(new Workspace());
 }
 

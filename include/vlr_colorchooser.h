@@ -1,0 +1,83 @@
+// Picks an RGB colour from a strip of the six hue sectors that fades from the hue at the top
+// to a grey level at the bottom; a slider beside the strip sets the grey level.
+#pragma once
+
+#include "km_vector3.h"
+#include "vlr_flow.h"
+
+namespace zolvane::velloria {
+
+class Slider;
+
+// The picking surface. The colour under the pick point is recomputed by every draw.
+class ColorChooserWheel : public Control {
+public:
+    ColorChooserWheel();
+    ~ColorChooserWheel() override;
+    Control* create() override;
+    // Keeps the pointer while the left button is held after a press on it.
+    bool acceptsEvent(Event& event) override;
+    int handleEvent(Event& event) override;
+    void draw(kelmora::Rectf own, kelmora::Rectf parent, kelmora::Rectf clip) override;
+
+    // The colour of the last drawn frame.
+    kelmora::Vector3f getColor() const { return mColor; }
+    // Grey level of the bottom edge, 0 black to 1 white.
+    void setBrightness(float level) { mBrightness = level; }
+    float getBrightness() const { return mBrightness; }
+    // Local position of the last pick; x below 0: nothing picked yet.
+    kelmora::Vector2f getPickPoint() const { return mPick; }
+
+private:
+    float mBrightness;
+    kelmora::Vector2f mPick;
+    kelmora::Vector3f mColor;
+    bool mPicking;
+};
+
+// The wheel and the grey-level slider side by side.
+class ColorChooserFrame : public Flow {
+public:
+    ColorChooserFrame();
+    ~ColorChooserFrame() override;
+    Control* create() override;
+    // On the frame, the wheel and the slider.
+    void addCallback(Callback* callback) override;
+
+    ColorChooserWheel* getWheel() const { return mWheel; }
+    Slider* getSlider() const { return mSlider; }
+
+private:
+    ColorChooserWheel* mWheel; // owned through the child list
+    Slider* mSlider;           // owned through the child list
+};
+
+// An empty area below the frame that takes no room.
+class ColorChooserStatFrame : public Control {
+public:
+    ColorChooserStatFrame();
+    ~ColorChooserStatFrame() override;
+    Control* create() override;
+};
+
+class ColorChooser : public Flow, public Callback {
+public:
+    ColorChooser();
+    ~ColorChooser() override;
+    Control* create() override;
+    // The common attributes and children only.
+    void load(xml::IteratorConst& element) override;
+    void draw(kelmora::Rectf own, kelmora::Rectf parent, kelmora::Rectf clip) override;
+    // From the wheel and the slider: tells its owner that the colour may have changed.
+    void onCallback(Control* source, int code) override;
+
+    // The colour of the last drawn frame.
+    kelmora::Vector3f getColor() const;
+    ColorChooserFrame* getFrame() const { return mFrame; }
+
+private:
+    ColorChooserFrame* mFrame;         // owned through the child list
+    ColorChooserStatFrame* mStatFrame; // owned through the child list
+};
+
+} // namespace zolvane::velloria

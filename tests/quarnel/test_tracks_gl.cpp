@@ -1,0 +1,201 @@
+// What the tracks draw, read back from a real window under Xvfb.
+#include "qrn_camera.h"
+#include "qrn_spline.h"
+#include "qrn_trigger.h"
+
+#include "dis_display_glfw.h"
+#include "track_bench.h"
+#include "ts_gl_driver.h"
+#include "ts_gui.h"
+#include "ts_log_capture.h"
+#include "vlr_container.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+
+using namespace zolvane;
+using kelmora::Vector4f;
+using quarnel::Camera;
+using quarnel::Spline;
+using quarnel::TrackKey;
+using quarnel::Trigger;
+using test::colorNear;
+using test::PixelReader;
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+
+const Vector4f kDark(0, 0, 0x40 / 255.0f, 1);
+const Vector4f kMaroon(0x40 / 255.0f, 0, 0, 1);
+const Vector4f kRed(1, 0, 0, 1);
+const Vector4f kGreen(0, 1, 0, 1);
+const Vector4f kBlue(0, 0, 1, 1);
+const Vector4f kYellow(1, 1, 0, 1);
+const Vector4f kMagenta(1, 0, 1, 1);
+
+std::string color(const std::string& name, const std::string& first, const std::string& second)
+{
+    return "<color name='" + name + "' first='" + first + "' second='" + second + "'/>";
+}
+
+// One colour per role, so that every pixel tells which rule painted it.
+std::string trackStyle()
+{
+    const std::string common = color("back.color", "000040", "000040") + color("back.border", "808080", "808080") +
+                               color("back.pushed", "400000", "400000") +
+                               color("back.highlight", "ff0000", "ff0000") +
+                               color("caption.color", "00ff00", "0000ff") +
+                               color("caption.highlight", "ffff00", "ff00ff") +
+                               color("caption.pushed", "ff00ff", "ff00ff") + color("text.color", "ffffff", "ffffff");
+    std::string style = "<velloria>";
+    for (const char* type : {"trigger", "camera", "spline", "color"})
+        style += std::string("<") + type + ">" + common + "</" + type + ">";
+    return style + "</velloria>";
+}
+
+} // namespace
+
+class TracksGl : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sDisplay = display::DisplayGLFW::create();
+        display::WindowMode mode("tracks test", kWidth, kHeight, false);
+        mode.fps = 60.0f;
+        mode.loopMode = display::LOOP_FREE;
+        sDisplay->open(mode);
+        test::pinGLDriver();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete sDisplay;
+        sDisplay = nullptr;
+    }
+
+    void SetUp() override
+    {
+        gui = std::make_unique<test::GuiHarness>(sDisplay);
+        gui->load("<child/>", trackStyle());
+        box = new velloria::Container();
+        box->setArea(10.0f, 10.0f, 390.0f, 290.0f);
+        gui->gui().addControl(box);
+    }
+
+    void TearDown() override
+    {
+        gui.reset();
+        EXPECT_FALSE(log.contains("[error]"));
+    }
+
+    template <typename Track>
+    Track* add(Track* track, float y, float width)
+    {
+        return test::placeTrack(box, track, y, width);
+    }
+
+    // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
+    PixelReader frame(const std::string& name)
+    {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gui->gui().onDraw();
+        PixelReader pixels(kWidth, kHeight);
+        if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
+            pixels.savePng(std::string(dir) + "/" + name + ".png");
+        return pixels;
+    }
+
+    static display::DisplayGL* sDisplay;
+    test::LogCapture log;
+    std::unique_ptr<test::GuiHarness> gui;
+    velloria::Container* box = nullptr;
+};
+
+display::DisplayGL* TracksGl::sDisplay = nullptr;
+
+TEST_F(TracksGl, TriggerDrawsOneTickPerGoingOffAndFlashesWhenOneGoesOff)
+{
+    Trigger* trigger = add(new Trigger(), 0.0f, 300.0f);
+    trigger->setName("beat");
+    trigger->getActions() = {Trigger::Action{2.0f, 1.0f, 3, 0}};
+    gui->mouseMove(10 + 30, 10 + 10); // hovers tick 1
+
+    PixelReader p = frame("trigger");
+    // Ticks at 10 + 10 x (2, 3, 4), inside the 1-pixel frame, in the caption gradient.
+    EXPECT_TRUE(colorNear(p.at(30, 2 + 10), kGreen, 0.1f));
+    EXPECT_TRUE(colorNear(p.at(40, 2 + 10), kYellow, 0.1f)); // hovered
+    EXPECT_TRUE(colorNear(p.at(50, 16 + 10), kBlue, 0.15f));
+    EXPECT_TRUE(colorNear(p.at(60, 16 + 10), kDark)); // past the repeat count
+    EXPECT_TRUE(colorNear(p.at(35, 16 + 10), kDark));
+    EXPECT_TRUE(colorNear(p.at(30, 10), Vector4f(0.5f, 0.5f, 0.5f, 1))); // frame over the tick
+
+    trigger->update(2.5f); // goes off: the background lights up
+    PixelReader flash = frame("trigger-flash");
+    EXPECT_TRUE(colorNear(flash.at(35, 16 + 10), kRed));
+    trigger->update(2.6f); // half faded
+    PixelReader half = frame("trigger-half");
+    EXPECT_TRUE(colorNear(half.at(35, 16 + 10), Vector4f(0.5f, 0, 0.125f, 1), 0.03f));
+}
+
+TEST_F(TracksGl, TriggerWithAHugeRepeatCountDrawsOnlyTheVisibleTicks)
+{
+    Trigger* trigger = add(new Trigger(), 0.0f, 3000.0f);
+    trigger->getActions() = {Trigger::Action{5.0f, 0.0f, std::numeric_limits<int32_t>::max(), 0}};
+    const auto begin = std::chrono::steady_clock::now();
+    PixelReader p = frame("trigger-huge");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(seconds, 5.0);
+    // A delay of 0 draws as the minimum 0.01 s: ticks every 0.1 pixel, a solid strip from 5 s.
+    EXPECT_TRUE(colorNear(p.at(59, 15), kDark));
+    EXPECT_TRUE(colorNear(p.at(61, 12), kGreen, 0.1f));
+    EXPECT_TRUE(colorNear(p.at(388, 12), kGreen, 0.1f));
+}
+
+TEST_F(TracksGl, CameraDrawsKeyDotsMarkingTheCurrentAndTheHoveredKey)
+{
+    Camera* camera = add(new Camera(), 40.0f, 200.0f);
+    camera->setName("camera");
+    const float values[Camera::CURVES] = {0, 0, 0, 0, 0, 0, 1};
+    camera->getKeys().addKey(0.25f, values);
+    camera->getKeys().addKey(0.75f, values);
+    camera->update(14.5f); // the second key is current
+
+    // Dots centred at (10 + 50, 10 + 40 + 15) and (10 + 150, 65).
+    PixelReader p = frame("camera");
+    EXPECT_TRUE(colorNear(p.at(60, 65), kBlue));
+    EXPECT_TRUE(colorNear(p.at(160, 65), kMagenta));
+    EXPECT_TRUE(colorNear(p.at(60, 60), kGreen)); // the ring
+    EXPECT_TRUE(colorNear(p.at(100, 65), kDark));
+    EXPECT_EQ(camera->getCurrentKey(), 1);
+
+    gui->mouseDown(60, 65); // hover and select
+    PixelReader selected = frame("camera-selected");
+    EXPECT_TRUE(colorNear(selected.at(60, 65), kYellow));
+    EXPECT_TRUE(colorNear(selected.at(100, 65), kMaroon));
+    gui->mouseUp(60, 65);
+}
+
+TEST_F(TracksGl, ValueTrackDrawsTheEditorsCurveAcrossTheTrack)
+{
+    Spline* track = add(new Spline(), 100.0f, 200.0f);
+    track->setName("fade");
+    track->getCurve().setType(quarnel::TrackCurve::TYPE_LINEAR);
+    track->getCurve().addKey(TrackKey(0.0f, -1.0f));
+    track->getCurve().addKey(TrackKey(1.0f, 1.0f));
+    PixelReader p = frame("spline");
+    // The line from (10, 160) to (210, 110): its colour somewhere near the middle.
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+        found = colorNear(p.at(110, 135 + dy), kBlue, 0.2f);
+    EXPECT_TRUE(found);
+}

@@ -1,0 +1,108 @@
+// The time ruler: tick counts, guarded steps, pointer tracking and its inner frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ts_gui.h"
+#include "vlr_frame.h"
+#include "vlr_ruler.h"
+#include "vlr_workspace.h"
+
+using namespace zolvane;
+using namespace zolvane::velloria;
+using test::GuiHarness;
+using test::rectIs;
+
+TEST(Ruler, TicksFallBelowTheWidthOnly)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float step, width;
+        int count;
+    };
+    const Case cases[] = {
+        {10, 200, 20}, // 0, 10, ..., 190
+        {100, 200, 2}, // 0 and 100
+        {100, 201, 3},
+        {100, 0, 0},
+        {0, 200, 0},
+        {-10, 200, 0},
+        {std::nanf(""), 200, 0},
+        {inf, 200, 0},
+        {10, std::nanf(""), 0},
+        {1e-30f, 200, 100000}, // bounded however dense
+        {10, inf, 100000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ruler::countTicks(c.step, c.width), c.count) << c.step << " " << c.width;
+}
+
+TEST(Ruler, StepsThatAreNotPositiveNumbersAreIgnored)
+{
+    const float bad[] = {0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity()};
+    Ruler ruler;
+    for (float value : bad) {
+        ruler.setScale(value);
+        ruler.setLabelStep(value);
+        ruler.setDivisions(value);
+    }
+    EXPECT_FLOAT_EQ(ruler.getScale(), 0.1f);
+    EXPECT_FLOAT_EQ(ruler.getLabelStep(), 10.0f);
+    EXPECT_FLOAT_EQ(ruler.getDivisions(), 10.0f);
+    ruler.setScale(0.5f);
+    ruler.setLabelStep(2.0f);
+    ruler.setDivisions(4.0f);
+    EXPECT_FLOAT_EQ(ruler.getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(ruler.getLabelStep(), 2.0f);
+    EXPECT_FLOAT_EQ(ruler.getDivisions(), 4.0f);
+    // Markers are pixel offsets and take any value.
+    ruler.setMarker1(-3.0f);
+    ruler.setMarker2(0.5f);
+    EXPECT_FLOAT_EQ(ruler.getMarker1(), -3.0f);
+    EXPECT_FLOAT_EQ(ruler.getMarker2(), 0.5f);
+}
+
+TEST(Ruler, ChildrenLiveInTheInnerFrameBelowTheStrip)
+{
+    GuiHarness gui;
+    gui.load("<child><ruler id=\"r\"><area x=\"50\" y=\"40\" w=\"300\" h=\"100\"/><child>"
+             "<frame id=\"a\"><area x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></frame>"
+             "<frame id=\"b\"><area x=\"0\" y=\"10\" w=\"10\" h=\"10\"/></frame></child></ruler></child>");
+    Ruler* ruler = gui.find<Ruler>("r");
+    ASSERT_NE(ruler, nullptr);
+    Frame* inner = ruler->getInnerFrame();
+    ASSERT_EQ(ruler->getNumChildren(), 1u);
+    EXPECT_TRUE(rectIs(inner->getArea(), 0, 25, 300, 100));
+    ASSERT_EQ(inner->getNumChildren(), 2u);
+
+    auto* added = new Frame();
+    ruler->addControl(added, 0);
+    EXPECT_EQ(inner->getChildInOrder(2), added);
+    ruler->deleteControl(0);
+    EXPECT_EQ(gui.find<Control>("a"), nullptr);
+    EXPECT_EQ(ruler->getChild(0), inner);
+    EXPECT_EQ(inner->getChildInOrder(0)->getId(), "b");
+
+    ruler->setArea(0, 0, 120, 60);
+    EXPECT_TRUE(rectIs(inner->getArea(), 0, 25, 120, 60));
+}
+
+TEST(Ruler, ThePointerIsMeasuredFromTheLeftEdge)
+{
+    GuiHarness gui;
+    gui.load("<child><frame><area x=\"20\" y=\"0\" w=\"500\" h=\"300\"/><child><ruler id=\"r\">"
+             "<area x=\"30\" y=\"10\" w=\"300\" h=\"100\"/></ruler></child></frame></child>");
+    Ruler* ruler = gui.find<Ruler>("r");
+    EXPECT_FLOAT_EQ(ruler->getPointer(), 5.0f);
+    gui.mouseMove(150, 50);
+    EXPECT_FLOAT_EQ(ruler->getPointer(), 100.0f);
+    EXPECT_TRUE(ruler->isHover());
+    // Over the inner frame too, where the timeline lies.
+    gui.mouseMove(60, 100);
+    EXPECT_FLOAT_EQ(ruler->getPointer(), 10.0f);
+    // Leaving keeps the last value; only the hover ends.
+    gui.mouseMove(700, 500);
+    EXPECT_FLOAT_EQ(ruler->getPointer(), 10.0f);
+    EXPECT_FALSE(ruler->isHover());
+}

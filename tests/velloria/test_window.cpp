@@ -1,0 +1,166 @@
+// Windows: their two parts, content in the client frame, styles, and staying inside the parent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ts_gui.h"
+#include "ts_log_capture.h"
+#include "vlr_caption.h"
+#include "vlr_frame.h"
+#include "vlr_window.h"
+#include "vlr_workspace.h"
+
+using namespace zolvane;
+using namespace zolvane::velloria;
+using kelmora::Vector2f;
+using kelmora::Vector4f;
+using test::GuiHarness;
+
+TEST(Window, StaysInsideItsParentWhenMoved)
+{
+    struct Case {
+        float width, height; // of the window, in a parent of 800 x 600
+        Vector2f to;
+        float x, y;
+    };
+    const Case cases[] = {
+        {300, 200, {700, 100}, 500, 100}, {300, 200, {-20, 100}, 0, 100}, {300, 200, {100, 550}, 100, 400},
+        {300, 200, {100, -1}, 100, 0},    {900, 200, {50, 50}, 0, 50},    {900, 700, {-50, 300}, 0, 0},
+        {300, 200, {500, 400}, 500, 400},
+    };
+    for (const Case& c : cases) {
+        GuiHarness gui;
+        gui.loadEmpty();
+        auto* window = new Window();
+        window->setArea(10, 10, 10 + c.width, 10 + c.height);
+        gui.gui().addControl(window);
+        window->setPosition(c.to);
+        EXPECT_TRUE(test::rectIs(window->getStoredArea(), c.x, c.y, c.x + c.width, c.y + c.height))
+            << c.to.x << ", " << c.to.y;
+    }
+
+    // Without a parent there is nothing to stay inside but the origin.
+    Window loose;
+    loose.setArea(0, 0, 300, 200);
+    loose.setPosition(Vector2f(5000, -3));
+    EXPECT_TRUE(test::rectIs(loose.getStoredArea(), 5000, 0, 5300, 200));
+}
+
+TEST(Window, LayoutContentGoesIntoTheClientFrame)
+{
+    GuiHarness gui;
+    gui.load("<child><window id=\"w\" caption=\"Effects\"><area x=\"20\" y=\"30\" w=\"300\" h=\"200\"/><child>"
+             "<frame id=\"a\"><area x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></frame>"
+             "<button id=\"b\"><area x=\"0\" y=\"20\" w=\"10\" h=\"10\"/></button>"
+             "</child></window></child>");
+    Window* window = gui.find<Window>("w");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->getNumChildren(), 2u);
+    EXPECT_EQ(window->getChildInOrder(0), window->getCaptionBar());
+    EXPECT_EQ(window->getChildInOrder(1), window->getClientFrame());
+    WindowFrame* client = window->getClientFrame();
+    ASSERT_EQ(client->getNumChildren(), 2u);
+    EXPECT_EQ(client->getChildInOrder(0)->getId(), "a");
+    EXPECT_EQ(client->getChildInOrder(1)->getId(), "b");
+    EXPECT_EQ(window->getCaption(), "Effects");
+    EXPECT_EQ(window->getCaptionBar()->getTitle(), "Effects");
+
+    // The bar is 22 pixels high and the client frame takes the rest.
+    EXPECT_TRUE(test::rectIs(window->getCaptionBar()->getArea(), 0, 0, 300, 22));
+    EXPECT_TRUE(test::rectIs(client->getArea(), 0, 22, 300, 200));
+
+    // An index is ignored: content is appended; deleting goes to the content too.
+    auto* added = new Frame();
+    added->setId("c");
+    window->addControl(added, 0);
+    EXPECT_EQ(client->getChildInOrder(2), added);
+    window->deleteControl(0);
+    EXPECT_EQ(gui.find<Control>("a"), nullptr);
+    EXPECT_EQ(window->getNumChildren(), 2u);
+    window->deleteAllControls();
+    EXPECT_EQ(client->getNumChildren(), 0u);
+    EXPECT_EQ(window->getNumChildren(), 2u);
+
+    window->setCaption("Renamed");
+    EXPECT_EQ(window->getCaptionBar()->getTitle(), "Renamed");
+}
+
+TEST(Window, StyleClassesOfTheWindowItsBarAndItsFrame)
+{
+    struct Case {
+        const char* attributes;
+        const char* windowClass;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"", "window", "caption"},
+        {" caption=\"\"", "window", "caption"},
+        {" class=\"tool\" caption=\"T\"", "tool", "T"},
+    };
+    for (const Case& c : cases) {
+        GuiHarness gui;
+        gui.load(std::string("<child><window id=\"w\"") + c.attributes +
+                 "><area x=\"0\" y=\"0\" w=\"100\" h=\"100\"/></window></child>");
+        Window* window = gui.find<Window>("w");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->getStyleClass(), c.windowClass) << c.attributes;
+        EXPECT_EQ(window->getCaptionBar()->getStyleClass(), c.windowClass) << c.attributes;
+        EXPECT_EQ(window->getClientFrame()->getStyleClass(), "windowframe") << c.attributes;
+        EXPECT_EQ(window->getCaption(), c.title) << c.attributes;
+    }
+}
+
+TEST(Window, StylesColourTheBarAndTheFrameButNotTheWindow)
+{
+    GuiHarness gui;
+    gui.load("<child><window id=\"w\"><area x=\"0\" y=\"0\" w=\"100\" h=\"100\"/></window></child>",
+             "<velloria><window><color name=\"back.border\" first=\"ff0000\" second=\"00ff00\"/></window>"
+             "<windowframe><color name=\"back.color\" first=\"0000ff\" second=\"0000ff\"/></windowframe>"
+             "</velloria>");
+    Window* window = gui.find<Window>("w");
+    window->setStyle("window");
+    const Vector4f red(1, 0, 0, 1);
+    EXPECT_TRUE(test::colorNear(window->getCaptionBar()->getColors(Control::PART_BACK, Control::STATE_BORDER).first, red));
+    EXPECT_TRUE(test::colorNear(window->getClientFrame()->getColors(Control::PART_BACK, Control::STATE_BORDER).first, red));
+    EXPECT_TRUE(test::colorNear(window->getColors(Control::PART_BACK, Control::STATE_BORDER).first, Vector4f()));
+
+    // Unstyled, a client frame is magenta at the top and white at the bottom.
+    WindowFrame plain;
+    EXPECT_TRUE(test::colorNear(plain.getColors(Control::PART_BACK, Control::STATE_COLOR).first, Vector4f(1, 0, 1, 1)));
+    EXPECT_TRUE(test::colorNear(plain.getColors(Control::PART_BACK, Control::STATE_COLOR).second, Vector4f(1, 1, 1, 1)));
+    window->getClientFrame()->applyStyle();
+    EXPECT_TRUE(test::colorNear(window->getClientFrame()->getColors(Control::PART_BACK, Control::STATE_COLOR).first,
+                                Vector4f(0, 0, 1, 1)));
+}
+
+TEST(Window, AClientFrameInALayoutLoadsAsAFrameWithAWarning)
+{
+    GuiHarness gui;
+    test::LogCapture log;
+    gui.load("<child><windowframe id=\"wf\"><area x=\"5\" y=\"5\" w=\"50\" h=\"40\"/><child>"
+             "<button id=\"inside\"/></child></windowframe><frame id=\"after\"/></child>");
+    WindowFrame* frame = gui.find<WindowFrame>("wf");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(test::rectIs(frame->getArea(), 5, 5, 55, 45));
+    EXPECT_NE(gui.find<Control>("inside"), nullptr);
+    EXPECT_NE(gui.find<Control>("after"), nullptr); // loading went on
+    EXPECT_TRUE(log.contains("[warning]"));
+    EXPECT_TRUE(log.contains("(wf)"));
+}
+
+TEST(Window, LoadingAClientFrameDoesNotEndTheProcess)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // Nothing would be saved if the process ended here.
+    EXPECT_EXIT(
+        {
+            {
+                GuiHarness gui;
+                gui.load("<child><windowframe/></child>");
+            }
+            std::_Exit(42);
+        },
+        testing::ExitedWithCode(42), "");
+}

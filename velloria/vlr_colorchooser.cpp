@@ -1,0 +1,217 @@
+#include "vlr_colorchooser.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "vlr_events.h"
+#include "vlr_render.h"
+#include "vlr_slider.h"
+
+namespace zolvane::velloria {
+
+using kelmora::Rectf;
+using kelmora::Vector2f;
+using kelmora::Vector3f;
+using kelmora::Vector4f;
+
+namespace {
+
+constexpr int kSectors = 6;
+
+// The top colours at the sector edges: red, magenta, blue, cyan, green, yellow, red.
+const Vector3f kHueEdges[kSectors + 1] = {Vector3f(1, 0, 0), Vector3f(1, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 1, 1),
+                                          Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0)};
+
+Vector3f mix(const Vector3f& a, const Vector3f& b, float t)
+{
+    return a * (1.0f - t) + b * t;
+}
+
+} // namespace
+
+ColorChooserWheel::ColorChooserWheel() : mBrightness(0.0f), mPick(-1.0f, -1.0f), mPicking(false)
+{
+    mType = "colorchooserwheel";
+    mId = "colorchooserwheel";
+}
+
+ColorChooserWheel::~ColorChooserWheel() = default;
+
+Control* ColorChooserWheel::create()
+{
+    return new ColorChooserWheel();
+}
+
+bool ColorChooserWheel::acceptsEvent(Event& event)
+{
+    return Control::acceptsEvent(event) || mPicking;
+}
+
+int ColorChooserWheel::handleEvent(Event& event)
+{
+    const int result = Control::handleEvent(event);
+    const Vector2f p = event.position;
+    if (event.name == "mousemove") {
+        if (mPicking) {
+            // Outside the strip the pick stays at the last place inside.
+            const Rectf area = getArea();
+            if (Rectf(0.0f, 0.0f, area.getWidth(), area.getHeight()).contains(p))
+                mPick = p;
+            notify(NOTIFY_PRESSED);
+        }
+    } else if (event.name == "mousedown") {
+        mPicking = true;
+        mPick = p;
+        notify(NOTIFY_PRESSED);
+    } else if (event.name == "mouseup") {
+        mPicking = false;
+    }
+    return result;
+}
+
+void ColorChooserWheel::draw(Rectf own, Rectf, Rectf clip)
+{
+    const float w = own.getWidth();
+    const float h = own.getHeight();
+    // A strip without size shows nothing and has no colour to pick.
+    if (!(w > 0.0f && h > 0.0f))
+        return;
+    const float s = w / kSectors;
+    const Vector3f bottom(mBrightness, mBrightness, mBrightness);
+    const float pickSector = std::trunc(mPick.x / s);
+    // Columns outside the clip would be scissored away: they are not sent at all.
+    const float firstVisible = std::floor(clip.x1) - 2.0f;
+    const float lastVisible = std::ceil(clip.x2);
+
+    for (int i = 0; i < kSectors; ++i) {
+        const float sectorStart = std::floor(static_cast<float>(i) * s);
+        const float x0 = own.x1 + sectorStart;
+        const float x1 = x0 + std::floor(s);
+        const Vector3f& left = kHueEdges[i];
+        const Vector3f& right = kHueEdges[i + 1];
+        if (pickSector == static_cast<float>(i)) {
+            const Vector3f hue = mix(left, right, (mPick.x - sectorStart) / s);
+            mColor = mix(hue, bottom, mPick.y / h);
+        }
+        const float end = std::min(x1, lastVisible);
+        glBegin(GL_QUADS);
+        for (float x = std::max(std::trunc(x0), firstVisible); x < end; x += 1.0f) {
+            const Vector3f top = mix(left, right, (x - x0) / s);
+            glColor3f(top.x, top.y, top.z);
+            glVertex2f(x, own.y1);
+            glVertex2f(x + 2.0f, own.y1);
+            glColor3f(bottom.x, bottom.y, bottom.z);
+            glVertex2f(x + 2.0f, own.y2);
+            glVertex2f(x, own.y2);
+        }
+        glEnd();
+    }
+
+    Render* render = getRender();
+    if (!render || mPick.x < 0.0f)
+        return;
+    const Vector2f at = topLeft(own) + mPick;
+    render->setLineWidth(1.0f);
+    render->setColors(Vector4f(1.0f, 1.0f, 1.0f, 1.0f), Render::NONE);
+    render->drawLine(Vector2f(own.x1, at.y), Vector2f(own.x2, at.y));
+    render->drawLine(Vector2f(at.x, own.y1), Vector2f(at.x, own.y2));
+    Rectf disc(at.x - 10.0f, at.y - 10.0f, at.x + 10.0f, at.y + 10.0f);
+    render->setColors(Vector4f(0.0f, 0.0f, 0.0f, 1.0f), Render::NONE);
+    render->fillEllipse(disc, -1, 0.0f);
+    disc.grow(-2.0f);
+    render->setColors(Vector4f(mColor.x, mColor.y, mColor.z, 1.0f), Render::NONE);
+    render->fillEllipse(disc, -1, 0.0f);
+}
+
+ColorChooserFrame::ColorChooserFrame() : mWheel(new ColorChooserWheel()), mSlider(new Slider())
+{
+    mType = "colorchooserframe";
+    mId = "colorchooserframe";
+    setDirection(HORIZONTAL);
+    addControl(mWheel, -1);
+    addControl(mSlider, -1);
+    setPercent(mWheel, 100.0f);
+    setSize(mSlider, 16.0f);
+    mSlider->setValue(1.0f, false);
+}
+
+ColorChooserFrame::~ColorChooserFrame() = default;
+
+Control* ColorChooserFrame::create()
+{
+    return new ColorChooserFrame();
+}
+
+void ColorChooserFrame::addCallback(Callback* callback)
+{
+    Flow::addCallback(callback);
+    mWheel->addCallback(callback);
+    mSlider->addCallback(callback);
+}
+
+ColorChooserStatFrame::ColorChooserStatFrame() = default;
+
+ColorChooserStatFrame::~ColorChooserStatFrame() = default;
+
+Control* ColorChooserStatFrame::create()
+{
+    return new ColorChooserStatFrame();
+}
+
+ColorChooser::ColorChooser() : mFrame(new ColorChooserFrame()), mStatFrame(new ColorChooserStatFrame())
+{
+    mType = "colorchooser";
+    mId = "colorchooser";
+    addControl(mFrame, -1);
+    addControl(mStatFrame, -1);
+    setPercent(mFrame, 100.0f);
+    setSize(mStatFrame, 0.0f);
+    mFrame->addCallback(this);
+}
+
+ColorChooser::~ColorChooser() = default;
+
+Control* ColorChooser::create()
+{
+    return new ColorChooser();
+}
+
+void ColorChooser::load(xml::IteratorConst& element)
+{
+    Control::load(element);
+}
+
+void ColorChooser::draw(Rectf own, Rectf parent, Rectf clip)
+{
+    Render* render = getRender();
+    if (render) {
+        useColors(PART_BACK, STATE_COLOR);
+        render->fillRect(own, 0);
+    }
+    Flow::draw(own, parent, clip);
+    if (render) {
+        render->setClip(clip);
+        useColors(PART_BACK, STATE_BORDER);
+        render->drawFrame(own);
+    }
+}
+
+void ColorChooser::onCallback(Control* source, int)
+{
+    ColorChooserWheel* wheel = mFrame->getWheel();
+    if (source == wheel) {
+        notify(NOTIFY_COLOR_CHANGED);
+    } else if (source == mFrame->getSlider()) {
+        wheel->setBrightness(1.0f - mFrame->getSlider()->getValue(true));
+        notify(NOTIFY_COLOR_CHANGED);
+    }
+}
+
+Vector3f ColorChooser::getColor() const
+{
+    return mFrame->getWheel()->getColor();
+}
+
+} // namespace zolvane::velloria

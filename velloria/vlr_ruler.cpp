@@ -1,0 +1,185 @@
+#include "vlr_ruler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "vlr_events.h"
+#include "vlr_render.h"
+
+namespace zolvane::velloria {
+
+using kelmora::Rectf;
+using kelmora::Vector4f;
+
+namespace {
+
+// Enough for any window; bounds the work a pathological width or step can cause.
+constexpr int kMaxTicks = 100000;
+
+bool isPositive(float value)
+{
+    return value > 0.0f && std::isfinite(value);
+}
+
+// "%.1f" of a value, cut to 9 characters.
+void formatValue(char (&text)[10], float value)
+{
+    std::snprintf(text, sizeof(text), "%.1f", value);
+}
+
+} // namespace
+
+Ruler::Ruler()
+    : mInner(new Frame()), mScale(0.1f), mLabelStep(10.0f), mDivisions(10.0f), mStripHeight(25.0f), mPointer(5.0f),
+      mMarker1(-1.0f), mMarker2(-1.0f)
+{
+    mType = "ruler";
+    mId = "ruler";
+    Control::addControl(mInner, -1);
+}
+
+Ruler::~Ruler() = default;
+
+Control* Ruler::create()
+{
+    return new Ruler();
+}
+
+void Ruler::load(xml::IteratorConst& element)
+{
+    Control::load(element);
+}
+
+void Ruler::layout()
+{
+    const Rectf area = getArea();
+    mInner->setArea(0.0f, mStripHeight, area.getWidth(), area.getHeight());
+}
+
+void Ruler::addControl(Control* child, int)
+{
+    mInner->addControl(child, -1);
+}
+
+void Ruler::deleteControl(uint32_t index)
+{
+    mInner->deleteControl(index);
+}
+
+int Ruler::handleEvent(Event& event)
+{
+    const Event received(event);
+    const int result = Control::handleEvent(event);
+    if (event.name == "mousemove")
+        mPointer = received.position.x - getArea().x1;
+    return result;
+}
+
+int Ruler::countTicks(float step, float width)
+{
+    if (!isPositive(step) || !(width > 0.0f))
+        return 0;
+    const double count = std::ceil(static_cast<double>(width) / static_cast<double>(step));
+    return count < kMaxTicks ? static_cast<int>(count) : kMaxTicks;
+}
+
+void Ruler::draw(Rectf own, Rectf parent, Rectf clip)
+{
+    Render* render = getRender();
+    if (!render) {
+        Control::draw(own, parent, clip);
+        return;
+    }
+    const float h = mStripHeight;
+    const float w = getArea().getWidth();
+    const float fontHeight = render->getFontHeight();
+
+    useColors(PART_BACK, STATE_COLOR);
+    render->fillRect(own, 0);
+
+    useColors(PART_BACK, STATE_INACTIVE);
+    const float minorStep = mLabelStep / mScale / mDivisions;
+    const int minorTicks = countTicks(minorStep, w);
+    for (int i = 0; i < minorTicks; ++i) {
+        const float x = own.x1 + static_cast<float>(i) * minorStep;
+        render->fillRect(Rectf(x - 1.0f, own.y1 + h + h * -0.2f, x + 1.0f, own.y1 + h), 0);
+    }
+
+    // Labels sit above the labelled ticks, pushed down when they would leave the ruler.
+    float labelY = own.y1 + h + h * -0.4f - fontHeight / 2.0f;
+    if (labelY - fontHeight / 2.0f < own.y1)
+        labelY = own.y1 + fontHeight / 2.0f;
+    const float pointerX = own.x1 + mPointer;
+    const Vector4f& labelColor = getColors(PART_TEXT, STATE_COLOR).first;
+    render->setTextAlign(2);
+    const float labelStep = mLabelStep / mScale;
+    const int labelTicks = countTicks(labelStep, w);
+    for (int i = 0; i < labelTicks; ++i) {
+        const float offset = static_cast<float>(i) * labelStep;
+        const float x = own.x1 + offset;
+        useColors(PART_BACK, STATE_INACTIVE);
+        render->fillRect(Rectf(x - 1.0f, own.y1 + h + h * -0.4f, x + 1.0f, own.y1 + h), 0);
+        if (i == 0)
+            continue;
+        char text[10];
+        formatValue(text, mScale * offset);
+        // Labels fade out near the pointer, where its own value is printed.
+        const float distance = std::fabs(x - pointerX);
+        const float alpha = std::min(1.0f, std::max(0.0f, 0.05f * distance - 1.5f));
+        render->setColors(Vector4f(labelColor.x, labelColor.y, labelColor.z, alpha), Render::NONE);
+        render->drawText(text, x, labelY);
+    }
+
+    char pointerText[10];
+    formatValue(pointerText, mPointer * mScale);
+    render->setColors(getColors(PART_TEXT, STATE_HIGHLIGHT).first, Render::NONE);
+    render->drawText(pointerText, std::floor(pointerX), std::floor(labelY));
+
+    Control::draw(own, parent, clip);
+
+    if (mMarker1 > 0.0f)
+        drawMarker(mMarker1, own, clip, PART_CAPTION, STATE_HIGHLIGHT);
+    if (mMarker2 > 0.0f)
+        drawMarker(mMarker2, own, clip, PART_CAPTION, STATE_PUSHED);
+    if (mHover)
+        drawMarker(mPointer, own, clip, PART_BACK, STATE_HIGHLIGHT);
+}
+
+void Ruler::drawMarker(float x, const Rectf& own, const Rectf& clip, int part, int state)
+{
+    Render* render = getRender();
+    render->setClip(clip);
+    useColors(part, state);
+    render->fillRect(Rectf(own.x1 + x, own.y1 + mStripHeight, own.x1 + x + 1.0f, own.y2), 0);
+}
+
+void Ruler::setScale(float scale)
+{
+    if (isPositive(scale))
+        mScale = scale;
+}
+
+void Ruler::setLabelStep(float step)
+{
+    if (isPositive(step))
+        mLabelStep = step;
+}
+
+void Ruler::setDivisions(float divisions)
+{
+    if (isPositive(divisions))
+        mDivisions = divisions;
+}
+
+void Ruler::setMarker1(float x)
+{
+    mMarker1 = x;
+}
+
+void Ruler::setMarker2(float x)
+{
+    mMarker2 = x;
+}
+
+} // namespace zolvane::velloria
