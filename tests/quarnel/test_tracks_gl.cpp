@@ -8,6 +8,7 @@
 #include "track_bench.h"
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
+#include "ts_gui_gl.h"
 #include "ts_log_capture.h"
 #include "vlr_container.h"
 
@@ -65,37 +66,15 @@ std::string trackStyle()
 
 } // namespace
 
-class TracksGl : public testing::Test {
+class TracksGl : public test::GuiGlTestOf<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite()
-    {
-        sDisplay = display::DisplayGLFW::create();
-        display::WindowMode mode("tracks test", kWidth, kHeight, false);
-        mode.fps = 60.0f;
-        mode.loopMode = display::LOOP_FREE;
-        sDisplay->open(mode);
-        test::pinGLDriver();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sDisplay;
-        sDisplay = nullptr;
-    }
-
     void SetUp() override
     {
-        gui = std::make_unique<test::GuiHarness>(sDisplay);
+        test::GuiGlTestOf<kWidth, kHeight>::SetUp();
         gui->load("<child/>", trackStyle());
         box = new velloria::Container();
         box->setArea(10.0f, 10.0f, 390.0f, 290.0f);
         gui->gui().addControl(box);
-    }
-
-    void TearDown() override
-    {
-        gui.reset();
-        EXPECT_FALSE(log.contains("[error]"));
     }
 
     template <typename Track>
@@ -104,26 +83,8 @@ protected:
         return test::placeTrack(box, track, y, width);
     }
 
-    // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
-    PixelReader frame(const std::string& name)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gui->gui().onDraw();
-        PixelReader pixels(kWidth, kHeight);
-        if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
-            pixels.savePng(std::string(dir) + "/" + name + ".png");
-        return pixels;
-    }
-
-    static display::DisplayGL* sDisplay;
-    test::LogCapture log;
-    std::unique_ptr<test::GuiHarness> gui;
     velloria::Container* box = nullptr;
 };
-
-display::DisplayGL* TracksGl::sDisplay = nullptr;
 
 TEST_F(TracksGl, TriggerDrawsOneTickPerGoingOffAndFlashesWhenOneGoesOff)
 {

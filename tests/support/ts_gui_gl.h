@@ -53,7 +53,7 @@ protected:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         gui->gui().onDraw();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
         PixelReader pixels(Width, Height);
         if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
             pixels.savePng(std::string(dir) + "/" + name + ".png");

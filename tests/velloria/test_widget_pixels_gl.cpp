@@ -12,6 +12,7 @@
 #include "dis_displaygl.h"
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
+#include "ts_gui_gl.h"
 #include "ts_log_capture.h"
 #include "vlr_button.h"
 #include "vlr_colorchooser.h"
@@ -59,52 +60,9 @@ Rectf inkBox(const PixelReader& p, const Rectf& region, const Vector4f& ink)
 
 } // namespace
 
-class WidgetPixels : public testing::Test {
+class WidgetPixels : public test::GuiGlTestOf<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite()
-    {
-        sDisplay = display::DisplayGLFW::create();
-        display::WindowMode mode("widget test", kWidth, kHeight, false);
-        mode.fps = 60.0f;
-        mode.loopMode = display::LOOP_FREE;
-        sDisplay->open(mode);
-        test::pinGLDriver();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sDisplay;
-        sDisplay = nullptr;
-    }
-
-    void SetUp() override { gui = std::make_unique<test::GuiHarness>(sDisplay); }
-
-    void TearDown() override
-    {
-        gui.reset();
-        EXPECT_FALSE(log.contains("[error]"));
-    }
-
-    // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
-    PixelReader frame(const std::string& name)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gui->gui().onDraw();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
-        PixelReader pixels(kWidth, kHeight);
-        if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
-            pixels.savePng(std::string(dir) + "/" + name + ".png");
-        return pixels;
-    }
-
-    static display::DisplayGL* sDisplay;
-    test::LogCapture log;
-    std::unique_ptr<test::GuiHarness> gui;
 };
-
-display::DisplayGL* WidgetPixels::sDisplay = nullptr;
 
 TEST_F(WidgetPixels, APushedButtonShiftsItsFaceAndCaptionByTwoPixels)
 {
