@@ -16,10 +16,6 @@ using kelmora::Vector2f;
 using test::GuiHarness;
 using test::RecordingCallback;
 
-namespace {
-
-} // namespace
-
 TEST(Button, PushModeReportsPressAndClick)
 {
     struct Step {
