@@ -55,6 +55,8 @@ public:
 protected:
     // The tick of the first action nearest to track position x, -1 when it has none there.
     int tickAt(float x) const;
+    // The same before the range check: negative before the start, any count beyond it.
+    int32_t nearestTick(float x) const;
 
     std::vector<Action> mActions;
     float mLastTime;

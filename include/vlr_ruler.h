@@ -39,9 +39,14 @@ public:
     float getMarker1() const { return mMarker1; }
     float getMarker2() const { return mMarker2; }
 
-    // The tick positions in pixels from the left edge of a ruler of that width: a step
-    // that would place more ticks than there are pixels gives none.
-    static int countTicks(float step, float width);
+    // Ticks lie at i * step pixels from the left edge while below the width. The indices
+    // [first, last) of those within [from, to), the part that can show; none for a step
+    // below one pixel, where ticks and labels would run together.
+    struct TickRange {
+        int first;
+        int last;
+    };
+    static TickRange getTicks(float step, float width, float from, float to);
 
 private:
     // A line one pixel wide from the strip's bottom to the ruler's bottom.

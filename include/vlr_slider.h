@@ -47,7 +47,7 @@ public:
 
 private:
     float now();
-    // Length of the track, and the event's coordinate along it.
+    // Length of the track: the area's width or height.
     float getTrackLength();
     // The handle with the given margin added at both ends along the track.
     kelmora::Rectf handleRect(float margin);

@@ -18,6 +18,9 @@ using SplineCurve = kelmora::SplineBase<float, SplineKey>;
 
 class Spline : public Control {
 public:
+    // The most points the curve is sampled at, however wide the editor is.
+    static constexpr int kMaxCurveSamples = 1 << 16;
+
     Spline();
     ~Spline() override;
     Control* create() override;

@@ -170,6 +170,8 @@ void Camera::steer(float t, float dt)
     mRotation = Quatf(-a[3] * dt, right) * mRotation;
     const float r = 10.0f * dt * (a[12] + a[13]);
     mRotation = Quatf(r * 20.0f * dt, back) * mRotation;
+    // Rounding in the products would otherwise let a long flight scale the matrices.
+    mRotation.normalize();
     const float m = 10.0f * dt * (a[14] + a[15]);
     mPosition += right * (10.0f * dt * a[0]) + up * (10.0f * dt * a[1]) + back * m * 5.0f;
 

@@ -141,14 +141,19 @@ int Trigger::getCount(float t)
     return t >= mLastTime ? mCount : 0;
 }
 
+int32_t Trigger::nearestTick(float x) const
+{
+    const Action& action = mActions[0];
+    const double delay = effectiveDelay(action);
+    return wholePart((x - 10.0 * action.start + 5.0 * delay) / (10.0 * delay));
+}
+
 int Trigger::tickAt(float x) const
 {
     if (mActions.empty())
         return -1;
-    const Action& action = mActions[0];
-    const double delay = effectiveDelay(action);
-    const int32_t k = wholePart((x - 10.0 * action.start + 5.0 * delay) / (10.0 * delay));
-    return k < 0 || k >= action.repeat ? -1 : k;
+    const int32_t k = nearestTick(x);
+    return k < 0 || k >= mActions[0].repeat ? -1 : k;
 }
 
 bool Trigger::acceptsEvent(velloria::Event& event)
@@ -186,10 +191,8 @@ int Trigger::handleEvent(velloria::Event& event)
     } else if (event.name == "mouseup") {
         mDraggingTick = false;
     } else if (event.name == "context" && event.command == "trigger.adjust" && !mActions.empty()) {
-        Action& action = mActions[0];
-        const double delay = effectiveDelay(action);
-        const int32_t k = wholePart((mMenuPosition.x - 10.0 * action.start + 5.0 * delay) / (10.0 * delay));
-        action.repeat = k >= kMaxInt ? kMaxInt : (k + 1 < 1 ? 1 : k + 1);
+        const int32_t k = nearestTick(mMenuPosition.x);
+        mActions[0].repeat = k >= kMaxInt ? kMaxInt : (k < 0 ? 1 : k + 1);
     }
     return result;
 }

@@ -8,18 +8,26 @@
 #include "vlr_container.h"
 #include "vlr_contextmenu.h"
 #include "vlr_control.h"
+#include "vlr_dropdown.h"
 #include "vlr_filedialog.h"
 #include "vlr_flow.h"
 #include "vlr_frame.h"
+#include "vlr_image.h"
 #include "vlr_knob.h"
+#include "vlr_label.h"
 #include "vlr_layoutstack.h"
+#include "vlr_menu.h"
+#include "vlr_menubar.h"
 #include "vlr_panel.h"
+#include "vlr_radiobutton.h"
 #include "vlr_ruler.h"
 #include "vlr_scrollbars.h"
 #include "vlr_slider.h"
 #include "vlr_spline.h"
 #include "vlr_stat.h"
 #include "vlr_tabview.h"
+#include "vlr_textinput.h"
+#include "vlr_treeview.h"
 #include "vlr_window.h"
 #include "vlr_workspace.h"
 
@@ -72,16 +80,23 @@ void ControlRegistry::registerStandardTypes()
     // window, windowframe, workspace.
     registerControl(new Button());
     registerControl(new Caption());
+    registerControl(new Checkbox());
     registerControl(new ColorChooser());
     registerControl(new Container());
     registerControl(new Context());
+    registerControl(new Dropdown());
     registerControl(new FileDialog());
     registerControl(new Flow());
     registerControl(new Frame());
+    registerControl(new Image());
     registerControl(new Knob());
+    registerControl(new Label());
     registerControl(new LayoutStack());
+    registerControl(new Menu());
+    registerControl(new MenuBar());
     registerControl(new Panel());
     registerControl(new PanelFrame());
+    registerControl(new RadioButton());
     registerControl(new Ruler());
     registerControl(new Scrollbars());
     registerControl(new Slider());
@@ -90,6 +105,8 @@ void ControlRegistry::registerStandardTypes()
     registerControl(new TabView());
     registerControl(new TabCaption());
     registerControl(new TabFrame());
+    registerControl(new TextInput());
+    registerControl(new TreeView());
     registerControl(new Window());
     registerControl(new WindowFrame());
     registerControl(new Workspace());

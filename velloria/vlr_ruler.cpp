@@ -14,8 +14,10 @@ using kelmora::Vector4f;
 
 namespace {
 
-// Enough for any window; bounds the work a pathological width or step can cause.
-constexpr int kMaxTicks = 100000;
+// More than a window can show; bounds the work whatever the numbers.
+constexpr double kMaxTicks = 100000.0;
+// Tick indices stay well inside an int.
+constexpr double kMaxIndex = 1e9;
 
 bool isPositive(float value)
 {
@@ -76,12 +78,19 @@ int Ruler::handleEvent(Event& event)
     return result;
 }
 
-int Ruler::countTicks(float step, float width)
+Ruler::TickRange Ruler::getTicks(float step, float width, float from, float to)
 {
-    if (!isPositive(step) || !(width > 0.0f))
-        return 0;
-    const double count = std::ceil(static_cast<double>(width) / static_cast<double>(step));
-    return count < kMaxTicks ? static_cast<int>(count) : kMaxTicks;
+    TickRange range = {0, 0};
+    if (!(step >= 1.0f) || !std::isfinite(step) || !(width > 0.0f) || !(from < to))
+        return range;
+    const double s = step;
+    const double first = std::max(0.0, std::ceil(static_cast<double>(from) / s));
+    const double last = std::min(std::ceil(static_cast<double>(width) / s), std::floor(static_cast<double>(to) / s) + 1.0);
+    if (!(first < last) || !(first < kMaxIndex))
+        return range;
+    range.first = static_cast<int>(first);
+    range.last = static_cast<int>(std::min(last, first + kMaxTicks));
+    return range;
 }
 
 void Ruler::draw(Rectf own, Rectf parent, Rectf clip)
@@ -99,9 +108,13 @@ void Ruler::draw(Rectf own, Rectf parent, Rectf clip)
     render->fillRect(own, 0);
 
     useColors(PART_BACK, STATE_INACTIVE);
+    // Only ticks that can show are drawn: a label reaches half its width beside its tick.
+    const float from = clip.x1 - own.x1;
+    const float to = clip.x2 - own.x1;
+    const float labelMargin = render->getTextWidth("000000000") / 2.0f + 2.0f;
     const float minorStep = mLabelStep / mScale / mDivisions;
-    const int minorTicks = countTicks(minorStep, w);
-    for (int i = 0; i < minorTicks; ++i) {
+    const TickRange minor = getTicks(minorStep, w, from - 2.0f, to + 2.0f);
+    for (int i = minor.first; i < minor.last; ++i) {
         const float x = own.x1 + static_cast<float>(i) * minorStep;
         render->fillRect(Rectf(x - 1.0f, own.y1 + h + h * -0.2f, x + 1.0f, own.y1 + h), 0);
     }
@@ -114,8 +127,8 @@ void Ruler::draw(Rectf own, Rectf parent, Rectf clip)
     const Vector4f& labelColor = getColors(PART_TEXT, STATE_COLOR).first;
     render->setTextAlign(2);
     const float labelStep = mLabelStep / mScale;
-    const int labelTicks = countTicks(labelStep, w);
-    for (int i = 0; i < labelTicks; ++i) {
+    const TickRange labelled = getTicks(labelStep, w, from - labelMargin, to + labelMargin);
+    for (int i = labelled.first; i < labelled.last; ++i) {
         const float offset = static_cast<float>(i) * labelStep;
         const float x = own.x1 + offset;
         useColors(PART_BACK, STATE_INACTIVE);

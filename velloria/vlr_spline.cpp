@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -346,9 +347,12 @@ void Spline::draw(Rectf own, Rectf, Rectf)
     render->drawText(getTypeName(m_spline->getType()), own.x1 + 2.0f, own.y1 + 4.0f);
     render->setLineWidth(1.0f);
 
-    int samples = static_cast<int>(std::floor(getArea().getWidth() * 0.5f));
-    if (samples < 10)
-        samples = 10;
+    // Half a sample per pixel, bounded: a track box can be far wider than any window (a long
+    // span at the timeline's scale), and the sample cache must stay small.
+    float wanted = std::floor(getArea().getWidth() * 0.5f);
+    if (!(wanted >= 10.0f))
+        wanted = 10.0f;
+    const int samples = static_cast<int>(std::min(wanted, static_cast<float>(kMaxCurveSamples)));
     if (mDirty || mCache.size() < static_cast<size_t>(samples)) {
         const int count = static_cast<int>(std::floor(static_cast<float>(samples) * 1.2f));
         mCache.resize(static_cast<size_t>(count));

@@ -363,6 +363,15 @@ TEST(CameraTrack, FreeFlightFliesThePoseTheCurvesWouldOtherwiseSet)
     EXPECT_NEAR(ahead.z, -std::cos(0.5f), 1e-5f);
     f.joystick.releaseAll();
 
+    // A long flight turning about every axis keeps a rotation, without scaling.
+    f.joystick.setAxis(2, 0.7f);
+    f.joystick.setAxis(3, -0.3f);
+    f.joystick.setAxis(12, 0.9f);
+    for (int frame = 0; frame < 20000; ++frame)
+        f.camera->steer(1.0f, 0.016f);
+    EXPECT_NEAR(f.camera->getRotation().length(), 1.0f, 1e-5f);
+    f.joystick.releaseAll();
+
     f.hold(Camera::BUTTON_FREE_FLIGHT, 1.0f); // back to the curves
     EXPECT_FALSE(f.camera->isFreeFlight());
     expectMatrixNear(f.camera->getMatrix(1.0f), translation(0, 0, 0));

@@ -1,5 +1,6 @@
 // What the tracks draw, read back from a real window under Xvfb.
 #include "qrn_camera.h"
+#include "qrn_color.h"
 #include "qrn_spline.h"
 #include "qrn_trigger.h"
 
@@ -7,6 +8,7 @@
 #include "track_bench.h"
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
+#include "ts_gui_gl.h"
 #include "ts_log_capture.h"
 #include "vlr_container.h"
 
@@ -22,6 +24,7 @@
 using namespace zolvane;
 using kelmora::Vector4f;
 using quarnel::Camera;
+using quarnel::Color;
 using quarnel::Spline;
 using quarnel::TrackKey;
 using quarnel::Trigger;
@@ -63,37 +66,15 @@ std::string trackStyle()
 
 } // namespace
 
-class TracksGl : public testing::Test {
+class TracksGl : public test::GuiGlTestOf<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite()
-    {
-        sDisplay = display::DisplayGLFW::create();
-        display::WindowMode mode("tracks test", kWidth, kHeight, false);
-        mode.fps = 60.0f;
-        mode.loopMode = display::LOOP_FREE;
-        sDisplay->open(mode);
-        test::pinGLDriver();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sDisplay;
-        sDisplay = nullptr;
-    }
-
     void SetUp() override
     {
-        gui = std::make_unique<test::GuiHarness>(sDisplay);
+        test::GuiGlTestOf<kWidth, kHeight>::SetUp();
         gui->load("<child/>", trackStyle());
         box = new velloria::Container();
         box->setArea(10.0f, 10.0f, 390.0f, 290.0f);
         gui->gui().addControl(box);
-    }
-
-    void TearDown() override
-    {
-        gui.reset();
-        EXPECT_FALSE(log.contains("[error]"));
     }
 
     template <typename Track>
@@ -102,26 +83,8 @@ protected:
         return test::placeTrack(box, track, y, width);
     }
 
-    // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
-    PixelReader frame(const std::string& name)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gui->gui().onDraw();
-        PixelReader pixels(kWidth, kHeight);
-        if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
-            pixels.savePng(std::string(dir) + "/" + name + ".png");
-        return pixels;
-    }
-
-    static display::DisplayGL* sDisplay;
-    test::LogCapture log;
-    std::unique_ptr<test::GuiHarness> gui;
     velloria::Container* box = nullptr;
 };
-
-display::DisplayGL* TracksGl::sDisplay = nullptr;
 
 TEST_F(TracksGl, TriggerDrawsOneTickPerGoingOffAndFlashesWhenOneGoesOff)
 {
@@ -197,5 +160,44 @@ TEST_F(TracksGl, ValueTrackDrawsTheEditorsCurveAcrossTheTrack)
     bool found = false;
     for (int dy = -2; dy <= 2 && !found; ++dy)
         found = colorNear(p.at(110, 135 + dy), kBlue, 0.2f);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TracksGl, ColourTrackDrawsSwatchesOfItsColourEverySevenPixels)
+{
+    Color* color = add(new Color(), 150.0f, 100.0f);
+    color->setName("tint");
+    const float red[3] = {1, 0, 0};
+    const float blue[3] = {0, 0, 1};
+    color->getKeys().addKey(0.0f, red);
+    color->getKeys().addKey(1.0f, blue);
+
+    // The strip runs from 15 below the track's top (y 175) to its bottom (y 190).
+    PixelReader p = frame("color");
+    EXPECT_TRUE(colorNear(p.at(19, 186), Vector4f(0.93f, 0, 0.07f, 1), 0.03f)); // the swatch at 7
+    EXPECT_TRUE(colorNear(p.at(23, 186), Vector4f(0, 0, 0, 1))); // the gap after it
+    EXPECT_TRUE(colorNear(p.at(12 + 49, 186), Vector4f(0.51f, 0, 0.49f, 1), 0.03f)); // swatch at 49
+    EXPECT_TRUE(colorNear(p.at(10 + 99, 186), Vector4f(0.02f, 0, 0.98f, 1), 0.03f)); // the last, at 98
+    EXPECT_TRUE(colorNear(p.at(70, 172), Vector4f(0, 0, 0, 1))); // above the strip
+    // The key dots sit on the strip's centre line at 0 and 100 pixels.
+    EXPECT_TRUE(colorNear(p.at(10 + 3, 182), kBlue));
+}
+
+TEST_F(TracksGl, ColourTrackFarLongerThanTheWindowDrawsOnlyWhatShows)
+{
+    // A box of 20 million seconds scrolled to its middle.
+    box->setArea(-1e8f, 10.0f, 1e8f, 290.0f);
+    Color* color = add(new Color(), 0.0f, 2e8f);
+    const float red[3] = {1, 0, 0};
+    const float blue[3] = {0, 0, 1};
+    color->getKeys().addKey(0.0f, red);
+    color->getKeys().addKey(1.0f, blue);
+    const auto begin = std::chrono::steady_clock::now();
+    PixelReader p = frame("color-long");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(seconds, 5.0);
+    bool found = false; // the swatches leave gaps: one of a few columns is inside one
+    for (int x = 200; x < 208 && !found; ++x)
+        found = colorNear(p.at(x, 36), Vector4f(0.5f, 0, 0.5f, 1), 0.03f);
     EXPECT_TRUE(found);
 }

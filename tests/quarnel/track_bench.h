@@ -110,13 +110,15 @@ public:
         gui.workspace().handleEvent(event);
     }
     void startHolding(velloria::Control* control, float x, float y) { mLast = at(control, x, y); }
-    // A menu choice as the pop-up delivers it to its owner.
+    // A menu choice as the pop-up delivers it to its owner, which then closes the pop-up.
     static int command(velloria::Control* control, const std::string& text)
     {
         velloria::Event event;
         event.name = "context";
         event.command = text;
-        return control->handleEvent(event);
+        const int result = control->handleEvent(event);
+        control->closePopup();
+        return result;
     }
 
     GuiHarness gui;

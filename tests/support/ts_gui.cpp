@@ -196,6 +196,14 @@ void RecordingCallback::onCallback(velloria::Control* source, int code)
     codes.emplace_back(source, code);
 }
 
+std::vector<int> RecordingCallback::codeList() const
+{
+    std::vector<int> list;
+    for (const auto& entry : codes)
+        list.push_back(entry.second);
+    return list;
+}
+
 PixelReader::PixelReader(int width, int height) : mWidth(width), mHeight(height)
 {
     std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);

@@ -123,6 +123,9 @@ public:
     void onCommand(velloria::Control* source, std::string command) override;
     void onCallback(velloria::Control* source, int code) override;
 
+    // The notification codes alone, in the order they came.
+    std::vector<int> codeList() const;
+
     std::vector<std::pair<velloria::Control*, int>> codes;
     std::vector<std::pair<velloria::Control*, std::string>> commands;
 };

@@ -16,18 +16,6 @@ using kelmora::Vector2f;
 using test::GuiHarness;
 using test::RecordingCallback;
 
-namespace {
-
-std::vector<int> codesOf(const RecordingCallback& callback)
-{
-    std::vector<int> codes;
-    for (const auto& entry : callback.codes)
-        codes.push_back(entry.second);
-    return codes;
-}
-
-} // namespace
-
 TEST(Button, PushModeReportsPressAndClick)
 {
     struct Step {
@@ -74,7 +62,7 @@ TEST(Button, PushModeReportsPressAndClick)
             else
                 gui.mouseUp(s.x, s.y, s.button);
         }
-        EXPECT_EQ(codesOf(callback), c.codes) << c.name;
+        EXPECT_EQ(callback.codeList(), c.codes) << c.name;
         EXPECT_FALSE(button->isPressed()) << c.name;
         EXPECT_FALSE(button->isToggled()) << c.name;
         for (const auto& entry : callback.codes)
@@ -107,11 +95,11 @@ TEST(Button, ToggleModeFlipsOnEveryClick)
     gui.mouseMove(200, 200);
     gui.mouseUp(200, 200);
     EXPECT_FALSE(toggle->isToggled());
-    EXPECT_EQ(codesOf(callback), (std::vector<int>{0, 1}));
+    EXPECT_EQ(callback.codeList(), (std::vector<int>{0, 1}));
 
     toggle->setToggleMode(false);
     gui.click(10, 10);
-    EXPECT_EQ(codesOf(callback), (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(callback.codeList(), (std::vector<int>{0, 1, 0, 1}));
 }
 
 TEST(Button, ReportsToTheNearestAncestorWithCallbacks)

@@ -18,14 +18,6 @@ using test::RecordingCallback;
 
 namespace {
 
-std::vector<int> codesOf(const RecordingCallback& callback)
-{
-    std::vector<int> codes;
-    for (const auto& entry : callback.codes)
-        codes.push_back(entry.second);
-    return codes;
-}
-
 // A chooser at (100, 100) of 216 x 120: a wheel of 200 x 120 and a slider 16 wide.
 struct ChooserFixture {
     GuiHarness gui;
@@ -85,7 +77,7 @@ TEST(ColorChooser, PickingOnTheWheelTellsTheOwner)
     f.gui.mouseUp(150, 90);
     f.gui.mouseMove(170, 150);
     EXPECT_TRUE(f.wheel->getPickPoint().x == 60 && f.wheel->getPickPoint().y == 40);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{4, 4, 4, 4}));
     for (const auto& entry : f.callback.codes)
         EXPECT_EQ(entry.first, f.chooser);
 }
@@ -100,14 +92,14 @@ TEST(ColorChooser, TheSliderSetsTheGreyLevel)
     f.gui.mouseDown(308, 200);
     EXPECT_NEAR(f.wheel->getBrightness(), 0.2f, 1e-6f);
     f.gui.mouseUp(308, 200);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{4, 4}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{4, 4}));
 
     f.slider->setValue(0.0f, true);
     f.gui.mouseMove(308, 150);
     f.gui.mouseMove(308, 151);
     EXPECT_EQ(f.gui.wheel(0), 1);
     EXPECT_FLOAT_EQ(f.wheel->getBrightness(), 1.0f);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{4, 4, 4, 4}));
 }
 
 TEST(ColorChooser, WithoutAnOwnerTheChangeGoesToTheParent)

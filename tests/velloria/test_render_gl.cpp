@@ -12,6 +12,7 @@
 #include "dis_displaygl.h"
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
+#include "ts_gui_gl.h"
 #include "ts_log_capture.h"
 #include "vlr_contextmenu.h"
 #include "vlr_dragobject.h"
@@ -65,57 +66,16 @@ Frame* solid(float x1, float y1, float x2, float y2, const Vector4f& color)
 
 } // namespace
 
-class GuiGl : public testing::Test {
+class GuiGl : public test::GuiGlTestOf<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite()
-    {
-        sDisplay = display::DisplayGLFW::create();
-        display::WindowMode mode("gui test", kWidth, kHeight, false);
-        mode.fps = 60.0f;
-        mode.loopMode = display::LOOP_FREE;
-        sDisplay->open(mode);
-        test::pinGLDriver();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sDisplay;
-        sDisplay = nullptr;
-    }
-
     void SetUp() override
     {
-        gui = std::make_unique<test::GuiHarness>(sDisplay);
+        test::GuiGlTestOf<kWidth, kHeight>::SetUp();
         gui->loadEmpty();
     }
 
-    void TearDown() override
-    {
-        gui.reset();
-        EXPECT_FALSE(log.contains("[error]"));
-    }
-
-    // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
-    PixelReader frame(const std::string& name)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gui->gui().onDraw();
-        PixelReader pixels(kWidth, kHeight);
-        if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
-            pixels.savePng(std::string(dir) + "/" + name + ".png");
-        return pixels;
-    }
-
     Render& render() { return *gui->workspace().getRender(); }
-
-    static display::DisplayGL* sDisplay;
-    test::LogCapture log;
-    std::unique_ptr<test::GuiHarness> gui;
 };
-
-display::DisplayGL* GuiGl::sDisplay = nullptr;
 
 TEST_F(GuiGl, ScissorBoxesCountFromTheBottom)
 {
@@ -342,4 +302,11 @@ TEST_F(GuiGl, TheSplineEditorDrawsItsCurveAndKeys)
     EXPECT_EQ(editor->getCacheSize(), 12u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(colorNear(q.at(300, 250), kBlack));
+
+    // A track box far wider than the window (a long span on the timeline) samples a bounded curve.
+    editor->setArea(50, 50, 50 + 1e9f, 150);
+    frame("spline-huge");
+    EXPECT_LE(editor->getCacheSize(), static_cast<size_t>(Spline::kMaxCurveSamples * 1.2f));
+    EXPECT_GE(editor->getCacheSize(), static_cast<size_t>(Spline::kMaxCurveSamples));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

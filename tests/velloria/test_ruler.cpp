@@ -14,28 +14,39 @@ using namespace zolvane::velloria;
 using test::GuiHarness;
 using test::rectIs;
 
-TEST(Ruler, TicksFallBelowTheWidthOnly)
+TEST(Ruler, TicksFallBelowTheWidthAndWhereTheyCanShow)
 {
     const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
     struct Case {
-        float step, width;
-        int count;
+        float step, width, from, to;
+        int first, last;
     };
     const Case cases[] = {
-        {10, 200, 20}, // 0, 10, ..., 190
-        {100, 200, 2}, // 0 and 100
-        {100, 201, 3},
-        {100, 0, 0},
-        {0, 200, 0},
-        {-10, 200, 0},
-        {std::nanf(""), 200, 0},
-        {inf, 200, 0},
-        {10, std::nanf(""), 0},
-        {1e-30f, 200, 100000}, // bounded however dense
-        {10, inf, 100000},
+        {10, 200, -2, 202, 0, 20}, // 0, 10, ..., 190
+        {100, 200, -50, 250, 0, 2}, // 0 and 100
+        {100, 201, -50, 250, 0, 3},
+        {10, 200, 45, 82, 5, 9},    // 50 to 80 lie in the visible part
+        {10, 200, 50, 50, 0, 0},
+        {10, 200, 300, 400, 0, 0},
+        {10, 6000, 3000, 3100, 300, 311},
+        {1, 5, -10, 10, 0, 5},
+        {0.9f, 5, -10, 10, 0, 0}, // below a pixel apart
+        {100, 0, 0, 100, 0, 0},
+        {0, 200, 0, 200, 0, 0},
+        {-10, 200, 0, 200, 0, 0},
+        {nan, 200, 0, 200, 0, 0},
+        {inf, 200, 0, 200, 0, 0},
+        {10, nan, 0, 200, 0, 0},
+        {10, inf, -inf, inf, 0, 100000}, // bounded however wide
+        {10, 1e30f, 1e20f, 1e20f + 100, 0, 0},
+        {10, 200, nan, 200, 0, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Ruler::countTicks(c.step, c.width), c.count) << c.step << " " << c.width;
+    for (const Case& c : cases) {
+        const Ruler::TickRange r = Ruler::getTicks(c.step, c.width, c.from, c.to);
+        EXPECT_EQ(r.first, c.first) << c.step << " " << c.width << " " << c.from;
+        EXPECT_EQ(r.last, c.last) << c.step << " " << c.width << " " << c.from;
+    }
 }
 
 TEST(Ruler, StepsThatAreNotPositiveNumbersAreIgnored)

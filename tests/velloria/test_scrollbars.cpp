@@ -23,14 +23,6 @@ using test::RecordingCallback;
 
 namespace {
 
-std::vector<int> codesOf(const RecordingCallback& callback)
-{
-    std::vector<int> codes;
-    for (const auto& entry : callback.codes)
-        codes.push_back(entry.second);
-    return codes;
-}
-
 // Scrollbars filling a frame at (100, 50) of 200 x 150, over content of 400 x 300.
 struct ScrollFixture {
     GuiHarness gui;
@@ -144,7 +136,7 @@ TEST(Scrollbars, ClicksBesideTheHandlePageByFiftyContentPixels)
     f.release(194, 100);
     EXPECT_FLOAT_EQ(f.bars->getScroll().y, 18);
     EXPECT_FLOAT_EQ(f.offset().y, 27);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{10, 11}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{10, 11}));
     // Above the handle pages back; the horizontal bar pages sideways (kx = 158 / 400).
     f.press(194, 5);
     EXPECT_FLOAT_EQ(f.bars->getScroll().y, 0);
@@ -152,7 +144,7 @@ TEST(Scrollbars, ClicksBesideTheHandlePageByFiftyContentPixels)
     f.press(150, 144);
     EXPECT_FLOAT_EQ(f.bars->getScroll().x, 19.75f);
     f.release(150, 144);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{10, 11, 10, 11, 10, 11}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{10, 11, 10, 11, 10, 11}));
     // The right button does nothing.
     f.gui.mouseDown(f.at(194, 100).x, f.at(194, 100).y, 1);
     EXPECT_FLOAT_EQ(f.bars->getScroll().y, 0);
@@ -170,9 +162,9 @@ TEST(Scrollbars, DraggingAHandleFollowsThePointerAndKeepsIt)
     f.move(194, 400);
     EXPECT_FLOAT_EQ(f.bars->getScroll().y, 108);
     EXPECT_FLOAT_EQ(f.offset().y, 162);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{10, 10}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{10, 10}));
     f.release(194, 400);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{10, 10, 11, 10}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{10, 10, 11, 10}));
     // Moves after the release do nothing.
     f.move(194, 40);
     EXPECT_FLOAT_EQ(f.bars->getScroll().y, 108);
@@ -209,7 +201,7 @@ TEST(Scrollbars, WheelScrollsVerticallyOrWithCtrlSideways)
         EXPECT_EQ(consumed, c.consumed) << c.attributes << c.modifiers;
         EXPECT_FLOAT_EQ(f.bars->getScroll().x, c.scroll.x) << c.attributes << c.modifiers;
         EXPECT_FLOAT_EQ(f.bars->getScroll().y, c.scroll.y) << c.attributes << c.modifiers;
-        EXPECT_EQ(codesOf(f.callback), (c.consumed ? std::vector<int>{10, 11} : std::vector<int>()));
+        EXPECT_EQ(f.callback.codeList(), (c.consumed ? std::vector<int>{10, 11} : std::vector<int>()));
     }
 }
 
@@ -296,14 +288,14 @@ TEST(Scrollbars, TheCornerResizesTheEnclosingWindow)
     EXPECT_TRUE(rectIs(f.bars->getArea(), 0, 0, 350, 220));
     // The handle keeps its fraction of the new travel.
     EXPECT_FLOAT_EQ(f.bars->getScroll().y, 0.5f * (220 - 12 - 30));
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{19}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{19}));
 
     // Never below 80 x 80.
     f.gui.mouseMove(120, 110);
     EXPECT_TRUE(rectIs(f.window->getArea(), 100, 100, 180, 180));
     f.gui.mouseUp(120, 110);
     EXPECT_FALSE(f.bars->isResizing());
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{19, 19}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{19, 19}));
     f.gui.mouseMove(400, 400);
     EXPECT_TRUE(rectIs(f.window->getArea(), 100, 100, 180, 180));
 }

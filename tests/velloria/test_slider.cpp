@@ -19,14 +19,6 @@ using test::RecordingCallback;
 
 namespace {
 
-std::vector<int> codesOf(const RecordingCallback& callback)
-{
-    std::vector<int> codes;
-    for (const auto& entry : callback.codes)
-        codes.push_back(entry.second);
-    return codes;
-}
-
 // One control loaded at (100, 100) from the given element text, with a recording callback.
 template <typename T>
 struct Fixture {
@@ -61,9 +53,9 @@ TEST(Slider, APressBesideTheHandlePagesAndGlides)
     f.gui.mouseDown(105, 180);
     EXPECT_FLOAT_EQ(f.control->getPercent(true), 0.7f);
     EXPECT_FLOAT_EQ(f.control->getPercent(false), 0.5f); // the glide starts now
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{12}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{12}));
     f.gui.mouseUp(105, 180);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{12, 13}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{12, 13}));
     f.at(10.15f);
     const float halfWay = f.control->getPercent(false);
     EXPECT_GT(halfWay, 0.6f);
@@ -98,7 +90,7 @@ TEST(Slider, DraggingTheHandleJumpsWithThePointer)
     EXPECT_FLOAT_EQ(f.control->getPercent(false), 0.0f);
     f.gui.mouseUp(300, 20);
     EXPECT_FALSE(f.control->isGrabbed());
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{12, 12, 12, 12, 13}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{12, 12, 12, 12, 13}));
     f.gui.mouseMove(105, 150);
     EXPECT_FLOAT_EQ(f.control->getPercent(false), 0.0f);
 }
@@ -119,7 +111,7 @@ TEST(Slider, WheelStepsClampAndReportAtOnce)
         f.gui.mouseMove(150, 150);
         EXPECT_EQ(f.gui.wheel(c.delta), 1) << c.direction << c.start;
         EXPECT_NEAR(f.control->getPercent(true), c.target, 1e-6f) << c.direction << c.start;
-        EXPECT_EQ(codesOf(f.callback), (std::vector<int>{12, 13}));
+        EXPECT_EQ(f.callback.codeList(), (std::vector<int>{12, 13}));
     }
 }
 
@@ -212,7 +204,7 @@ TEST(Knob, DraggingRightOrUpTurnsItUp)
     f.gui.mouseMove(140, 120);
     f.gui.mouseMove(140, 110);
     EXPECT_NEAR(f.control->getValue().evaluate(10.0f, false), 0.65f, 1e-6f);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{8, 8}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{8, 8}));
     // Far beyond the knob the drag goes on and clamps.
     f.gui.mouseMove(500, 110);
     EXPECT_FLOAT_EQ(f.control->getValue().evaluate(10.0f, false), 1.0f);
@@ -233,7 +225,7 @@ TEST(Knob, WheelStepsGlide)
     EXPECT_NEAR(f.control->getValue().evaluate(10.5f, false), 0.55f, 1e-6f);
     EXPECT_EQ(f.gui.wheel(-20), 1);
     EXPECT_FLOAT_EQ(f.control->getValue().evaluate(10.5f, true), 0.0f);
-    EXPECT_EQ(codesOf(f.callback), (std::vector<int>{8, 8}));
+    EXPECT_EQ(f.callback.codeList(), (std::vector<int>{8, 8}));
 }
 
 TEST(Knob, LoadsItsValueClamped)

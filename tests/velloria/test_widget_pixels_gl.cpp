@@ -12,6 +12,7 @@
 #include "dis_displaygl.h"
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
+#include "ts_gui_gl.h"
 #include "ts_log_capture.h"
 #include "vlr_button.h"
 #include "vlr_colorchooser.h"
@@ -59,52 +60,9 @@ Rectf inkBox(const PixelReader& p, const Rectf& region, const Vector4f& ink)
 
 } // namespace
 
-class WidgetPixels : public testing::Test {
+class WidgetPixels : public test::GuiGlTestOf<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite()
-    {
-        sDisplay = display::DisplayGLFW::create();
-        display::WindowMode mode("widget test", kWidth, kHeight, false);
-        mode.fps = 60.0f;
-        mode.loopMode = display::LOOP_FREE;
-        sDisplay->open(mode);
-        test::pinGLDriver();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sDisplay;
-        sDisplay = nullptr;
-    }
-
-    void SetUp() override { gui = std::make_unique<test::GuiHarness>(sDisplay); }
-
-    void TearDown() override
-    {
-        gui.reset();
-        EXPECT_FALSE(log.contains("[error]"));
-    }
-
-    // Draws the GUI over black and reads the picture back; PNGs go to $ZOLVANE_GUI_PNG_DIR.
-    PixelReader frame(const std::string& name)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gui->gui().onDraw();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
-        PixelReader pixels(kWidth, kHeight);
-        if (const char* dir = std::getenv("ZOLVANE_GUI_PNG_DIR"))
-            pixels.savePng(std::string(dir) + "/" + name + ".png");
-        return pixels;
-    }
-
-    static display::DisplayGL* sDisplay;
-    test::LogCapture log;
-    std::unique_ptr<test::GuiHarness> gui;
 };
-
-display::DisplayGL* WidgetPixels::sDisplay = nullptr;
 
 TEST_F(WidgetPixels, APushedButtonShiftsItsFaceAndCaptionByTwoPixels)
 {
@@ -216,6 +174,33 @@ TEST_F(WidgetPixels, TheRulerFadesLabelsNearThePointerAndPrintsItsValue)
     const Rectf far = inkBox(p, Rectf(260, 0, 340, 25), kWhite);
     EXPECT_GT(far.getWidth(), 20.0f);
     EXPECT_NEAR((far.x1 + far.x2) / 2.0f, 300.0f, 2.0f);
+}
+
+TEST_F(WidgetPixels, HugeValuesPrintAtMostNineCharacters)
+{
+    gui->load("<child><ruler id=\"r\"><area x=\"0\" y=\"0\" w=\"600\" h=\"60\"/></ruler>"
+              "<stat id=\"s\"><area x=\"0\" y=\"200\" w=\"600\" h=\"100\"/></stat></child>",
+              "<velloria><ruler><color name=\"back.color\" first=\"000000\" second=\"000000\"/>"
+              "<color name=\"text.color\" first=\"00000000\"/><color name=\"text.highlight\" first=\"00ff00\"/>"
+              "</ruler><stat><color name=\"back.color\" first=\"000000\" second=\"000000\"/>"
+              "<color name=\"text.color\" first=\"ffffff\"/></stat></velloria>");
+    gui->find<Ruler>("r")->setScale(1e35f);
+    Stat* stat = gui->find<Stat>("s");
+    stat->setPeriod(0.0f);
+    stat->addSample(3e38f);
+    stat->addSample(3e38f);
+    for (int i = 0; i < 100; ++i)
+        gui->gui().onDraw();
+    gui->mouseMove(300, 30);
+    gui->mouseMove(300, 201);
+    PixelReader p = frame("huge-values");
+    // 9 glyphs of 8 pixels at most, where the full numbers would run to 40 characters.
+    const Rectf value = inkBox(p, Rectf(0, 0, 600, 25), Vector4f(0, 1, 0, 1));
+    EXPECT_GT(value.getWidth(), 0.0f);
+    EXPECT_LE(value.getWidth(), 9 * 8.0f);
+    const Rectf label = inkBox(p, Rectf(0, 200, 600, 300), kWhite);
+    EXPECT_GT(label.getWidth(), 0.0f);
+    EXPECT_LE(label.getWidth(), 9 * 8.0f);
 }
 
 TEST_F(WidgetPixels, TheColourWheelPicksAlongItsSectors)

@@ -1,0 +1,1 @@
+zolvane_add_fuzzer(tracks LIBS zolvane_quarnel)
