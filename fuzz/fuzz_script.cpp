@@ -9,6 +9,7 @@
 #include <string>
 
 #include "qrn_camera.h"
+#include "qrn_color.h"
 #include "qrn_effect.h"
 #include "qrn_spline.h"
 #include "qrn_trigger.h"
@@ -26,10 +27,12 @@ public:
         addPlugin("level", &level);
         addPlugin("beat", &beat);
         addPlugin("camera", &camera);
+        addPlugin("tint", &tint);
     }
     quarnel::Spline level;
     quarnel::Trigger beat;
     quarnel::Camera camera;
+    quarnel::Color tint;
 };
 
 } // namespace
@@ -69,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         box->updatePlugins(t);
         box->level.getValue(t);
         box->beat.getCount(t);
+        box->tint.getColor(t);
     }
     return 0;
 }

@@ -8,12 +8,14 @@
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "km_matrix.h"
+#include "km_vector3.h"
 
 namespace zolvane::test {
 
 EngineTestEffect::EngineTestEffect()
 {
     addPlugin("level", &level);
+    addPlugin("tint", &tint);
     addPlugin("beat", &beat);
 }
 
@@ -43,6 +45,7 @@ void EngineTestEffect::renderPass(float time, float step, float, int pass)
         mFlash = 1.0f;
     mFlash = std::max(0.0f, mFlash - 3.0f * std::fabs(step));
     const float dim = 1.0f - level.getValue(time);
+    const kelmora::Vector3f wash = tint.getColor(time) * 0.3f;
 
     kelmora::Matrix4f identity;
     identity.setIdentity();
@@ -61,11 +64,11 @@ void EngineTestEffect::renderPass(float time, float step, float, int pass)
         const float u = static_cast<float>(i) / bands;
         const float x = u * 2.0f - 1.0f;
         const float phase = u * 6.2831853f + time;
-        glColor3f(dim * (0.5f + 0.5f * std::sin(phase)) + mFlash, dim * (0.5f + 0.5f * std::sin(phase * 1.3f + 2.0f)),
-                  dim * 0.6f);
+        glColor3f(dim * (0.5f + 0.5f * std::sin(phase)) + mFlash + wash.x,
+                  dim * (0.5f + 0.5f * std::sin(phase * 1.3f + 2.0f)) + wash.y, dim * 0.6f + wash.z);
         glVertex2f(x, -1.0f);
-        glColor3f(dim * 0.2f + mFlash, dim * (0.5f + 0.5f * std::cos(phase * 0.7f)),
-                  dim * (0.5f + 0.5f * std::sin(phase + 1.0f)));
+        glColor3f(dim * 0.2f + mFlash + wash.x, dim * (0.5f + 0.5f * std::cos(phase * 0.7f)) + wash.y,
+                  dim * (0.5f + 0.5f * std::sin(phase + 1.0f)) + wash.z);
         glVertex2f(x, 1.0f);
     }
     glEnd();

@@ -1,13 +1,14 @@
 // The effect the engine's own runs draw: a moving gradient over the whole window and, in the
 // top-left corner, a block whose colour spells the local time in hundredths of a second
 // (red the low byte, green the high byte), so that a captured frame tells when it was drawn.
-// A value track dims the gradient and a beat track flashes it, so that runs edit and save
-// real tracks.
+// A value track dims the gradient, a colour track tints it and a beat track flashes it, so
+// that runs edit and save real tracks.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "qrn_color.h"
 #include "qrn_effect.h"
 #include "qrn_spline.h"
 #include "qrn_trigger.h"
@@ -34,6 +35,7 @@ public:
     std::function<void(int)> afterFrame;
 
     quarnel::Spline level;
+    quarnel::Color tint;
     quarnel::Trigger beat;
 
 private:
