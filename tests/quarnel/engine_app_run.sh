@@ -60,6 +60,8 @@ start
 sleep 0.5
 finish Tab Escape
 grep -q "<effect>" "$work/script/test.Bars.xml" || fail "no script written"
+# The engine's own log sink prints the console lines.
+grep -q '^\[log\]\[load\], effect::load: filename: script/test.Bars.xml' "$work/out.txt" || fail "no log line"
 grep -q "<time start=\"0.00\"" "$work/setup.local.xml" || fail "setup.local.xml not written back"
 cmp -s "$work/setup.xml" "$data/setup.xml" || fail "setup.xml changed"
 
