@@ -5,12 +5,11 @@
 #include "am_image.h"
 #include "am_imagecodec.h"
 #include "am_videofile.h"
+#include "bench_png.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,36 +98,6 @@ double averageFileSize(const std::string& directory)
     return count ? total / count : 0;
 }
 
-// Plain libpng straight to a FILE, as a program without the dumper would write the frames.
-bool writeWithLibpng(const std::string& name, const unsigned char* pixels, int level, int filters)
-{
-    FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows(kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        rows[y] = const_cast<png_bytep>(pixels + size_t(y) * kWidth * 4);
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (level >= 0)
-            png_set_compression_level(png, level);
-        if (filters >= 0)
-            png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
-        png_write_info(png, info);
-        png_set_bgr(png);
-        png_write_image(png, rows.data());
-        png_write_end(png, info);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
-}
-
 void runLibpng(benchmark::State& state, const char* key, int level, int filters)
 {
     std::string directory = scratch().fresh(key);
@@ -136,7 +105,8 @@ void runLibpng(benchmark::State& state, const char* key, int level, int filters)
     for (auto _ : state) {
         char name[64];
         std::snprintf(name, sizeof name, "frame.%06d.png", counter);
-        if (!writeWithLibpng(directory + name, frames()[counter % kFrames].data(), level, filters))
+        if (!zolvane::bench::writePngRaw(directory + name, frames()[counter % kFrames].data(), kWidth, kHeight, level,
+                                         filters))
             state.SkipWithError("libpng failed");
         ++counter;
     }

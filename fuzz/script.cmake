@@ -1,0 +1,1 @@
+zolvane_add_fuzzer(script LIBS zolvane_quarnel)

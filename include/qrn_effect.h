@@ -1,0 +1,122 @@
+// Base class of every demo effect: an entry of the timeline drawn in eight passes, its script
+// file, and its box on the editor's timeline (title bar over the plug-in tracks, 10 pixels
+// per second) that the mouse moves and resizes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "km_rect.h"
+#include "vlr_contextmenu.h"
+#include "vlr_layoutstack.h"
+
+namespace zolvane::display {
+class DisplayGL;
+}
+
+namespace zolvane::quarnel {
+
+class PluginBase;
+
+// How far an effect's own set-up has got; the loading phase redraws its screen from it.
+class EffectProgressUpdate {
+public:
+    virtual ~EffectProgressUpdate() = default;
+    // The fraction 0..1 of the effect's set-up that is done.
+    virtual void update(float fraction) = 0;
+    // Step index of count steps is finished.
+    virtual void updateStep(int index, int count);
+};
+
+class Effect : public velloria::LayoutStack {
+public:
+    enum DragMode { DRAG_NONE = 0, DRAG_LEFT = 1, DRAG_MOVE = 2, DRAG_RIGHT = 3 };
+
+    // Timeline scale of the editor.
+    static constexpr float kPixelsPerSecond = 10.0f;
+    // Height of the box's title bar, also the smallest box width.
+    static constexpr float kTitleHeight = 20.0f;
+
+    Effect();
+    ~Effect() override;
+
+    // An effect is never built from a layout file.
+    velloria::Control* create() override { return nullptr; }
+    kelmora::Rectf getBounds() override;
+    bool acceptsEvent(velloria::Event& event) override;
+    int handleEvent(velloria::Event& event) override;
+    void draw(kelmora::Rectf own, kelmora::Rectf parent, kelmora::Rectf clip) override;
+
+    virtual bool isSetUp();
+    virtual void setSetUp(bool setUp);
+    // Effects load their resources here.
+    virtual void setup();
+    virtual void setupWithProgress(EffectProgressUpdate& progress);
+    virtual void updatePlugins(float time);
+    virtual void render(float time, float step, float fraction);
+    // The base draws with render on pass 0 only.
+    virtual void renderPass(float time, float step, float fraction, int pass);
+    virtual void layoutPlugins();
+
+    using velloria::LayoutStack::load;
+
+    // The track stays the caller's (a member of the derived effect); its name keys its tag.
+    void addPlugin(const std::string& name, PluginBase* plugin);
+    // Reads "script/<type>.<name>.xml" from the working directory.
+    void load(display::DisplayGL* display);
+    // Writes the script back; logs and writes nothing when it cannot.
+    void save();
+    // Applies a script's text; false (nothing applied) when its root is not "effect".
+    // Throws zolvane::Exception for malformed XML.
+    bool readScript(const char* data, size_t size);
+    // The script text a save writes.
+    std::string writeScript() const;
+    void createTimelineBox();
+
+    const std::string& getEffectType() const { return mType; }
+    const std::string& getName() const { return mName; }
+    void setEffectType(const std::string& type) { mType = type; }
+    void setName(const std::string& name) { mName = name; }
+    float getStart() const { return mStart; }
+    float getEnd() const { return mEnd; }
+    void setSpan(float start, float end);
+    bool isLocked() const { return mLocked; }
+    bool isScriptRead() const { return mScriptRead; }
+    const std::string& getScriptPath() const { return mScriptPath; }
+    int getDragMode() const { return mDragMode; }
+    bool isDraggingBox() const { return mDragging; }
+    const std::vector<PluginBase*>& getPlugins() const { return mPlugins; }
+    velloria::Context& getContextMenu() { return mContext; }
+    display::DisplayGL* getEffectDisplay() const { return mDisplay; }
+
+    // "script/" + type + "." + name + ".xml".
+    std::string makeScriptPath() const;
+
+protected:
+    std::string mType;
+    std::string mName;
+    std::string mScriptPath;
+    float mStart;
+    float mEnd;
+    display::DisplayGL* mDisplay;
+    std::vector<PluginBase*> mPlugins;
+    int mDragMode;
+    bool mDragging;
+    velloria::Context mContext;
+    bool mLocked;
+    float mOldWidth;
+    bool mSetUp;
+    bool mScriptRead;
+
+private:
+    // The tracks' controls in the box. They are members of the derived effect, gone before
+    // this base is destroyed, so the box must drop them instead of deleting them.
+    std::vector<velloria::Control*> mPluginControls;
+
+    // Pointer movement over the box while it is not locked.
+    void onPointerMove(const velloria::Event& event, const kelmora::Vector2f& pointer);
+    void dragBox(const velloria::Event& event);
+};
+
+} // namespace zolvane::quarnel

@@ -1,0 +1,144 @@
+// The engine: setup file, effect registry and list, demo clock, the eight passes per frame,
+// loading phase, keys, time bar and frame dump.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "am_archivemanager.h"
+#include "am_image.h"
+#include "dis_displaygl.h"
+#include "dis_timer.h"
+#include "qrn_effectfactory.h"
+#include "qrn_music.h"
+
+namespace zolvane::am {
+class VideoFile;
+}
+
+namespace zolvane::xml {
+class XmlNode;
+}
+
+namespace zolvane::quarnel {
+
+class Effect;
+class Gui;
+
+class Quarnel : public display::Listener {
+public:
+    // Time bar places.
+    enum OsdLocation { OSD_TOP = 0, OSD_MIDDLE = 1, OSD_BOTTOM = 2 };
+
+    Quarnel();
+    // Writes "setup.local.xml" and the scripts that were read, then releases the editor, the
+    // effects and the display.
+    ~Quarnel() override;
+
+    // Reads "setup.local.xml", else "setup.xml"; only the first successful call reads.
+    void setup(float aspect);
+
+    // A later registration under the same key replaces the factory; the engine keeps both.
+    void registerEffect(const std::string& type, EffectFactoryBase* factory);
+    template <typename T>
+    void registerEffect(const std::string& type)
+    {
+        registerEffect(type, new EffectFactory<T>());
+    }
+    // Null (and a log line) for an unregistered type.
+    Effect* addEffect(const std::string& type, const std::string& name);
+
+    // Window, music, scripts, editor, loading and the frame loop; returns when it ends.
+    void run();
+    void open();
+    void openDisplay(int width, int height, bool fullscreen, const std::string& title);
+    void openMusic(const std::string& fileName);
+    void saveSetup();
+
+    float getTime() const { return mTime; }
+    float getStart() const { return mStart; }
+    float getLength() const { return mLength; }
+    void seek(float time);
+    void updateTime();
+
+    // Loading phase: false when the window was closed (or a key asked to quit) meanwhile.
+    bool initEffects();
+    bool progress(float fraction);
+    void drawLoadingScreen();
+    void drawOsd();
+
+    // display::Listener
+    void onDraw() override;
+    int onKeyDown(const display::KeyEvent* event) override;
+    void onResize(int width, int height) override;
+
+    display::DisplayGL* getDisplayGL() const { return mDisplay; }
+    Gui* getGui() const { return mGui; }
+    const std::vector<Effect*>& getEffects() const { return mEffects; }
+    am::ArchiveManager& getArchives() { return mArchives; }
+
+protected:
+    // The window the engine runs in; tests put a display of their own in its place.
+    virtual display::DisplayGL* createDisplay();
+
+    // Whether the time bar shows this frame (also on every frame of a dump).
+    bool isOsdDrawn() const;
+    // Frees the editor, the effects, the factories and the frame writer.
+    void releaseObjects();
+
+    bool mLoading;
+    float mProgress;
+    float mFade;
+    std::map<std::string, EffectFactoryBase*> mFactories;
+    std::vector<Effect*> mEffects;
+    display::DisplayGL* mDisplay;
+    int mLoopMode;
+    display::Timer mTimer;
+    Gui* mGui;
+    bool mNoSound;
+    bool mMuted;
+    Music mMusic;
+    float mLength;
+    std::string mMusicFile;
+    bool mLoaded;
+    bool mHasDisplay;
+    bool mLoop;
+    bool mPaused;
+    float mStart;
+    float mLastTime;
+    float mMusicTime;
+    float mTime;
+    float mPauseTime;
+    bool mFullscreen;
+    float mAspect;
+    std::string mTitle;
+    int mHeight;
+    int mWidth;
+    int mSamples;
+    bool mOsdShow;
+    int mOsdLocation;
+    float mOsdDelay;
+    float mOsdShownAt;
+    am::ArchiveManager mArchives;
+    am::VideoFile* mWriter;
+    am::Image mDumpImage;
+    float mDumpFps;
+    bool mConsole;
+
+private:
+    // The tag groups of the setup file, in their reading order.
+    void applySetup(const xml::XmlNode& root);
+    // The attributes a normal exit writes back into "setup.local.xml".
+    void updateSetup(xml::XmlNode& root) const;
+    void captureFrame();
+    void togglePause();
+    // Factories replaced by a later registration; kept until the engine goes.
+    std::vector<EffectFactoryBase*> mReplacedFactories;
+};
+
+// The four corners of a time-bar rectangle around the centre line y, and the first corner
+// again when closed; emits vertices only, the caller brackets them with glBegin/glEnd.
+void drawOsdRect(float y, float x1, float dy1, float x2, float dy2, bool closed);
+
+} // namespace zolvane::quarnel

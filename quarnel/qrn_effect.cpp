@@ -1,0 +1,407 @@
+#include "qrn_effect.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+#include "am_archivemanager.h"
+#include "am_file.h"
+#include "qrn_plugin.h"
+#include "qrn_textfile.h"
+#include "vlr_container.h"
+#include "vlr_events.h"
+#include "vlr_render.h"
+#include "xml_parser.h"
+#include "zlv_system.h"
+
+namespace zolvane::quarnel {
+
+using kelmora::Rectf;
+using kelmora::Vector2f;
+using kelmora::Vector4f;
+
+namespace {
+
+const char kMenuOnOff[] = "on/off";
+const char kMenuLock[] = "lock/unlock";
+
+// Scripts are read from and written to the working directory alone, never to other archives.
+const char kScriptArchive[] = "./";
+const char kScriptFolder[] = "script";
+
+// Drag handles at both ends of the title bar.
+constexpr float kHandleWidth = 10.0f;
+
+bool isDirectory(const char* path)
+{
+    struct stat info;
+    return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+void EffectProgressUpdate::updateStep(int index, int count)
+{
+    update(static_cast<float>(index + 1) / static_cast<float>(count));
+}
+
+Effect::Effect()
+    : mStart(0.0f), mEnd(10.0f), mDisplay(nullptr), mDragMode(DRAG_NONE), mDragging(false), mLocked(false),
+      mOldWidth(0.0f), mSetUp(false), mScriptRead(false)
+{
+    mContext.clearItems();
+    mContext.addItem(kMenuOnOff, "");
+    mContext.addItem(kMenuLock, "");
+}
+
+Effect::~Effect()
+{
+    for (Control* control : mPluginControls) {
+        mChild.erase(std::remove(mChild.begin(), mChild.end(), control), mChild.end());
+        mOrder.erase(std::remove(mOrder.begin(), mOrder.end(), control), mOrder.end());
+        if (mActiveChild == control)
+            mActiveChild = nullptr;
+    }
+    mPluginControls.clear();
+}
+
+Rectf Effect::getBounds()
+{
+    if (mLocked) {
+        const Rectf area = getArea();
+        return Rectf(area.x1, area.y1, area.x2, area.y1 + kTitleHeight);
+    }
+    return Control::getBounds();
+}
+
+bool Effect::acceptsEvent(velloria::Event& event)
+{
+    return Control::acceptsEvent(event) || mDragMode != DRAG_NONE;
+}
+
+bool Effect::isSetUp()
+{
+    return mSetUp;
+}
+
+void Effect::setSetUp(bool setUp)
+{
+    mSetUp = setUp;
+}
+
+void Effect::setup()
+{
+}
+
+void Effect::setupWithProgress(EffectProgressUpdate& progress)
+{
+    progress.update(0.0f);
+    setup();
+    progress.update(1.0f);
+}
+
+void Effect::updatePlugins(float time)
+{
+    for (PluginBase* plugin : mPlugins)
+        plugin->update(time);
+}
+
+void Effect::render(float, float, float)
+{
+}
+
+void Effect::renderPass(float time, float step, float fraction, int pass)
+{
+    if (pass == 0)
+        render(time, step, fraction);
+}
+
+void Effect::addPlugin(const std::string& name, PluginBase* plugin)
+{
+    std::printf("Adding %s to list of plugins\n", name.c_str());
+    plugin->setName(name);
+    mPlugins.push_back(plugin);
+}
+
+void Effect::setSpan(float start, float end)
+{
+    mStart = start;
+    mEnd = end;
+}
+
+std::string Effect::makeScriptPath() const
+{
+    return std::string(kScriptFolder) + "/" + mType + "." + mName + ".xml";
+}
+
+void Effect::load(display::DisplayGL* display)
+{
+    mDisplay = display;
+    am::ArchiveManager scripts;
+    scripts.addArchive(kScriptArchive);
+    mScriptPath = makeScriptPath();
+    ZLV_LOG("log", "app", "effect::load: filename: %s\n", mScriptPath.c_str());
+    mScriptRead = true;
+
+    am::File file = scripts.readFile(mScriptPath);
+    if (!file.isNull())
+        readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+}
+
+bool Effect::readScript(const char* data, size_t size)
+{
+    xml::XmlParser document;
+    document.parse(data, size);
+    if (document.getName() != "effect")
+        return false;
+
+    xml::IteratorConst option = document.getChildren("option");
+    if (++option) {
+        if (option->getAttributeInt("inactive") != 0)
+            setInactive(true);
+        if (option->getAttributeInt("locked") != 0)
+            mLocked = true;
+    }
+    xml::IteratorConst time = document.getChildren("time");
+    if (++time) {
+        mStart = time->getAttributeFloat("start");
+        mEnd = time->getAttributeFloat("end");
+    }
+    for (PluginBase* plugin : mPlugins) {
+        xml::IteratorConst tag = document.getChildren("plugin");
+        while (++tag) {
+            if (tag->getAttribute("name") == plugin->getName())
+                plugin->load(tag);
+        }
+    }
+    return true;
+}
+
+std::string Effect::writeScript() const
+{
+    xml::XmlParser document;
+    document.setName("effect");
+    // Each insertion goes after the current child and becomes it: the tags stay in order.
+    xml::Iterator cursor = document.getChildren();
+    xml::XmlTag option("option");
+    option.setAttribute("inactive", mInactive ? 1 : 0);
+    option.setAttribute("locked", mLocked ? 1 : 0);
+    cursor.insert(option);
+    xml::XmlTag time("time");
+    time.setAttribute("start", static_cast<double>(mStart));
+    time.setAttribute("end", static_cast<double>(mEnd));
+    cursor.insert(time);
+    for (PluginBase* plugin : mPlugins) {
+        xml::XmlTag tag("plugin");
+        tag.setAttribute("type", plugin->getType());
+        tag.setAttribute("name", plugin->getName());
+        cursor.insert(tag);
+        plugin->save(cursor);
+    }
+    std::string text;
+    document.write(text, "\t");
+    return text;
+}
+
+void Effect::save()
+{
+    mScriptPath = makeScriptPath();
+    ZLV_LOG("log", "app", "effect::save: filename: %s\n", mScriptPath.c_str());
+    const std::string text = writeScript();
+
+    // The archive would create the folder; a missing one means scripts are not kept here.
+    if (!isDirectory(kScriptFolder)) {
+        ZLV_LOG("warning", "app", "effect::save; could not write the script, no folder '%s' (%s)", kScriptFolder,
+                mScriptPath.c_str());
+        return;
+    }
+    am::File file = makeTextFile(mScriptPath, text);
+    am::ArchiveManager scripts;
+    scripts.addArchive(kScriptArchive);
+    // Written beside the old file and renamed over it: a failed write leaves the old script.
+    if (!scripts.writeFile(file, 0))
+        ZLV_LOG("log", "app", "Warning: Write count differs when writing xml\n");
+}
+
+void Effect::createTimelineBox()
+{
+    // Styles are looked up through the parent: a box outside a tree keeps its colours.
+    if (getParent() != nullptr) {
+        xml::IteratorConst style = getStyle("effect");
+        if (++style)
+            loadStyle(style);
+    }
+    setArea(0.0f, 0.0f, 0.0f, 0.0f);
+
+    velloria::Container* title = new velloria::Container();
+    title->setCaption("hej");
+    title->setArea(0.0f, 0.0f, 200.0f, kTitleHeight);
+    addControl(title, 0);
+    mPluginControls.clear();
+    for (PluginBase* plugin : mPlugins) {
+        velloria::Control* control = plugin->getControl();
+        mPluginControls.push_back(control);
+        addControl(control, 0);
+    }
+
+    const Rectf bounds = getBounds();
+    setArea(mStart * kPixelsPerSecond, bounds.y1, mEnd * kPixelsPerSecond, bounds.y2);
+    layoutPlugins();
+}
+
+void Effect::layoutPlugins()
+{
+    const float width = getArea().getWidth();
+    for (PluginBase* plugin : mPlugins)
+        plugin->resize(width, mOldWidth);
+    restack(true);
+}
+
+int Effect::handleEvent(velloria::Event& event)
+{
+    // The pointer as the box's parent delivers it; the base routing makes it local.
+    const Vector2f pointer = event.position;
+    if (event.name == "reset" && !mDragging)
+        mDragMode = DRAG_NONE;
+
+    const int result = Control::handleEvent(event);
+    if (result != 0)
+        return result;
+
+    const Rectf area = getArea();
+    const bool inTitle = pointer.y < area.y1 + kTitleHeight;
+    if (event.name == "mousemove") {
+        if (!mLocked)
+            onPointerMove(event, pointer);
+    } else if (event.name == "mousedown" && event.button == 0) {
+        if (mHover && Rectf(area.x1, area.y1, area.x2, area.y1 + kTitleHeight).contains(pointer))
+            mDragging = true;
+    } else if (event.name == "mousedown" && event.button == 1) {
+        if (inTitle) {
+            mContext.setPosition(event.absolutePosition);
+            openPopup(&mContext);
+        }
+    } else if (event.name == "mouseup" && event.button == 0) {
+        mDragging = false;
+    } else if (event.name == "context") {
+        if (event.command == std::string("context.") + kMenuOnOff) {
+            setInactive(!isInactive());
+        } else if (event.command == std::string("context.") + kMenuLock) {
+            mLocked = !mLocked;
+            layoutPlugins();
+        }
+    }
+    return 0;
+}
+
+void Effect::onPointerMove(const velloria::Event& event, const Vector2f& pointer)
+{
+    if (mDragging) {
+        dragBox(event);
+        return;
+    }
+    const Rectf area = getArea();
+    if (mHover && pointer.y < area.y1 + kTitleHeight) {
+        mDragMode = DRAG_MOVE;
+        if (Rectf(area.x1, area.y1, area.x1 + kHandleWidth, area.y2).contains(pointer))
+            mDragMode = DRAG_LEFT;
+        if (Rectf(area.x2 - kHandleWidth, area.y1, area.x2, area.y2).contains(pointer))
+            mDragMode = DRAG_RIGHT;
+    } else {
+        mDragMode = DRAG_NONE;
+    }
+}
+
+void Effect::dragBox(const velloria::Event& event)
+{
+    Rectf area = getArea();
+    mOldWidth = event.isCtrlDown() ? area.getWidth() : -1.0f;
+    float d = event.movement.x;
+    if (event.isShiftDown())
+        d *= 0.1f;
+    switch (mDragMode) {
+    case DRAG_LEFT:
+        area.x1 -= d;
+        if (area.x1 > area.x2 - kTitleHeight)
+            area.x1 = area.x2 - kTitleHeight;
+        if (area.x1 < 0.0f)
+            area.x1 = 0.0f;
+        break;
+    case DRAG_MOVE:
+        area.x1 -= d;
+        area.x2 -= d;
+        if (area.x1 < 0.0f) {
+            area.x2 -= area.x1;
+            area.x1 = 0.0f;
+        }
+        break;
+    default:
+        area.x2 -= d;
+        if (area.x1 + kTitleHeight > area.x2)
+            area.x2 = area.x1 + kTitleHeight;
+        break;
+    }
+    setArea(area.x1, area.y1, area.x2, area.y2);
+    mStart = area.x1 / kPixelsPerSecond;
+    mEnd = area.x2 / kPixelsPerSecond;
+    layoutPlugins();
+}
+
+void Effect::draw(Rectf own, Rectf parent, Rectf clip)
+{
+    velloria::Render* render = getRender();
+    if (!render) {
+        Control::draw(own, parent, clip);
+        return;
+    }
+    useColors(PART_CAPTION, STATE_BORDER);
+    render->fillRect(own, 0);
+    useColors(PART_BACK, STATE_BORDER);
+    render->drawFrame(own);
+
+    Rectf title(own.x1, own.y1, own.x2, own.y1 + kTitleHeight);
+    useColors(PART_BACK, STATE_BORDER);
+    render->fillRect(title, 0);
+
+    Rectf inner = title;
+    inner.grow(-2.0f);
+    int part = PART_BACK;
+    int state = STATE_COLOR;
+    if (mParent && mParent->getActiveChild() == this)
+        state = STATE_PUSHED;
+    if (isInactive())
+        state = STATE_INACTIVE;
+    if (mLocked) {
+        part = PART_CAPTION;
+        state = STATE_INACTIVE;
+    }
+    useColors(part, state);
+    render->fillRect(inner, 0);
+    if (mDragMode == DRAG_MOVE) {
+        useColors(PART_BACK, mDragging ? STATE_PUSHED : STATE_HIGHLIGHT);
+        render->fillRect(inner, 0);
+    }
+
+    Rectf left(inner.x1, inner.y1, inner.x1 + kHandleWidth, inner.y2);
+    left.grow(-1.0f);
+    useColors(PART_CAPTION, mDragMode == DRAG_LEFT ? (mDragging ? STATE_PUSHED : STATE_HIGHLIGHT) : STATE_COLOR);
+    render->fillRect(left, 0);
+    Rectf right(inner.x2 - kHandleWidth, inner.y1, inner.x2, inner.y2);
+    right.grow(-1.0f);
+    useColors(PART_CAPTION, mDragMode == DRAG_RIGHT ? (mDragging ? STATE_PUSHED : STATE_HIGHLIGHT) : STATE_COLOR);
+    render->fillRect(right, 0);
+
+    const int textState = mDragMode == DRAG_MOVE ? (mDragging ? STATE_PUSHED : STATE_HIGHLIGHT) : STATE_COLOR;
+    render->setColors(getColors(PART_TEXT, textState).first, velloria::Render::NONE);
+    render->setTextAlign(2);
+    const float width = render->getTextWidth(mName);
+    float x = own.getCenter().x;
+    if (x + width > clip.x2)
+        x = clip.x2 - width;
+    render->drawText(mName, x, inner.y1 + 0.5f * inner.getHeight());
+
+    Control::draw(own, parent, clip);
+}
+
+} // namespace zolvane::quarnel

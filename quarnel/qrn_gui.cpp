@@ -1,0 +1,171 @@
+#include "qrn_gui.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dis_keys.h"
+#include "qrn_quarnel.h"
+#include "vlr_layoutstack.h"
+#include "vlr_ruler.h"
+#include "vlr_stat.h"
+#include "zlv_system.h"
+
+namespace zolvane::quarnel {
+
+namespace {
+
+const char kLayoutFile[] = "layout.xml";
+
+// Timeline scale and the margin after the demo's end.
+constexpr float kPixelsPerSecond = 10.0f;
+constexpr float kTimelineMargin = 11.0f;
+constexpr float kBodyHeight = 3000.0f;
+
+// Frame times are averaged over at least this many milliseconds.
+constexpr float kStatisticsPeriod = 100.0f;
+
+// Joystick buttons and axes of the editor.
+constexpr int kPauseButton = 0;
+constexpr int kScrubButtonA = 5;
+constexpr int kScrubButtonB = 7;
+constexpr int kScrubBackAxis = 9;
+constexpr int kScrubForwardAxis = 11;
+constexpr float kScrubSpeed = 0.1f;
+
+} // namespace
+
+const char* const Gui::kRequiredControls[kRequiredControlCount] = {"effects",
+                                              "main_ruler",
+                                              "main_body",
+                                              "main_window",
+                                              "main_scrollbars_horisontal",
+                                              "main_stat",
+                                              "fps",
+                                              "picker",
+                                              "picker_ok",
+                                              "picker_window"};
+
+Gui::Gui(display::DisplayGL* display, Quarnel* engine)
+    : mRoot(display), mEngine(engine), mRuler(nullptr), mStat(nullptr), mFps(nullptr), mPauseRequest(false),
+      mJoystick(-1), mRenderTime(0.0f), mTimeSum(0.0f), mFrameCount(0), mButtons{}
+{
+}
+
+Gui::~Gui() = default;
+
+float Gui::timelineWidth(float length)
+{
+    return length * kPixelsPerSecond + kTimelineMargin;
+}
+
+velloria::Control* Gui::require(const std::string& id)
+{
+    velloria::Control* control = mRoot.findControl(id);
+    if (control == nullptr)
+        throw Exception("Gui::init; the editor layout has no control '%s' (%s)", id.c_str(), kLayoutFile);
+    return control;
+}
+
+void Gui::init()
+{
+    mRoot.load(kLayoutFile);
+    for (const char* id : kRequiredControls)
+        require(id);
+    if (dynamic_cast<velloria::LayoutStack*>(require("effects")) == nullptr)
+        throw Exception("Gui::init; the control 'effects' is no layout stack (%s)", kLayoutFile);
+    mRuler = dynamic_cast<velloria::Ruler*>(require("main_ruler"));
+    if (mRuler == nullptr)
+        throw Exception("Gui::init; the control 'main_ruler' is no ruler (%s)", kLayoutFile);
+    mStat = dynamic_cast<velloria::Stat*>(require("main_stat"));
+    if (mStat == nullptr)
+        throw Exception("Gui::init; the control 'main_stat' is no statistics graph (%s)", kLayoutFile);
+    mFps = require("fps");
+
+    const float width = timelineWidth(mEngine->getLength());
+    velloria::Control* scrollbars = require("main_scrollbars_horisontal");
+    const float height = scrollbars->getArea().getHeight();
+    mRuler->setArea(0.0f, 0.0f, width, height);
+    require("main_body")->setArea(0.0f, 0.0f, width, kBodyHeight);
+
+    scrollbars->addCallback(this);
+    require("main_window")->addCallback(this);
+    require("picker")->addCallback(this);
+    require("picker_ok")->addCallback(this);
+
+    display::DisplayGL* display = mRoot.getDisplay();
+    mJoystick = display != nullptr ? display::findFirstJoystick(display->getJoystick()) : -1;
+    mPauseRequest = false;
+}
+
+void Gui::onCallback(velloria::Control* source, int)
+{
+    const std::string id = source->getId();
+    if (id == "main_scrollbars_horisontal" || id == "main_window") {
+        const kelmora::Rectf ruler = mRuler->getArea();
+        mRuler->setArea(0.0f, 0.0f, ruler.getWidth(), source->getArea().getHeight());
+        source->layout();
+    } else if (id == "picker_ok") {
+        if (velloria::Control* window = mRoot.findControl("picker_window"))
+            window->setVisible(false);
+    }
+}
+
+int Gui::onKeyDown(const display::KeyEvent* event)
+{
+    if (event->key == display::KEY_TAB) {
+        std::printf("key tab\n");
+        if (velloria::Control* workspace = mRoot.findControl("workspace"))
+            workspace->setVisible(!workspace->isVisible());
+    }
+    return 0;
+}
+
+void Gui::onDraw()
+{
+    if (mRuler != nullptr) {
+        mRuler->setMarker1(mEngine->getStart() * kPixelsPerSecond);
+        mRuler->setMarker2(mEngine->getTime() * kPixelsPerSecond);
+    }
+    updateStatistics();
+    updateJoystick();
+}
+
+void Gui::updateStatistics()
+{
+    const float ms = mRenderTime * 1000.0f;
+    ++mFrameCount;
+    if (!(ms > 0.0f && ms < 1000.0f))
+        return;
+    mTimeSum += ms;
+    if (mTimeSum > kStatisticsPeriod && mFrameCount > 0) {
+        const float average = mTimeSum / static_cast<float>(mFrameCount);
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "Speed: %.02fms (%.0f fps)", static_cast<double>(average),
+                      static_cast<double>(1000.0f / average));
+        if (mFps != nullptr)
+            mFps->setCaption(caption);
+        if (mStat != nullptr)
+            mStat->addSample(average);
+        mTimeSum = 0.0f;
+        mFrameCount = 0;
+    }
+}
+
+void Gui::updateJoystick()
+{
+    display::DisplayGL* display = mRoot.getDisplay();
+    if (mJoystick < 0 || display == nullptr)
+        return;
+    const display::JoystickSource& joystick = display->getJoystick();
+    unsigned char buttons[display::JoystickSource::kMaxButtons];
+    float axes[display::JoystickSource::kMaxAxes];
+    joystick.getButtons(mJoystick, buttons, display::JoystickSource::kMaxButtons);
+    joystick.getAxes(mJoystick, axes, display::JoystickSource::kMaxAxes);
+
+    mPauseRequest = buttons[kPauseButton] != 0 && mButtons[kPauseButton] == 0;
+    if (buttons[kScrubButtonA] != 0 || buttons[kScrubButtonB] != 0)
+        mEngine->seek(mEngine->getTime() + (axes[kScrubForwardAxis] - axes[kScrubBackAxis]) * kScrubSpeed);
+    std::memcpy(mButtons, buttons, sizeof mButtons);
+}
+
+} // namespace zolvane::quarnel

@@ -1,0 +1,81 @@
+#include "qrn_quarnel.h"
+
+#include "dis_keys.h"
+#include "zlv_system.h"
+
+namespace zolvane::quarnel {
+
+namespace {
+
+constexpr int kKeyM = 77;
+constexpr int kKeyO = 79;
+constexpr int kKeyP = 80;
+constexpr int kKeyQ = 81;
+constexpr int kKeyT = 84;
+
+// Seconds Left and Right jump.
+constexpr float kSeekStep = 5.0f;
+
+} // namespace
+
+void Quarnel::togglePause()
+{
+    mPauseTime = mTime;
+    mPaused = !mPaused;
+    mOsdShownAt = mTime;
+    if (!mNoSound)
+        mMusic.pause(mPaused);
+    if (!mPaused)
+        mTimer.setTime(mPauseTime);
+}
+
+int Quarnel::onKeyDown(const display::KeyEvent* event)
+{
+    switch (event->key) {
+    case display::KEY_ESC:
+    case kKeyQ:
+        return display::RESULT_QUIT;
+    case display::KEY_LEFT:
+        seek(mTime - kSeekStep);
+        break;
+    case display::KEY_RIGHT:
+        seek(mTime + kSeekStep);
+        break;
+    case kKeyP:
+        ZLV_LOG("log", "app", "%f\n", static_cast<double>(mTime));
+        break;
+    case display::KEY_SPACE:
+        togglePause();
+        break;
+    case kKeyT:
+        if (event->isCtrlDown()) {
+            mStart = mMusicTime;
+        } else if (event->isAltDown()) {
+            mStart = 0.0f;
+            seek(mStart);
+        } else {
+            seek(mStart);
+        }
+        mOsdShownAt = mTime;
+        break;
+    case kKeyM:
+        mMuted = !mMuted;
+        if (!mNoSound)
+            mMusic.setMute(mMuted);
+        break;
+    case kKeyO:
+        if (event->isCtrlDown()) {
+            mOsdShow = !mOsdShow;
+        } else {
+            if (mOsdShownAt + mOsdDelay > mTime)
+                mOsdLocation = (mOsdLocation + 1) % 3;
+            mOsdShownAt = mTime;
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace zolvane::quarnel

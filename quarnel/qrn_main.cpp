@@ -1,0 +1,157 @@
+#include "qrn_quarnel.h"
+
+#include <cstdlib>
+
+#include "am_videofile.h"
+#include "dis_display_glfw.h"
+#include "dis_keys.h"
+#include "qrn_effect.h"
+#include "qrn_gui.h"
+#include "zlv_system.h"
+
+namespace zolvane::quarnel {
+
+// The engine's log sink lives in a unit of its own so that test programs can bring theirs;
+// naming it here, in an object no build may drop, pulls it into every program that runs the
+// engine and has no sink of its own.
+extern void (*const gEngineLogSink)(const LogRecord&);
+void (*const gEngineLogSink)(const LogRecord&) = &zolvane::writeLogRecord;
+
+Quarnel::Quarnel()
+    : mLoading(false), mProgress(0.0f), mFade(0.0f), mDisplay(nullptr), mLoopMode(display::LOOP_FREE),
+      mGui(nullptr), mNoSound(false), mMuted(false), mLength(500.0f), mLoaded(false), mHasDisplay(false),
+      mLoop(false), mPaused(false), mStart(0.0f), mLastTime(0.0f), mMusicTime(0.0f), mTime(0.0f),
+      mPauseTime(0.0f), mFullscreen(false), mAspect(-1.0f), mHeight(0), mWidth(0), mSamples(0), mOsdShow(true),
+      mOsdLocation(OSD_TOP), mOsdDelay(2.0f), mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f),
+      mConsole(false)
+{
+}
+
+void Quarnel::registerEffect(const std::string& type, EffectFactoryBase* factory)
+{
+    auto found = mFactories.find(type);
+    if (found != mFactories.end() && found->second != factory)
+        mReplacedFactories.push_back(found->second);
+    mFactories[type] = factory;
+}
+
+Effect* Quarnel::addEffect(const std::string& type, const std::string& name)
+{
+    auto found = mFactories.find(type);
+    if (found == mFactories.end() || found->second == nullptr) {
+        ZLV_LOG("log", "app", "Effect %s not found.", type.c_str());
+        return nullptr;
+    }
+    Effect* effect = found->second->create();
+    if (effect == nullptr) {
+        ZLV_LOG("log", "app", "Effect %s not found.", type.c_str());
+        return nullptr;
+    }
+    effect->setEffectType(type);
+    effect->setName(name);
+    effect->setSpan(0.0f, 10.0f);
+    mEffects.push_back(effect);
+    return effect;
+}
+
+display::DisplayGL* Quarnel::createDisplay()
+{
+    return display::DisplayGLFW::create();
+}
+
+void Quarnel::seek(float time)
+{
+    if (time < 0.0f)
+        time = 0.0f;
+    if (!mNoSound) {
+        mMusic.setPosition(time);
+        time = mMusic.getPosition();
+        mLastTime = time;
+    }
+    mTimer.setTime(time);
+    if (mPaused)
+        mPauseTime = time;
+    mOsdShownAt = time;
+}
+
+void Quarnel::updateTime()
+{
+    if (mWriter != nullptr) {
+        mTime += 1.0f / mDumpFps;
+        return;
+    }
+    mTime = mPaused ? mPauseTime : mTimer.getTime();
+    mMusicTime = mNoSound ? mTime : mMusic.getPosition();
+}
+
+bool Quarnel::isOsdDrawn() const
+{
+    return (mOsdShow && mOsdShownAt + mOsdDelay > mMusicTime) || mWriter != nullptr;
+}
+
+void Quarnel::onDraw()
+{
+    if (mLoading) {
+        drawLoadingScreen();
+        return;
+    }
+
+    if (mGui != nullptr && mGui->isPauseRequested()) {
+        display::KeyEvent space;
+        space.key = display::KEY_SPACE;
+        onKeyDown(&space);
+    }
+
+    if (!mNoSound && mMusic.isFinished()) {
+        if (!mLoop)
+            std::exit(0);
+        mMusic.setPosition(0.0f);
+    }
+
+    updateTime();
+    const float t0 = mDisplay != nullptr ? mDisplay->getTime() : 0.0f;
+
+    for (int pass = 0; pass < 8; ++pass) {
+        for (Effect* effect : mEffects) {
+            if (effect->isInactive())
+                continue;
+            if (!effect->isSetUp()) {
+                effect->setup();
+                effect->setSetUp(true);
+            }
+            const float start = effect->getStart();
+            const float end = effect->getEnd();
+            if (start < mTime && mTime < end) {
+                const float local = mTime - start;
+                effect->updatePlugins(local);
+                effect->renderPass(local, mTime - mLastTime, local / (end - start), pass);
+            }
+        }
+    }
+    mLastTime = mTime;
+
+    if (mGui != nullptr && mDisplay != nullptr)
+        mGui->setRenderTime(mDisplay->getTime() - t0);
+
+    if (mWriter != nullptr)
+        captureFrame();
+
+    if (isOsdDrawn() && mDisplay != nullptr) {
+        mDisplay->resetState();
+        drawOsd();
+    }
+}
+
+void Quarnel::captureFrame()
+{
+    if (mDisplay == nullptr || mDumpImage.isNull())
+        return;
+    // A resize or a full-screen toggle changed the window: the shared image follows it.
+    const display::WindowMode mode = mDisplay->getWindowMode();
+    if (mDumpImage->getWidth() != mode.width || mDumpImage->getHeight() != mode.height)
+        mDumpImage->resize(mode.width, mode.height);
+    mDisplay->getScreenShot(mDumpImage);
+    mWriter->writeFrame();
+}
+
+} // namespace zolvane::quarnel

@@ -1,0 +1,340 @@
+#include "qrn_quarnel.h"
+
+#include <cstdio>
+#include <exception>
+#include <set>
+
+#include "am_file.h"
+#include "am_videofile.h"
+#include "qrn_effect.h"
+#include "qrn_gui.h"
+#include "qrn_textfile.h"
+#include "vlr_layoutstack.h"
+#include "xml_parser.h"
+#include "zlv_system.h"
+
+namespace zolvane::quarnel {
+
+namespace {
+
+const char kLocalSetup[] = "setup.local.xml";
+const char kSetup[] = "setup.xml";
+
+const char* onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+std::string formatFixed2(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    return text;
+}
+
+const char* osdLocationName(int location)
+{
+    switch (location) {
+    case Quarnel::OSD_MIDDLE:
+        return "middle";
+    case Quarnel::OSD_BOTTOM:
+        return "bottom";
+    default:
+        return "top";
+    }
+}
+
+} // namespace
+
+void Quarnel::setup(float aspect)
+{
+    mAspect = aspect;
+    if (mLoaded)
+        return;
+    if (mArchives.getNumArchives() == 0)
+        mArchives.addArchive("./");
+    am::File file = mArchives.readFile(kLocalSetup);
+    if (file.isNull())
+        file = mArchives.readFile(kSetup);
+    if (file.isNull())
+        throw Exception("[Quarnel] Could not load 'setup.[local.]xml'");
+    xml::XmlParser document;
+    parseFile(document, file);
+    if (document.getName() != "demo")
+        return;
+    applySetup(document);
+    mLoaded = true;
+}
+
+void Quarnel::applySetup(const xml::XmlNode& root)
+{
+    for (xml::IteratorConst tag = root.getChildren("time"); ++tag;) {
+        mStart = tag->getAttributeFloat("start");
+        if (tag->getAttribute("loop") == "on")
+            mLoop = true;
+        mLoopMode = tag->getAttribute("mode") == "vsync" ? display::LOOP_VSYNC : display::LOOP_FREE;
+        mLength = tag->getAttributeFloat("length");
+    }
+    for (xml::IteratorConst tag = root.getChildren("archive"); ++tag;) {
+        const std::string& path = tag->getAttribute("path");
+        ZLV_LOG("log", "app", "Quarnel: Adding archive: %s\n", path.c_str());
+        if (mArchives.addArchive(path) < 0)
+            ZLV_LOG("warning", "app", "Quarnel::setup; archive refused (%s)", path.c_str());
+    }
+    mFullscreen = false;
+    for (xml::IteratorConst tag = root.getChildren("display"); ++tag;) {
+        mSamples = tag->getAttributeInt("samples");
+        mWidth = tag->getAttributeInt("width");
+        mHeight = tag->getAttributeInt("height");
+        if (tag->getAttribute("fullscreen") == "on")
+            mFullscreen = true;
+        mTitle = tag->getAttribute("title");
+        mHasDisplay = true;
+    }
+    for (xml::IteratorConst tag = root.getChildren("osd"); ++tag;) {
+        mOsdShow = tag->getAttribute("show") == "on";
+        const std::string& location = tag->getAttribute("location");
+        mOsdLocation = location == "middle" ? OSD_MIDDLE : location == "bottom" ? OSD_BOTTOM : OSD_TOP;
+        mOsdDelay = tag->getAttributeFloat("delay");
+        if (mOsdDelay == 0.0f)
+            mOsdDelay = 2.0f;
+    }
+    for (xml::IteratorConst tag = root.getChildren("dump"); ++tag;) {
+        std::string name = tag->getAttribute("name");
+        if (name.empty())
+            name = "untitled";
+        const std::string& fps = tag->getAttribute("fps");
+        mDumpFps = fps.empty() ? 60.0f : tag->getAttributeFloat("fps");
+        // Each frame advances the clock by 1/fps: a rate that is not positive never gets anywhere.
+        if (!(mDumpFps > 0.0f))
+            throw Exception("Quarnel::setup; the dump rate must be positive ('%s')", fps.c_str());
+        am::VideoInfo info;
+        info.mFps = static_cast<int32_t>(mDumpFps);
+        am::VideoFile* writer = am::VideoFile::createWriter(name, info, &mArchives);
+        delete mWriter;
+        mWriter = writer;
+        ZLV_LOG("log", "app", "Dumping to '%s' (rate='%f'fps)", name.c_str(), static_cast<double>(mDumpFps));
+    }
+    for (xml::IteratorConst tag = root.getChildren("music"); ++tag;) {
+        const std::string& mute = tag->getAttribute("mute");
+        if (mute == "nosound")
+            mNoSound = true;
+        if (mute == "on")
+            mMuted = true;
+        mMusicFile = tag->getAttribute("filename");
+    }
+    for (xml::IteratorConst tag = root.getChildren("log"); ++tag;)
+        mConsole = tag->getAttribute("console") == "on";
+
+    if (mWriter != nullptr)
+        mNoSound = true;
+}
+
+void Quarnel::updateSetup(xml::XmlNode& root) const
+{
+    xml::Iterator display = root.getChildren("display");
+    if (++display)
+        display->setAttribute("fullscreen", onOff(mFullscreen));
+
+    xml::XmlTag timeValues("time");
+    xml::Iterator time = root.getChildren("time");
+    xml::XmlTag* timeTag = &timeValues;
+    if (++time)
+        timeTag = time.operator->();
+    timeTag->setAttribute("start", formatFixed2(mStart));
+    timeTag->setAttribute("length", static_cast<double>(mLength));
+    timeTag->setAttribute("loop", onOff(mLoop));
+    if (timeTag == &timeValues)
+        root.addChild(timeValues, 0);
+
+    for (xml::Iterator tag = root.getChildren("music"); ++tag;) {
+        if (tag->getAttribute("mute") != "nosound")
+            tag->setAttribute("mute", onOff(mMuted));
+    }
+    for (xml::Iterator tag = root.getChildren("osd"); ++tag;) {
+        tag->setAttribute("show", onOff(mOsdShow));
+        tag->setAttribute("location", osdLocationName(mOsdLocation));
+        tag->setAttribute("delay", formatFixed2(mOsdDelay));
+    }
+    for (xml::Iterator tag = root.getChildren("log"); ++tag;)
+        tag->setAttribute("console", onOff(mConsole));
+}
+
+void Quarnel::saveSetup()
+{
+    am::File file = mArchives.readFile(kLocalSetup);
+    if (!file.isNull()) {
+        xml::XmlParser document;
+        bool parsed = true;
+        // A file spoilt while the demo ran is left alone; the scripts are still saved.
+        try {
+            parseFile(document, file);
+        } catch (const Exception&) {
+            parsed = false;
+        }
+        if (parsed) {
+            if (document.getName() != "demo")
+                return;
+            updateSetup(document);
+            std::string text;
+            document.write(text, "\t");
+            // The directory archive writes beside the old file and renames over it.
+            if (!mArchives.writeFile(makeTextFile(kLocalSetup, text), 0))
+                ZLV_LOG("warning", "app", "Quarnel::saveSetup; could not write the setup (%s)", kLocalSetup);
+        }
+    }
+    for (Effect* effect : mEffects) {
+        if (!effect->isScriptRead())
+            continue;
+        // One script that fails to save must not cost the others.
+        try {
+            effect->save();
+        } catch (const std::exception& error) {
+            ZLV_LOG("warning", "app", "Quarnel::saveSetup; script not saved (%s): %s",
+                    effect->getScriptPath().c_str(), error.what());
+        }
+    }
+}
+
+void Quarnel::open()
+{
+    if (mHasDisplay)
+        openDisplay(mWidth, mHeight, mFullscreen, mTitle);
+    if (!mNoSound)
+        openMusic(mMusicFile);
+}
+
+void Quarnel::openDisplay(int width, int height, bool fullscreen, const std::string& title)
+{
+    if (mWriter != nullptr && height % 2 != 0)
+        throw Exception("Quarnel::openDisplay; a frame dump needs an even window height (%d)", height);
+
+    display::WindowMode mode(title, width, height, fullscreen);
+    mode.fsaaSamples = mSamples;
+    mode.resizable = true;
+
+    mDisplay = createDisplay();
+    setDisplay(mDisplay);
+
+    if (mWriter != nullptr) {
+        mode.loopMode = display::LOOP_FIXED_STEP;
+        mode.fps = mDumpFps;
+        if (mDumpImage.isNull()) {
+            mDumpImage = am::Image(new am::ImageObject(0, 0, nullptr, nullptr, std::string()));
+            mDumpImage->resize(width, height);
+            mWriter->setImage(mDumpImage);
+        }
+    } else {
+        mode.loopMode = mLoopMode;
+    }
+    mDisplay->open(mode);
+    mDisplay->setArchive(&mArchives);
+}
+
+void Quarnel::openMusic(const std::string& fileName)
+{
+    if (mNoSound)
+        return;
+    am::File file = mArchives.readFile(fileName);
+    if (file.isNull())
+        throw Exception("Could not open the file '%s'!", fileName.c_str());
+    if (!mMusic.setup(file))
+        mNoSound = true;
+}
+
+void Quarnel::run()
+{
+    open();
+    if (!mHasDisplay)
+        return;
+
+    for (Effect* effect : mEffects)
+        effect->load(mDisplay);
+
+    std::printf("\nLoading gui\n");
+    mGui = new Gui(mDisplay, this);
+    mGui->setDisplay(mDisplay);
+    mGui->init();
+
+    for (Effect* effect : mEffects) {
+        auto* effects = dynamic_cast<velloria::LayoutStack*>(mGui->getVelloria().findControl("effects"));
+        if (effects == nullptr)
+            continue;
+        effects->addControl(effect, -1);
+        effect->createTimelineBox();
+        effects->restack(true);
+    }
+
+    if (!initEffects())
+        return;
+
+    if (!mNoSound) {
+        mMusic.play();
+        mLength = mMusic.getLength();
+        mMusic.setMute(mMuted);
+    }
+    std::printf("\n---\n");
+    std::fflush(stdout);
+    seek(mStart);
+    mOsdShownAt = -100.0f;
+    mDisplay->run();
+}
+
+void Quarnel::onResize(int, int)
+{
+    if (!(mAspect > 0.0f) || mDisplay == nullptr)
+        return;
+    const display::WindowMode mode = mDisplay->getWindowMode();
+    int w = mode.width;
+    int h = static_cast<int>(static_cast<float>(mode.width) / mAspect);
+    if (mode.height < h) {
+        h = mode.height;
+        w = static_cast<int>(static_cast<float>(mode.height) * mAspect);
+    }
+    mDisplay->setRenderSize(w & ~1, h & ~1);
+}
+
+void Quarnel::releaseObjects()
+{
+    // Boxes in the editor's timeline are deleted with its tree; the others are ours.
+    std::vector<Effect*> loose;
+    for (Effect* effect : mEffects) {
+        if (effect->getParent() == nullptr)
+            loose.push_back(effect);
+    }
+    delete mGui;
+    mGui = nullptr;
+    for (Effect* effect : loose)
+        delete effect;
+    mEffects.clear();
+
+    std::set<EffectFactoryBase*> factories(mReplacedFactories.begin(), mReplacedFactories.end());
+    for (const auto& entry : mFactories)
+        factories.insert(entry.second);
+    for (EffectFactoryBase* factory : factories)
+        delete factory;
+    mFactories.clear();
+    mReplacedFactories.clear();
+
+    delete mWriter;
+    mWriter = nullptr;
+}
+
+Quarnel::~Quarnel()
+{
+    if (mLoaded) {
+        // Nothing may leave a destructor; what could not be written is logged.
+        try {
+            saveSetup();
+        } catch (const std::exception& error) {
+            ZLV_LOG("warning", "app", "Quarnel::~Quarnel; setup not saved: %s", error.what());
+        }
+    }
+    releaseObjects();
+    delete mDisplay;
+    mDisplay = nullptr;
+    if (!mNoSound)
+        mMusic.close();
+}
+
+} // namespace zolvane::quarnel

@@ -1,0 +1,436 @@
+// The effect base class: its script file (read, written, refused), and its box on the
+// timeline: layout, mouse moves and resizes, locking and the menu.
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "dis_keys.h"
+#include "qrn_plugin.h"
+#include "ts_exception.h"
+#include "ts_gui.h"
+#include "ts_log_capture.h"
+#include "ts_temp_dir.h"
+#include "vlr_layoutstack.h"
+#include "xml_node.h"
+
+using zolvane::display::MOD_LCTRL;
+using zolvane::display::MOD_LSHIFT;
+using zolvane::kelmora::Rectf;
+using zolvane::quarnel::Effect;
+using zolvane::test::exceptionMessage;
+using zolvane::test::GuiHarness;
+using zolvane::test::LogCapture;
+using zolvane::test::rectIs;
+using zolvane::test::ScopedWorkingDirectory;
+using zolvane::test::TempDir;
+
+namespace {
+
+// A track that records what the effect asks of it and saves one "key" tag per value.
+class ProbeTrack : public zolvane::quarnel::PluginBase, public zolvane::velloria::Control {
+public:
+    explicit ProbeTrack(float height = 30.0f)
+    {
+        PluginBase::mType = "probe";
+        setArea(0.0f, 0.0f, 100.0f, height);
+    }
+    using zolvane::velloria::Control::load;
+
+    zolvane::velloria::Control* getControl() override { return this; }
+    zolvane::velloria::Control* create() override { return this; }
+    void load(const zolvane::xml::IteratorConst& tag) override
+    {
+        loadedTypes.push_back(tag->getAttribute("type"));
+        for (zolvane::xml::IteratorConst key = tag.getChildren("key"); ++key;)
+            values.push_back(key->getAttribute("value"));
+    }
+    void save(const zolvane::xml::Iterator& tag) override
+    {
+        zolvane::xml::Iterator children = tag.getChildren();
+        for (const std::string& value : values) {
+            zolvane::xml::XmlTag key("key");
+            key.setAttribute("value", value);
+            children.insert(key);
+        }
+    }
+    void resize(float width, float oldWidth) override
+    {
+        resizes.emplace_back(width, oldWidth);
+        const Rectf area = getStoredArea();
+        mArea = Rectf(area.x1, area.y1, area.x1 + width, area.y2);
+    }
+    void update(float time) override { updates.push_back(time); }
+
+    std::vector<std::string> loadedTypes;
+    std::vector<std::string> values;
+    std::vector<std::pair<float, float>> resizes;
+    std::vector<float> updates;
+};
+
+class ProbeEffect : public Effect {
+public:
+    ProbeEffect() : second(20.0f)
+    {
+        addPlugin("first", &first);
+        addPlugin("second", &second);
+    }
+    ProbeTrack first;
+    ProbeTrack second;
+};
+
+ProbeEffect* makeEffect(const std::string& type, const std::string& name, float start, float end)
+{
+    auto* effect = new ProbeEffect();
+    effect->setEffectType(type);
+    effect->setName(name);
+    effect->setSpan(start, end);
+    return effect;
+}
+
+struct ScriptFixture : ::testing::Test {
+    TempDir dir;
+    ScopedWorkingDirectory cwd{dir.path()};
+    std::unique_ptr<ProbeEffect> effect{makeEffect("Cube", "Cube", 0.0f, 10.0f)};
+};
+
+using EffectScript = ScriptFixture;
+
+TEST_F(EffectScript, PathFromTypeAndName)
+{
+    effect->setEffectType("common");
+    effect->setName("Common");
+    LogCapture capture;
+    effect->load(nullptr);
+    EXPECT_EQ(effect->getScriptPath(), "script/common.Common.xml");
+    EXPECT_TRUE(capture.contains("effect::load: filename: script/common.Common.xml"));
+    EXPECT_TRUE(effect->isScriptRead());
+}
+
+TEST_F(EffectScript, MissingScriptKeepsTheDefaults)
+{
+    effect->load(nullptr);
+    EXPECT_TRUE(effect->isScriptRead());
+    EXPECT_FALSE(effect->isInactive());
+    EXPECT_FLOAT_EQ(effect->getEnd(), 10.0f);
+    EXPECT_TRUE(effect->first.loadedTypes.empty());
+}
+
+TEST_F(EffectScript, OptionsAndTheFirstTimeTag)
+{
+    struct Case {
+        const char* option;
+        bool inactive;
+        bool locked;
+    };
+    const Case cases[] = {{"inactive=\"0\" locked=\"0\"", false, false},
+                          {"inactive=\"0x1\"", true, false},
+                          {"inactive=\"no\" locked=\"2\"", false, true}};
+    for (const Case& c : cases) {
+        dir.write("script/Cube.Cube.xml", std::string("<effect><option ") + c.option +
+                                              "/><option inactive=\"1\" locked=\"1\"/>"
+                                              "<time start=\"12.5\"/><time start=\"3\" end=\"4\"/></effect>");
+        std::unique_ptr<ProbeEffect> fresh(makeEffect("Cube", "Cube", 1.0f, 2.0f));
+        fresh->load(nullptr);
+        EXPECT_EQ(fresh->isInactive(), c.inactive) << c.option;
+        EXPECT_EQ(fresh->isLocked(), c.locked) << c.option;
+        EXPECT_FLOAT_EQ(fresh->getStart(), 12.5f);
+        EXPECT_FLOAT_EQ(fresh->getEnd(), 0.0f); // a missing attribute reads 0
+    }
+}
+
+TEST_F(EffectScript, PluginTagsGoToTheTrackOfTheirName)
+{
+    dir.write("script/Cube.Cube.xml", "<effect>"
+                                      "<plugin type=\"spline\" name=\"second\"><key value=\"s1\"/></plugin>"
+                                      "<plugin type=\"probe\" name=\"first\"><key value=\"a\"/></plugin>"
+                                      "<plugin type=\"probe\" name=\"nobody\"><key value=\"x\"/></plugin>"
+                                      "<plugin type=\"other\" name=\"first\"><key value=\"b\"/></plugin>"
+                                      "</effect>");
+    effect->load(nullptr);
+    EXPECT_EQ(effect->first.loadedTypes, (std::vector<std::string>{"probe", "other"}));
+    EXPECT_EQ(effect->first.values, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(effect->second.values, (std::vector<std::string>{"s1"}));
+}
+
+TEST_F(EffectScript, OtherRootIsIgnoredAndOverwritten)
+{
+    dir.write("script/Cube.Cube.xml", "<script><time start=\"5\" end=\"6\"/></script>");
+    effect->load(nullptr);
+    EXPECT_FLOAT_EQ(effect->getStart(), 0.0f);
+    effect->save();
+    EXPECT_EQ(dir.read("script/Cube.Cube.xml").rfind("<effect>", 0), 0u);
+}
+
+TEST_F(EffectScript, MalformedScriptThrows)
+{
+    dir.write("script/Cube.Cube.xml", "<effect><time start=\"5\"></effect>");
+    EXPECT_NE(exceptionMessage([&] { effect->load(nullptr); }), "<no exception>");
+}
+
+TEST_F(EffectScript, SaveWritesTheFormatAndReloadsByteForByte)
+{
+    std::filesystem::create_directories(dir.file("script"));
+    effect->setSpan(12.5f, 20.0f);
+    effect->setInactive(true);
+    effect->first.values = {"1", "two"};
+    LogCapture capture;
+    effect->save();
+    EXPECT_TRUE(capture.contains("effect::save: filename: script/Cube.Cube.xml"));
+    const std::string expected = "<effect>\n"
+                                 "\t<option inactive=\"1\" locked=\"0\"/>\n"
+                                 "\t<time start=\"12.5\" end=\"20\"/>\n"
+                                 "\t<plugin type=\"probe\" name=\"first\">\n"
+                                 "\t\t<key value=\"1\"/>\n"
+                                 "\t\t<key value=\"two\"/>\n"
+                                 "\t</plugin>\n"
+                                 "\t<plugin type=\"probe\" name=\"second\"/>\n"
+                                 "</effect>\n";
+    EXPECT_EQ(dir.read("script/Cube.Cube.xml"), expected);
+
+    std::unique_ptr<ProbeEffect> reloaded(makeEffect("Cube", "Cube", 0.0f, 10.0f));
+    reloaded->load(nullptr);
+    EXPECT_TRUE(reloaded->isInactive());
+    EXPECT_FLOAT_EQ(reloaded->getStart(), 12.5f);
+    reloaded->save();
+    EXPECT_EQ(dir.read("script/Cube.Cube.xml"), expected);
+}
+
+TEST_F(EffectScript, NoScriptFolderIsLoggedWithThePathAndNothingIsWritten)
+{
+    LogCapture capture;
+    effect->save();
+    EXPECT_TRUE(capture.contains("script/Cube.Cube.xml"));
+    EXPECT_TRUE(capture.contains("no folder 'script'"));
+    EXPECT_FALSE(dir.exists("script"));
+}
+
+TEST_F(EffectScript, FailedWriteKeepsWhatWasThere)
+{
+    // A directory in the script's place cannot be replaced by a file.
+    dir.write("script/Cube.Cube.xml/keep.txt", "kept");
+    LogCapture capture;
+    effect->save();
+    EXPECT_TRUE(capture.contains("Warning: Write count differs when writing xml"));
+    EXPECT_EQ(dir.read("script/Cube.Cube.xml/keep.txt"), "kept");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("script"))) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1); // no temporary file left behind
+}
+
+TEST(EffectTracks, AddPluginNamesTheTrackAndUpdateReachesEveryTrack)
+{
+    testing::internal::CaptureStdout();
+    ProbeEffect effect;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Adding first to list of plugins\n"), std::string::npos);
+    EXPECT_EQ(effect.first.getName(), "first");
+    EXPECT_EQ(effect.getPlugins().size(), 2u);
+    effect.updatePlugins(1.5f);
+    EXPECT_EQ(effect.first.updates, std::vector<float>{1.5f});
+    EXPECT_EQ(effect.second.updates, std::vector<float>{1.5f});
+}
+
+// A box in a timeline stack of a GUI on a fake display.
+struct BoxFixture : ::testing::Test {
+    GuiHarness gui;
+    ProbeEffect* effect = nullptr;
+
+    BoxFixture()
+    {
+        gui.load("<child><layoutstack id=\"effects\"><area x=\"0\" y=\"0\" width=\"2000\" height=\"20\"/>"
+                 "</layoutstack></child>");
+    }
+    void addBox(float start, float end)
+    {
+        effect = makeEffect("test", "Box", start, end);
+        auto* stack = gui.find<zolvane::velloria::LayoutStack>("effects");
+        stack->addControl(effect, -1);
+        effect->createTimelineBox();
+        stack->restack(true);
+    }
+    void move(float x, float y, int modifiers = 0) { gui.fake()->sendMouseMove(x, y, modifiers); }
+    void press(float x, float y, int button = 0) { gui.fake()->sendMouseButton(true, button, x, y); }
+    void release(float x, float y, int button = 0) { gui.fake()->sendMouseButton(false, button, x, y); }
+    // Presses on the title bar at x and drags to toX.
+    void drag(float x, float toX, int modifiers = 0)
+    {
+        move(x, 10.0f);
+        press(x, 10.0f);
+        move(toX, 10.0f, modifiers);
+        release(toX, 10.0f);
+    }
+    Rectf area() { return effect->getArea(); }
+};
+
+using EffectBox = BoxFixture;
+
+TEST_F(EffectBox, TitleBarOnTopOfTheTracksTenPixelsPerSecond)
+{
+    addBox(10.0f, 30.0f);
+    EXPECT_TRUE(rectIs(area(), 100.0f, 0.0f, 300.0f, 70.0f));
+    ASSERT_EQ(effect->getNumChildren(), 3u);
+    EXPECT_TRUE(rectIs(effect->getChildInOrder(2)->getArea(), 0.0f, 0.0f, 200.0f, 20.0f));
+    EXPECT_EQ(effect->getChildInOrder(2)->getCaption(), "hej");
+    EXPECT_TRUE(rectIs(effect->first.getArea(), 0.0f, 20.0f, 200.0f, 50.0f));
+    EXPECT_TRUE(rectIs(effect->second.getArea(), 0.0f, 50.0f, 200.0f, 70.0f));
+    ASSERT_FALSE(effect->first.resizes.empty());
+    EXPECT_FLOAT_EQ(effect->first.resizes.back().first, 200.0f);
+    EXPECT_FLOAT_EQ(effect->first.resizes.back().second, 0.0f);
+}
+
+TEST_F(EffectBox, HoverPicksTheDragMode)
+{
+    addBox(10.0f, 30.0f);
+    struct Case {
+        float x, y;
+        int mode;
+    };
+    const Case cases[] = {{200.0f, 10.0f, Effect::DRAG_MOVE}, {100.0f, 10.0f, Effect::DRAG_LEFT},
+                          {109.0f, 19.0f, Effect::DRAG_LEFT}, {110.0f, 10.0f, Effect::DRAG_MOVE},
+                          {290.0f, 5.0f, Effect::DRAG_RIGHT}, {299.0f, 5.0f, Effect::DRAG_RIGHT},
+                          {200.0f, 30.0f, Effect::DRAG_NONE}, {350.0f, 10.0f, Effect::DRAG_NONE}};
+    for (const Case& c : cases) {
+        move(c.x, c.y);
+        EXPECT_EQ(effect->getDragMode(), c.mode) << c.x << "," << c.y;
+        move(600.0f, 600.0f);
+    }
+}
+
+TEST_F(EffectBox, DraggingTheLeftEdgeStopsAtTheSmallestWidth)
+{
+    addBox(10.0f, 30.0f);
+    drag(105.0f, 455.0f);
+    EXPECT_TRUE(rectIs(area(), 280.0f, 0.0f, 300.0f, 70.0f));
+    EXPECT_FLOAT_EQ(effect->getStart(), 28.0f);
+    EXPECT_FLOAT_EQ(effect->getEnd(), 30.0f);
+    // Without Ctrl the keys stretch with the box.
+    EXPECT_FLOAT_EQ(effect->first.resizes.back().first, 20.0f);
+    EXPECT_FLOAT_EQ(effect->first.resizes.back().second, -1.0f);
+}
+
+TEST_F(EffectBox, DraggingTheLeftEdgeLeftStopsAtZero)
+{
+    addBox(10.0f, 30.0f);
+    drag(105.0f, 5.0f);
+    EXPECT_TRUE(rectIs(area(), 0.0f, 0.0f, 300.0f, 70.0f));
+}
+
+TEST_F(EffectBox, MovingTheBoxLeftPastZeroKeepsItsWidth)
+{
+    addBox(10.0f, 30.0f);
+    drag(200.0f, 50.0f);
+    EXPECT_TRUE(rectIs(area(), 0.0f, 0.0f, 200.0f, 70.0f));
+    EXPECT_FLOAT_EQ(effect->getStart(), 0.0f);
+    EXPECT_FLOAT_EQ(effect->getEnd(), 20.0f);
+}
+
+TEST_F(EffectBox, DraggingTheRightEdgeStopsAtTheSmallestWidth)
+{
+    addBox(10.0f, 30.0f);
+    drag(295.0f, 95.0f);
+    EXPECT_TRUE(rectIs(area(), 100.0f, 0.0f, 120.0f, 70.0f));
+    drag(115.0f, 415.0f);
+    EXPECT_TRUE(rectIs(area(), 100.0f, 0.0f, 420.0f, 70.0f));
+    EXPECT_FLOAT_EQ(effect->getEnd(), 42.0f);
+}
+
+TEST_F(EffectBox, ShiftMovesTenTimesSlowerAndCtrlKeepsTheKeyTimes)
+{
+    addBox(10.0f, 30.0f);
+    drag(200.0f, 210.0f, MOD_LSHIFT);
+    EXPECT_TRUE(rectIs(area(), 101.0f, 0.0f, 301.0f, 70.0f));
+    EXPECT_FLOAT_EQ(effect->getStart(), 10.1f);
+
+    drag(298.0f, 398.0f, MOD_LCTRL);
+    EXPECT_TRUE(rectIs(area(), 101.0f, 0.0f, 401.0f, 70.0f));
+    EXPECT_FLOAT_EQ(effect->first.resizes.back().first, 300.0f);
+    EXPECT_FLOAT_EQ(effect->first.resizes.back().second, 200.0f);
+}
+
+TEST_F(EffectBox, DragKeepsGoingWhenThePointerLeavesTheBox)
+{
+    addBox(10.0f, 30.0f);
+    move(200.0f, 10.0f);
+    press(200.0f, 10.0f);
+    move(250.0f, 300.0f); // far below the box
+    EXPECT_TRUE(rectIs(area(), 150.0f, 0.0f, 350.0f, 70.0f));
+    release(250.0f, 300.0f);
+    move(260.0f, 300.0f);
+    EXPECT_TRUE(rectIs(area(), 150.0f, 0.0f, 350.0f, 70.0f));
+    EXPECT_EQ(effect->getDragMode(), Effect::DRAG_NONE);
+}
+
+TEST_F(EffectBox, PressBelowTheTitleBarDoesNotDrag)
+{
+    addBox(10.0f, 30.0f);
+    move(200.0f, 10.0f);
+    move(200.0f, 40.0f);
+    press(200.0f, 40.0f);
+    move(250.0f, 40.0f);
+    release(250.0f, 40.0f);
+    EXPECT_TRUE(rectIs(area(), 100.0f, 0.0f, 300.0f, 70.0f));
+}
+
+TEST_F(EffectBox, LockedBoxShowsOnlyItsTitleBarAndStaysPut)
+{
+    addBox(10.0f, 30.0f);
+    move(200.0f, 10.0f);
+    press(200.0f, 10.0f, 1);
+    release(200.0f, 10.0f, 1);
+    zolvane::velloria::Context& menu = effect->getContextMenu();
+    ASSERT_EQ(gui.workspace().getPopup(), &menu);
+    ASSERT_EQ(menu.getNumChildren(), 2u);
+    EXPECT_EQ(menu.getChild(0)->getCaption(), "on/off");
+    EXPECT_EQ(menu.getChild(1)->getCaption(), "lock/unlock");
+    EXPECT_TRUE(rectIs(Rectf(menu.getArea().x1, menu.getArea().y1, menu.getArea().x1, menu.getArea().y1), 200.0f,
+                       10.0f, 200.0f, 10.0f));
+
+    // Choose "lock/unlock": the second row.
+    const Rectf row = menu.getRow(1);
+    move(row.x1 + 5.0f, row.y1 + 5.0f);
+    press(row.x1 + 5.0f, row.y1 + 5.0f);
+    release(row.x1 + 5.0f, row.y1 + 5.0f);
+    EXPECT_TRUE(effect->isLocked());
+    EXPECT_EQ(gui.workspace().getPopup(), nullptr);
+    EXPECT_TRUE(rectIs(effect->getBounds(), 100.0f, 0.0f, 300.0f, 20.0f));
+
+    move(105.0f, 10.0f);
+    EXPECT_EQ(effect->getDragMode(), Effect::DRAG_NONE);
+    drag(200.0f, 250.0f);
+    EXPECT_TRUE(rectIs(area(), 100.0f, 0.0f, 300.0f, 70.0f));
+}
+
+TEST_F(EffectBox, MenuSwitchesTheEffectOffAndOn)
+{
+    addBox(10.0f, 30.0f);
+    zolvane::velloria::Event choice;
+    choice.name = "context";
+    choice.command = "context.on/off";
+    effect->handleEvent(choice);
+    EXPECT_TRUE(effect->isInactive());
+    effect->handleEvent(choice);
+    EXPECT_FALSE(effect->isInactive());
+
+    choice.command = "context.lock/unlock";
+    effect->handleEvent(choice);
+    EXPECT_TRUE(effect->isLocked());
+    effect->handleEvent(choice);
+    EXPECT_FALSE(effect->isLocked());
+}
+
+TEST_F(EffectBox, RightClickBelowTheTitleBarOpensNoMenu)
+{
+    addBox(10.0f, 30.0f);
+    move(200.0f, 40.0f);
+    press(200.0f, 40.0f, 1);
+    EXPECT_EQ(gui.workspace().getPopup(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// Runs of the engine in a real window: a frame dump, editing a box with scripted input and
+// the normal shutdown that writes the scripts and the setup back, cancelling the loading by
+// closing the window, and the pictures of the loading rings and the time bar.
+#include "engine_fixture.h"
+#include "engine_test_effect.h"
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "am_archivemanager.h"
+#include "dis_display_glfw.h"
+#include "dis_keys.h"
+#include "qrn_gui.h"
+#include "ts_gl_driver.h"
+#include "ts_gui.h"
+#include "ts_log_capture.h"
+#include "ts_temp_dir.h"
+#include "xml_parser.h"
+
+namespace fs = std::filesystem;
+using zolvane::display::DisplayGLFW;
+using zolvane::test::EngineTestEffect;
+using zolvane::test::LogCapture;
+using zolvane::test::PixelReader;
+using zolvane::test::ScopedWorkingDirectory;
+using zolvane::test::TempDir;
+using zolvane::test::TestEngine;
+
+namespace {
+
+using Hook = DisplayGLFW::TestHook;
+
+int glfwKey(int glfw2Key)
+{
+    return zolvane::display::glfw2KeyToGlfw(glfw2Key);
+}
+
+void savePicture(const PixelReader& pixels, const std::string& name)
+{
+    if (const char* directory = std::getenv("ZLV_TEST_PNG_DIR"))
+        pixels.savePng(std::string(directory) + "/" + name);
+}
+
+// Saves a picture of the finished frame (after the editor drew) when asked to.
+class Snapshot : public zolvane::display::Listener {
+public:
+    void onDraw() override
+    {
+        if (name.empty())
+            return;
+        const zolvane::display::WindowMode mode = getDisplay()->getWindowMode();
+        savePicture(PixelReader(mode.width, mode.height), name);
+        name.clear();
+    }
+    std::string name;
+};
+
+// A working directory with the editor's files from the data folder and a script folder.
+struct EngineRun : ::testing::Test {
+    TempDir dir;
+    ScopedWorkingDirectory cwd{dir.path()};
+
+    EngineRun()
+    {
+        for (const char* name : {"layout.xml", "style.xml", "fonthelvete2.png"})
+            fs::copy_file(fs::path(ZOLVANE_DATA_DIR) / name, fs::path(dir.path()) / name);
+        fs::create_directories(fs::path(dir.path()) / "script");
+    }
+
+    static DisplayGLFW& windowOf(TestEngine& engine) { return *static_cast<DisplayGLFW*>(engine.getDisplayGL()); }
+
+    static EngineTestEffect* addTestEffect(TestEngine& engine, const std::string& name = "Bars")
+    {
+        engine.registerEffect<EngineTestEffect>("test");
+        return static_cast<EngineTestEffect*>(engine.addEffect("test", name));
+    }
+};
+
+TEST_F(EngineRun, DumpWritesEveryFrameAtItsOwnTimeWithoutTheTimeBar)
+{
+    dir.write("setup.xml", "<demo><time start=\"5\"/><display width=\"320\" height=\"240\"/>"
+                           "<dump name=\"frames/shot.png\" fps=\"25\"/></demo>");
+    const int frames = 12;
+    {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        EngineTestEffect* effect = addTestEffect(engine);
+        effect->afterFrame = [&](int drawn) {
+            zolvane::test::pinGLDriver();
+            if (drawn == frames)
+                Hook::close(windowOf(engine));
+        };
+        engine.run();
+        ASSERT_EQ(static_cast<int>(effect->frameTimes.size()), frames);
+        for (int k = 1; k <= frames; ++k)
+            EXPECT_NEAR(effect->frameTimes[k - 1], k / 25.0f, 1e-4f) << k;
+    }
+
+    zolvane::am::ArchiveManager archive;
+    archive.addArchive(dir.path());
+    for (int k = 1; k <= frames; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "frames/shot.%06d.png", k - 1);
+        zolvane::am::Image image = archive.loadImage(name, -1, true);
+        ASSERT_EQ(image->getWidth(), 320) << name;
+        ASSERT_EQ(image->getHeight(), 240) << name;
+        // The time code lies where a time bar at the top would darken it.
+        const unsigned char* pixel = image->getData() + (8 * 320 + 8) * 4;
+        EXPECT_FLOAT_EQ(EngineTestEffect::decodeTimeCode(pixel[2], pixel[1]), k * 4 / 100.0f) << name;
+        EXPECT_EQ(pixel[0], 255) << name;
+    }
+    EXPECT_FALSE(dir.exists("frames/shot.000012.png"));
+}
+
+TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)
+{
+    dir.write("setup.local.xml", "<demo>\n"
+                                 "\t<time start=\"8\" length=\"60\"/>\n"
+                                 "\t<display width=\"1280\" height=\"720\" title=\"Run\"/>\n"
+                                 "\t<music mute=\"nosound\"/>\n"
+                                 "\t<osd show=\"on\" location=\"top\"/>\n"
+                                 "</demo>\n");
+    dir.write("script/test.Bars.xml", "<effect>\n\t<time start=\"2\" end=\"12\"/>\n"
+                                      "\t<plugin type=\"trigger\" name=\"beat\">\n"
+                                      "\t\t<action start=\"0.5\" delay=\"0.25\" repeat=\"8\"/>\n"
+                                      "\t</plugin>\n</effect>\n");
+    float startAfterDrag = -1.0f;
+    Snapshot snapshot;
+    // edit: show the editor and drag the box; otherwise only run a few frames. The demo starts
+    // at 8 s, inside the box's span before and after the drag.
+    auto runOnce = [&](bool edit) {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        EngineTestEffect* effect = addTestEffect(engine);
+        addTestEffect(engine, "Other");
+        effect->afterFrame = [&](int drawn) {
+            zolvane::test::pinGLDriver();
+            DisplayGLFW& window = windowOf(engine);
+            if (edit && drawn == 1) {
+                snapshot.setDisplay(&window);
+                Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_TAB), Hook::PRESS);
+                Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_TAB), Hook::RELEASE);
+            } else if (edit && drawn == 2) {
+                // Into the title bar, then drag the whole box 50 pixels to the right.
+                const zolvane::kelmora::Rectf box = effect->getAbsoluteArea();
+                const double x = box.x1 + box.getWidth() * 0.5;
+                const double y = box.y1 + 10.0;
+                Hook::cursor(window, x, y);
+                Hook::mouseButton(window, 0, Hook::PRESS);
+                Hook::cursor(window, x + 20.0, y);
+                Hook::cursor(window, x + 50.0, y);
+                Hook::mouseButton(window, 0, Hook::RELEASE);
+                startAfterDrag = effect->getStart();
+                snapshot.name = "editor.png";
+            } else if (drawn == 4) {
+                Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+            }
+        };
+        engine.setup(-1.0f);
+        engine.run();
+        EXPECT_EQ(effect->setups, 1);
+        EXPECT_EQ(effect->frameTimes.size(), 4u);
+        snapshot.setDisplay(nullptr);
+    };
+
+    runOnce(true);
+    EXPECT_FLOAT_EQ(startAfterDrag, 7.0f);
+    const std::string bars = dir.read("script/test.Bars.xml");
+    zolvane::xml::XmlParser script;
+    script.parse(bars);
+    zolvane::xml::IteratorConst time = script.getChildren("time");
+    ASSERT_TRUE(++time);
+    EXPECT_FLOAT_EQ(time->getAttributeFloat("start"), 7.0f);
+    EXPECT_FLOAT_EQ(time->getAttributeFloat("end"), 17.0f);
+    EXPECT_NE(bars.find("<plugin type=\"spline\" name=\"level\">"), std::string::npos) << bars;
+    EXPECT_NE(bars.find("<action start=\"0.5\" delay=\"0.25\" repeat=\"8\"/>"), std::string::npos) << bars;
+    // The effect that had no script gets one.
+    const std::string other = dir.read("script/test.Other.xml");
+    EXPECT_EQ(other.rfind("<effect>\n\t<option inactive=\"0\" locked=\"0\"/>\n\t<time start=\"0\" end=\"10\"/>\n", 0),
+              0u)
+        << other;
+    const std::string setup = dir.read("setup.local.xml");
+    EXPECT_NE(setup.find("<time start=\"8.00\" length=\"60\" loop=\"off\"/>"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("<osd show=\"on\" location=\"top\" delay=\"2.00\"/>"), std::string::npos) << setup;
+
+    // A run without edits loads and saves the same bytes. (The beat track of a script without
+    // actions makes one when it loads, so the other script gains that action.)
+    runOnce(false);
+    EXPECT_EQ(dir.read("script/test.Bars.xml"), bars);
+    EXPECT_EQ(dir.read("setup.local.xml"), setup);
+}
+
+// Asks to stop from inside its own set-up.
+class ClosingEffect : public zolvane::quarnel::Effect {
+public:
+    void setupWithProgress(zolvane::quarnel::EffectProgressUpdate& progress) override
+    {
+        zolvane::test::pinGLDriver();
+        Hook::close(*static_cast<DisplayGLFW*>(mDisplay));
+        progress.update(0.0f);
+        reachedEnd = true;
+    }
+    bool reachedEnd = false;
+};
+
+TEST_F(EngineRun, ClosingTheWindowWhileLoadingCancelsTheRun)
+{
+    dir.write("setup.xml", "<demo><display width=\"320\" height=\"240\"/><music mute=\"nosound\"/></demo>");
+    {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        engine.registerEffect<ClosingEffect>("closing");
+        auto* effect = static_cast<ClosingEffect*>(engine.addEffect("closing", "C"));
+        EngineTestEffect* later = addTestEffect(engine);
+        engine.run();
+        EXPECT_FALSE(effect->reachedEnd);
+        EXPECT_FALSE(effect->isSetUp());
+        EXPECT_EQ(later->setups, 0);
+        EXPECT_TRUE(later->frameTimes.empty());
+        EXPECT_TRUE(engine.mLoading);
+    }
+    // Scripts that were read are saved all the same.
+    EXPECT_TRUE(dir.exists("script/closing.C.xml"));
+    EXPECT_TRUE(dir.exists("script/test.Bars.xml"));
+}
+
+// An engine with a real window but no run, for drawing its screens directly.
+struct EngineScreen : ::testing::Test {
+    TempDir dir;
+    TestEngine engine{true};
+
+    EngineScreen()
+    {
+        engine.mNoSound = true;
+        engine.attachDisplay(400, 300);
+        zolvane::test::pinGLDriver();
+    }
+};
+
+TEST_F(EngineScreen, LoadingRingsFillFromTheLeftClockwise)
+{
+    engine.mFade = 1.0f;
+    engine.mProgress = 0.5f;
+    engine.drawLoadingScreen();
+    PixelReader pixels(400, 300);
+    savePicture(pixels, "loading_half.png");
+
+    // The brightest red along a ray of a ring, around its glowing radius (the angle clockwise
+    // from the top): the inner colour is exact only at the radius itself.
+    auto peak = [](const PixelReader& picture, int ring, float angle) {
+        const float centre = (ring - 1) * 0.26f;
+        const float radius = ring == 1 ? 0.2f : 0.14f;
+        float best = 0.0f;
+        for (float r = radius * 0.9f; r <= radius * 1.1f; r += radius * 0.01f) {
+            const float x = centre + std::sin(angle) * r * 0.75f;
+            const float y = std::cos(angle) * r;
+            const int px = static_cast<int>((x + 1.0f) * 200.0f);
+            const int py = static_cast<int>((1.0f - y) * 150.0f);
+            best = std::max(best, picture.at(px, py).x);
+        }
+        return best;
+    };
+    const float degrees = 3.1415927f / 180.0f;
+    // Lit side rings glow at 0.2, unlit rings at 0.1; sides facing the middle ring are left out,
+    // where the glows add up.
+    for (float angle : {0.0f, 180.0f, 270.0f})
+        EXPECT_NEAR(peak(pixels, 0, angle * degrees), 0.2f, 0.03f) << "left ring at " << angle;
+    for (float angle : {0.0f, 180.0f})
+        EXPECT_NEAR(peak(pixels, 1, angle * degrees), 0.1f, 0.03f) << "middle ring at " << angle;
+    for (float angle : {20.0f, 90.0f, 160.0f})
+        EXPECT_NEAR(peak(pixels, 2, angle * degrees), 0.2f, 0.03f) << "right ring at " << angle;
+    for (float angle : {200.0f, 340.0f})
+        EXPECT_LT(peak(pixels, 2, angle * degrees), 0.15f) << "right ring at " << angle;
+    // Inside a ring nothing is drawn.
+    EXPECT_LT(pixels.at(200 - 52, 150).x, 0.05f);
+
+    engine.mProgress = 1.0f;
+    engine.drawLoadingScreen();
+    PixelReader full(400, 300);
+    savePicture(full, "loading_full.png");
+    EXPECT_NEAR(peak(full, 1, 0.0f), 1.0f, 0.06f);
+    EXPECT_NEAR(peak(full, 1, 200.0f * degrees), 1.0f, 0.06f);
+    EXPECT_NEAR(peak(full, 2, 90.0f * degrees), 0.2f, 0.03f);
+}
+
+// The time bar over a grey window.
+PixelReader drawTimeBar(TestEngine& engine, int location, float length, float start, float musicTime)
+{
+    engine.mOsdLocation = location;
+    engine.mLength = length;
+    engine.mStart = start;
+    engine.mMusicTime = musicTime;
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    engine.drawOsd();
+    return PixelReader(400, 300);
+}
+
+TEST_F(EngineScreen, TimeBarShowsTheStartAndTheMusicTime)
+{
+    const PixelReader pixels = drawTimeBar(engine, 1, 100.0f, 50.0f, 25.0f);
+    savePicture(pixels, "timebar.png");
+
+    const int row = 150;
+    // Bar: grey darkened by 60 % black.
+    EXPECT_NEAR(pixels.at(100, row).x, 0.2f, 0.03f);
+    EXPECT_NEAR(pixels.at(100, row - 20).x, 0.5f, 0.03f);
+    // Start marker from x = 0.0 (pixel 200), music time marker from x = -0.49 (pixel 102).
+    const zolvane::kelmora::Vector4f start = pixels.at(200, row);
+    EXPECT_NEAR(start.y, 0.68f, 0.04f);
+    EXPECT_NEAR(start.x, 0.08f, 0.04f);
+    const zolvane::kelmora::Vector4f now = pixels.at(102, row);
+    EXPECT_NEAR(now.x, 0.84f, 0.04f);
+    EXPECT_NEAR(pixels.at(106, row).x, 0.2f, 0.03f);
+}
+
+TEST_F(EngineScreen, TimeBarWithoutALengthDrawsNoMarkers)
+{
+    const PixelReader pixels = drawTimeBar(engine, 2, 0.0f, 5.0f, 3.0f);
+    const int row = static_cast<int>((1.0f + 0.9313726f) * 150.0f);
+    for (int x = 5; x < 395; ++x)
+        ASSERT_NEAR(pixels.at(x, row).y, 0.2f, 0.03f) << x;
+}
+
+} // namespace

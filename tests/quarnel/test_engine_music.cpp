@@ -1,0 +1,166 @@
+// The engine with its music playing on SDL's dummy driver: the music as the clock, seeking,
+// pausing, muting, and what happens when the music ends.
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "dis_keys.h"
+#include "ts_sound_writer.h"
+#include "ts_temp_dir.h"
+
+using zolvane::test::keyEvent;
+using zolvane::test::makeSound;
+using zolvane::test::ScopedWorkingDirectory;
+using zolvane::test::SoundFormat;
+using zolvane::test::SoundSpec;
+using zolvane::test::TempDir;
+using zolvane::test::TestEngine;
+
+namespace {
+
+template <typename Condition>
+bool waitFor(Condition condition, double seconds = 5.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A working directory with a setup that plays "tune.wav" of the given length.
+struct MusicRun : ::testing::Test {
+    TempDir dir;
+    ScopedWorkingDirectory cwd{dir.path()};
+
+    // No sound card is needed, only a device that consumes the samples.
+    MusicRun() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+
+    void writeSetup(float seconds, const std::string& extra = std::string())
+    {
+        SoundSpec spec;
+        spec.format = SoundFormat::WAV;
+        spec.sampleRate = 8000;
+        spec.frames = static_cast<int>(seconds * 8000.0f);
+        dir.write("tune.wav", makeSound(spec));
+        dir.write("setup.xml", "<demo><music filename=\"tune.wav\"/>" + extra + "</demo>");
+    }
+    // Opens the music as run does, and starts it.
+    static void start(TestEngine& engine)
+    {
+        engine.setup(-1.0f);
+        engine.attachDisplay();
+        engine.openMusic(engine.mMusicFile);
+        ASSERT_FALSE(engine.mNoSound);
+        engine.mMusic.play();
+        engine.mLength = engine.mMusic.getLength();
+    }
+};
+
+TEST_F(MusicRun, MusicIsTheClockAndItsLengthTheDemosLength)
+{
+    writeSetup(2.0f);
+    TestEngine engine;
+    start(engine);
+    EXPECT_FLOAT_EQ(engine.getLength(), 2.0f);
+    ASSERT_TRUE(waitFor([&] { return engine.mMusic.getPosition() > 0.05f; }));
+    engine.onDraw();
+    EXPECT_GT(engine.mMusicTime, 0.05f);
+    EXPECT_LE(engine.mMusicTime, engine.mMusic.getPosition());
+}
+
+TEST_F(MusicRun, SeekPositionsTheMusicAndTheStepStartsThere)
+{
+    writeSetup(2.0f);
+    TestEngine engine;
+    start(engine);
+    engine.seek(1.5f);
+    EXPECT_NEAR(engine.mMusic.getPosition(), 1.5f, 0.05f);
+    EXPECT_NEAR(engine.mLastTime, 1.5f, 0.05f);
+    std::vector<zolvane::test::PassCall> calls;
+    engine.addRecording("E", 0.0f, 10.0f, &calls);
+    engine.onDraw();
+    ASSERT_EQ(calls.size(), 8u);
+    // The timer was set to the position read back: the step is that distance, close to 0.
+    EXPECT_NEAR(calls[0].step, 0.0f, 0.25f);
+
+    // A seek past the end is capped at the music's length.
+    engine.seek(30.0f);
+    EXPECT_NEAR(engine.mMusic.getPosition(), 2.0f, 0.01f);
+    EXPECT_NEAR(engine.mOsdShownAt, 2.0f, 0.01f);
+}
+
+TEST_F(MusicRun, SpaceStopsAndResumesTheMusicAndMMutesIt)
+{
+    writeSetup(2.0f);
+    TestEngine engine;
+    start(engine);
+    const zolvane::display::KeyEvent space = keyEvent(zolvane::display::KEY_SPACE);
+    engine.onKeyDown(&space);
+    const float held = engine.mMusic.getPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FLOAT_EQ(engine.mMusic.getPosition(), held);
+    EXPECT_FALSE(engine.mMusic.isFinished());
+    engine.onDraw(); // a paused music is no end
+    engine.onKeyDown(&space);
+    ASSERT_TRUE(waitFor([&] { return engine.mMusic.getPosition() > held; }));
+
+    const zolvane::display::KeyEvent m = keyEvent('M');
+    engine.onKeyDown(&m);
+    EXPECT_TRUE(engine.mMuted);
+}
+
+TEST_F(MusicRun, EndWithLoopingRewindsTheMusic)
+{
+    writeSetup(0.5f, "<time loop=\"on\"/>");
+    TestEngine engine;
+    start(engine);
+    ASSERT_TRUE(waitFor([&] { return engine.mMusic.isFinished(); }));
+    engine.onDraw();
+    // Back at the start (the device may have taken one more block since).
+    EXPECT_LT(engine.mMusic.getPosition(), 0.4f);
+}
+
+TEST_F(MusicRun, EndWithoutLoopingEndsTheProcessAndSavesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeSetup(0.1f);
+    dir.write("setup.local.xml", "<demo><music filename=\"tune.wav\"/></demo>");
+    const std::string before = dir.read("setup.local.xml");
+    EXPECT_EXIT(
+        {
+            TestEngine engine;
+            start(engine);
+            engine.mStart = 42.0f;
+            if (!waitFor([&] { return engine.mMusic.isFinished(); }))
+                std::_Exit(3);
+            engine.onDraw();
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("setup.local.xml"), before);
+}
+
+TEST_F(MusicRun, UnplayableMusicRunsSilently)
+{
+    dir.write("tune.wav", "not a sound at all");
+    dir.write("setup.xml", "<demo><music filename=\"tune.wav\"/></demo>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    testing::internal::CaptureStdout();
+    engine.openMusic(engine.mMusicFile);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(engine.mNoSound);
+    engine.attachDisplay();
+    engine.seek(3.0f);
+    engine.onDraw();
+    EXPECT_FLOAT_EQ(engine.getTime(), 3.0f);
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+// The editor window without drawing: the layout's controls, timeline sizing, ruler markers,
+// frame statistics, Tab, the picker's OK button and the joystick's pause and scrubbing.
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dis_keys.h"
+#include "qrn_gui.h"
+#include "ts_exception.h"
+#include "ts_gui.h"
+#include "ts_scripted_joystick.h"
+#include "ts_temp_dir.h"
+#include "vlr_ruler.h"
+#include "vlr_stat.h"
+
+namespace fs = std::filesystem;
+using zolvane::quarnel::Gui;
+using zolvane::test::captureStdout;
+using zolvane::test::exceptionMessage;
+using zolvane::test::ScopedWorkingDirectory;
+using zolvane::test::ScriptedJoystick;
+using zolvane::test::TempDir;
+using zolvane::test::TestEngine;
+
+namespace {
+
+// Every control the editor needs, and nothing else.
+std::string minimalLayout(const std::string& renamed = std::string())
+{
+    auto id = [&](const char* name) { return std::string(name) == renamed ? std::string("other") : std::string(name); };
+    return "<velloria><workspace id=\"" + id("workspace") +
+           "\"><child>"
+           "<window id=\"" +
+           id("main_window") +
+           "\"><area x=\"0\" y=\"400\" width=\"800\" height=\"200\"/><child>"
+           "<scrollbars id=\"" +
+           id("main_scrollbars_horisontal") +
+           "\" direction=\"horisontal\"><child>"
+           "<ruler id=\"" +
+           id("main_ruler") + "\"><area width=\"10\" height=\"10\"/><child><container id=\"" + id("main_body") +
+           "\"><area width=\"10\" height=\"10\"/><child><layoutstack id=\"" +
+           id("effects") +
+           "\"/></child></container></child></ruler>"
+           "</child></scrollbars></child></window>"
+           "<panel id=\"" +
+           id("fps") + "\"><area x=\"0\" y=\"0\" width=\"100\" height=\"50\"/><child><stat id=\"" + id("main_stat") +
+           "\"/></child></panel>"
+           "<window id=\"" +
+           id("picker_window") + "\" hidden=\"true\"><child><colorchooser id=\"" + id("picker") +
+           "\"/><button id=\"" + id("picker_ok") +
+           "\"/></child></window>"
+           "</child></workspace></velloria>";
+}
+
+struct EditorFixture : ::testing::Test {
+    TempDir dir;
+    ScopedWorkingDirectory cwd{dir.path()};
+    TestEngine engine;
+    zolvane::test::FakeDisplay* fake = nullptr;
+    Gui* gui = nullptr; // the engine's, as after a run
+
+    EditorFixture()
+    {
+        dir.write("fonthelvete2.png", zolvane::test::makeTestFontPng());
+        engine.getArchives().addArchive(dir.path());
+        engine.mNoSound = true;
+        fake = engine.attachDisplay(800, 600);
+    }
+    void build(const std::string& layout = minimalLayout())
+    {
+        dir.write("layout.xml", layout);
+        delete engine.mGui;
+        gui = engine.mGui = new Gui(fake, &engine);
+        gui->setDisplay(fake);
+        gui->init();
+    }
+    zolvane::velloria::Control* find(const std::string& id) { return gui->getVelloria().findControl(id); }
+    // One frame of the engine and the editor, without drawing the GUI.
+    void frame()
+    {
+        engine.onDraw();
+        gui->onDraw();
+    }
+};
+
+using Editor = EditorFixture;
+
+TEST_F(Editor, EveryMissingControlIsNamed)
+{
+    for (const char* id : Gui::kRequiredControls) {
+        dir.write("layout.xml", minimalLayout(id));
+        Gui editor(fake, &engine);
+        const std::string message = exceptionMessage([&] { editor.init(); });
+        EXPECT_NE(message.find(std::string("'") + id + "'"), std::string::npos) << message;
+    }
+}
+
+TEST_F(Editor, ControlsOfTheWrongKindAreNamed)
+{
+    std::string layout = minimalLayout();
+    layout.replace(layout.find("<stat id=\"main_stat\"/>"), 22, "<frame id=\"main_stat\"/>");
+    dir.write("layout.xml", layout);
+    Gui editor(fake, &engine);
+    EXPECT_NE(exceptionMessage([&] { editor.init(); }).find("'main_stat'"), std::string::npos);
+}
+
+TEST_F(Editor, MissingWorkspaceIdIsOnlySkippedByTab)
+{
+    build(minimalLayout("workspace"));
+    const zolvane::display::KeyEvent tab = zolvane::test::keyEvent(zolvane::display::KEY_TAB);
+    EXPECT_EQ(captureStdout([&] { gui->onKeyDown(&tab); }), "key tab\n");
+}
+
+TEST_F(Editor, TimelineIsTenPixelsPerSecondOfTheDemo)
+{
+    struct Case {
+        float length;
+        float width;
+    };
+    const Case cases[] = {{500.0f, 5011.0f}, {60.0f, 611.0f}};
+    for (const Case& c : cases) {
+        engine.mLength = c.length;
+        build();
+        const float height = find("main_scrollbars_horisontal")->getArea().getHeight();
+        EXPECT_GT(height, 0.0f);
+        EXPECT_TRUE(zolvane::test::rectIs(find("main_ruler")->getArea(), 0.0f, 0.0f, c.width, height));
+        EXPECT_TRUE(zolvane::test::rectIs(find("main_body")->getArea(), 0.0f, 0.0f, c.width, 3000.0f));
+    }
+    EXPECT_FLOAT_EQ(Gui::timelineWidth(500.0f), 5011.0f);
+}
+
+TEST_F(Editor, RulerMarkersFollowTheStartAndTheTime)
+{
+    build();
+    engine.mStart = 10.0f;
+    engine.seek(12.3f);
+    frame();
+    auto* ruler = dynamic_cast<zolvane::velloria::Ruler*>(find("main_ruler"));
+    EXPECT_FLOAT_EQ(ruler->getMarker1(), 100.0f);
+    EXPECT_FLOAT_EQ(ruler->getMarker2(), 123.0f);
+}
+
+TEST_F(Editor, FrameTimesAreAveragedOverAtLeastATenthOfASecond)
+{
+    build();
+    auto* stat = dynamic_cast<zolvane::velloria::Stat*>(find("main_stat"));
+    const std::string before = find("fps")->getCaption();
+    fake->setTime(1.0f); // the graph's period is over, so the sample becomes its newest entry
+    gui->setRenderTime(0.0f);
+    gui->onDraw(); // counts, adds nothing
+    gui->setRenderTime(2.0f);
+    gui->onDraw(); // as does a frame of a second or more
+    gui->setRenderTime(0.02f);
+    for (int i = 0; i < 4; ++i) {
+        gui->onDraw();
+        EXPECT_EQ(find("fps")->getCaption(), before);
+    }
+    gui->onDraw(); // 100 ms is not more than 100 ms
+    EXPECT_EQ(find("fps")->getCaption(), before);
+    gui->onDraw();
+    EXPECT_EQ(find("fps")->getCaption(), "Speed: 15.00ms (67 fps)"); // 120 ms over 8 frames
+    EXPECT_FLOAT_EQ(stat->getEntry(0), 15.0f);
+
+    for (int i = 0; i < 6; ++i)
+        gui->onDraw();
+    EXPECT_EQ(find("fps")->getCaption(), "Speed: 20.00ms (50 fps)");
+}
+
+TEST_F(Editor, TabShowsAndHidesTheWorkspace)
+{
+    build();
+    zolvane::velloria::Control* workspace = find("workspace");
+    const bool visible = workspace->isVisible();
+    const zolvane::display::KeyEvent tab = zolvane::test::keyEvent(zolvane::display::KEY_TAB);
+    const zolvane::display::KeyEvent other = zolvane::test::keyEvent('T');
+    EXPECT_EQ(gui->onKeyDown(&tab), 0);
+    EXPECT_NE(workspace->isVisible(), visible);
+    EXPECT_EQ(gui->onKeyDown(&other), 0);
+    EXPECT_NE(workspace->isVisible(), visible);
+    std::string printed = captureStdout([&] { gui->onKeyDown(&tab); });
+    EXPECT_EQ(printed, "key tab\n");
+    EXPECT_EQ(workspace->isVisible(), visible);
+}
+
+TEST_F(Editor, PickerOkHidesThePickerWindow)
+{
+    build();
+    zolvane::velloria::Control* window = find("picker_window");
+    window->setVisible(true);
+    gui->onCallback(find("picker"), 4);
+    EXPECT_TRUE(window->isVisible());
+    gui->onCallback(find("picker_ok"), 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Editor, ScrollbarsNotificationFitsTheRulerToTheirHeight)
+{
+    build();
+    zolvane::velloria::Control* scrollbars = find("main_scrollbars_horisontal");
+    zolvane::velloria::Control* ruler = find("main_ruler");
+    ruler->setArea(0.0f, 0.0f, 777.0f, 5.0f);
+    gui->onCallback(scrollbars, 10);
+    EXPECT_TRUE(zolvane::test::rectIs(ruler->getArea(), 0.0f, 0.0f, 777.0f, scrollbars->getArea().getHeight()));
+}
+
+struct JoystickFixture : EditorFixture {
+    ScriptedJoystick joystick;
+    JoystickFixture()
+    {
+        joystick.plug(2);
+        fake->setJoystickSource(&joystick);
+    }
+    ~JoystickFixture() override { fake->setJoystickSource(nullptr); }
+};
+
+using EditorJoystick = JoystickFixture;
+
+TEST_F(EditorJoystick, FirstPresentJoystickIsUsed)
+{
+    build();
+    EXPECT_EQ(gui->getJoystick(), 2);
+}
+
+TEST_F(EditorJoystick, ScrubbingMovesATenthOfASecondPerFrame)
+{
+    build();
+    engine.seek(5.0f);
+    frame();
+    joystick.setButton(5, true);
+    joystick.setAxis(11, 1.0f);
+    for (int i = 1; i <= 3; ++i) {
+        frame();
+        engine.onDraw();
+        EXPECT_NEAR(engine.getTime(), 5.0f + 0.1f * i, 1e-5f) << i;
+    }
+    joystick.setButton(5, false);
+    joystick.setButton(7, true);
+    joystick.setAxis(9, 1.0f);
+    joystick.setAxis(11, 0.5f);
+    frame();
+    engine.onDraw();
+    EXPECT_NEAR(engine.getTime(), 5.25f, 1e-5f);
+    joystick.releaseAll();
+    frame();
+    engine.onDraw();
+    EXPECT_NEAR(engine.getTime(), 5.25f, 1e-5f);
+}
+
+TEST_F(EditorJoystick, ButtonZeroPausesOncePerPress)
+{
+    build();
+    engine.seek(3.0f);
+    frame();
+    joystick.setButton(0, true);
+    frame(); // the editor sees the press
+    EXPECT_TRUE(gui->isPauseRequested());
+    frame(); // the engine turns it into Space; the editor sees the button still held
+    EXPECT_TRUE(engine.mPaused);
+    EXPECT_FALSE(gui->isPauseRequested());
+    frame();
+    EXPECT_TRUE(engine.mPaused);
+    joystick.setButton(0, false);
+    frame();
+    joystick.setButton(0, true);
+    frame();
+    frame();
+    EXPECT_FALSE(engine.mPaused);
+}
+
+TEST_F(Editor, WithoutJoystickNothingHappens)
+{
+    build();
+    EXPECT_EQ(gui->getJoystick(), -1);
+    engine.seek(2.0f);
+    frame();
+    frame();
+    EXPECT_FLOAT_EQ(engine.getTime(), 2.0f);
+    EXPECT_FALSE(gui->isPauseRequested());
+}
+
+TEST_F(Editor, DataLayoutHasEverythingTheEditorNeeds)
+{
+    for (const char* name : {"layout.xml", "style.xml"})
+        fs::copy_file(fs::path(ZOLVANE_DATA_DIR) / name, fs::path(dir.path()) / name,
+                      fs::copy_options::overwrite_existing);
+    build(dir.read("layout.xml"));
+    EXPECT_FALSE(find("workspace")->isVisible()); // the editor starts hidden: Tab shows it
+    EXPECT_FALSE(find("picker_window")->isVisible());
+}
+
+} // namespace

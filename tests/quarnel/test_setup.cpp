@@ -1,0 +1,455 @@
+// The setup file: which file is read, every tag with its defaults, the frame writer, the
+// write-back of "setup.local.xml" at a normal exit, and a run without a window.
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "am_videofile.h"
+#include "ts_exception.h"
+#include "ts_log_capture.h"
+#include "ts_temp_dir.h"
+
+using zolvane::test::exceptionMessage;
+using zolvane::test::LogCapture;
+using zolvane::test::ScopedWorkingDirectory;
+using zolvane::test::TempDir;
+using zolvane::test::TestEngine;
+
+namespace {
+
+// An engine reading the setup from a fresh working directory.
+struct SetupFixture : ::testing::Test {
+    TempDir dir;
+    ScopedWorkingDirectory cwd{dir.path()};
+
+    void writeSetup(const std::string& children, const char* file = "setup.xml")
+    {
+        dir.write(file, std::string("<demo>\n") + children + "</demo>\n");
+    }
+};
+
+using SetupRead = SetupFixture;
+
+TEST_F(SetupRead, NeitherFileThrows)
+{
+    TestEngine engine;
+    EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), "[Quarnel] Could not load 'setup.[local.]xml'");
+    EXPECT_FALSE(engine.mLoaded);
+}
+
+TEST_F(SetupRead, LocalFileWinsAndTheOtherIsNotRead)
+{
+    writeSetup("<time start=\"1\"/>\n", "setup.local.xml");
+    dir.write("setup.xml", "this is no xml <<<");
+    TestEngine engine;
+    engine.setup(2.0f);
+    EXPECT_TRUE(engine.mLoaded);
+    EXPECT_FLOAT_EQ(engine.mStart, 1.0f);
+    EXPECT_FLOAT_EQ(engine.mAspect, 2.0f);
+}
+
+TEST_F(SetupRead, RootOtherThanDemoIsIgnored)
+{
+    dir.write("setup.xml", "<setup><time start=\"4\"/><display width=\"10\"/></setup>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_FALSE(engine.mLoaded);
+    EXPECT_FALSE(engine.mHasDisplay);
+    EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
+}
+
+TEST_F(SetupRead, MalformedFileThrowsTheParsersError)
+{
+    dir.write("setup.xml", "<demo><time start=\"1\"></demo>");
+    TestEngine engine;
+    EXPECT_NE(exceptionMessage([&] { engine.setup(-1.0f); }), "<no exception>");
+    EXPECT_FALSE(engine.mLoaded);
+}
+
+TEST_F(SetupRead, DefaultsWithoutAnyTag)
+{
+    writeSetup("");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_TRUE(engine.mLoaded);
+    EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
+    EXPECT_FLOAT_EQ(engine.mLength, 500.0f);
+    EXPECT_FALSE(engine.mLoop);
+    EXPECT_EQ(engine.mLoopMode, 0);
+    EXPECT_FALSE(engine.mHasDisplay);
+    EXPECT_TRUE(engine.mOsdShow);
+    EXPECT_EQ(engine.mOsdLocation, 0);
+    EXPECT_FLOAT_EQ(engine.mOsdDelay, 2.0f);
+    EXPECT_EQ(engine.mWriter, nullptr);
+    EXPECT_FALSE(engine.mNoSound);
+    EXPECT_FALSE(engine.mMuted);
+    EXPECT_FALSE(engine.mConsole);
+}
+
+TEST_F(SetupRead, TimeTags)
+{
+    writeSetup("<time start=\"3.5\" loop=\"on\" mode=\"vsync\" length=\"60\"/>\n"
+               "<time start=\"12.25\" loop=\"off\"/>\n");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_FLOAT_EQ(engine.mStart, 12.25f);
+    EXPECT_TRUE(engine.mLoop);            // a later "off" does not undo it
+    EXPECT_EQ(engine.mLoopMode, 0);       // the later tag has no mode
+    EXPECT_FLOAT_EQ(engine.mLength, 0.0f); // nor a length
+}
+
+TEST_F(SetupRead, DisplayTags)
+{
+    writeSetup("<display width=\"0x500\" height=\"720\" samples=\"4\" fullscreen=\"on\" title=\"A\"/>\n"
+               "<display height=\"600\" title=\"Demo\"/>\n");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_TRUE(engine.mHasDisplay);
+    EXPECT_EQ(engine.mWidth, 0);
+    EXPECT_EQ(engine.mHeight, 600);
+    EXPECT_EQ(engine.mSamples, 0);
+    EXPECT_TRUE(engine.mFullscreen);
+    EXPECT_EQ(engine.mTitle, "Demo");
+
+    TempDir other;
+    ScopedWorkingDirectory inOther(other.path());
+    other.write("setup.xml", "<demo><display width=\"0x500\" samples=\"010\"/></demo>");
+    TestEngine second;
+    second.setup(-1.0f);
+    EXPECT_EQ(second.mWidth, 0x500);
+    EXPECT_EQ(second.mSamples, 8); // base 0: octal
+    EXPECT_FALSE(second.mFullscreen);
+}
+
+TEST_F(SetupRead, OsdTags)
+{
+    struct Case {
+        const char* tag;
+        bool show;
+        int location;
+        float delay;
+    };
+    const Case cases[] = {
+        {"<osd show=\"on\" location=\"bottom\" delay=\"3.5\"/>", true, 2, 3.5f},
+        {"<osd location=\"middle\"/>", false, 1, 2.0f},
+        {"<osd show=\"yes\" location=\"left\" delay=\"0\"/>", false, 0, 2.0f},
+        {"<osd show=\"on\" delay=\"-1\"/>", true, 0, -1.0f},
+    };
+    for (const Case& c : cases) {
+        TempDir here;
+        ScopedWorkingDirectory inHere(here.path());
+        here.write("setup.xml", std::string("<demo>") + c.tag + "</demo>");
+        TestEngine engine;
+        engine.setup(-1.0f);
+        EXPECT_EQ(engine.mOsdShow, c.show) << c.tag;
+        EXPECT_EQ(engine.mOsdLocation, c.location) << c.tag;
+        EXPECT_FLOAT_EQ(engine.mOsdDelay, c.delay) << c.tag;
+    }
+}
+
+TEST_F(SetupRead, MusicAndLogTags)
+{
+    writeSetup("<music filename=\"tune.ogg\" mute=\"on\"/>\n<log console=\"on\"/>\n<log/>\n");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_EQ(engine.mMusicFile, "tune.ogg");
+    EXPECT_TRUE(engine.mMuted);
+    EXPECT_FALSE(engine.mNoSound);
+    EXPECT_FALSE(engine.mConsole); // every log tag sets it
+
+    TempDir other;
+    ScopedWorkingDirectory inOther(other.path());
+    other.write("setup.xml", "<demo><music mute=\"nosound\"/></demo>");
+    TestEngine silent;
+    silent.setup(-1.0f);
+    EXPECT_TRUE(silent.mNoSound);
+    EXPECT_FALSE(silent.mMuted);
+}
+
+TEST_F(SetupRead, ArchivesAreAskedAfterTheWorkingDirectory)
+{
+    dir.write("packs/a/only-in-a.txt", "a");
+    dir.write("packs/a/shared.txt", "from a");
+    dir.write("shared.txt", "from the working directory");
+    writeSetup("<archive path=\"packs/a/\"/>\n<archive path=\"nowhere.rar\"/>\n");
+    TestEngine engine;
+    LogCapture capture;
+    engine.setup(-1.0f);
+    EXPECT_TRUE(capture.contains("Quarnel: Adding archive: packs/a/"));
+    EXPECT_TRUE(capture.contains("nowhere.rar"));
+    zolvane::am::File only = engine.getArchives().readFile("only-in-a.txt");
+    ASSERT_FALSE(only.isNull());
+    zolvane::am::File shared = engine.getArchives().readFile("shared.txt");
+    ASSERT_FALSE(shared.isNull());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shared->getData()), shared->getSize()),
+              "from the working directory");
+}
+
+TEST_F(SetupRead, DumpTagMakesTheWriterAndSilencesTheMusic)
+{
+    struct Case {
+        const char* tag;
+        float fps;
+        int writerFps;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"<dump name=\"frames/shot.png\"/>", 60.0f, 60, "Dumping to 'frames/shot.png' (rate='60.000000'fps)"},
+        {"<dump name=\"shot.png\" fps=\"29.97\"/>", 29.97f, 29, "Dumping to 'shot.png' (rate='29.9"},
+    };
+    for (const Case& c : cases) {
+        TempDir here;
+        ScopedWorkingDirectory inHere(here.path());
+        here.write("setup.xml", std::string("<demo><music filename=\"tune.ogg\"/>") + c.tag + "</demo>");
+        TestEngine engine;
+        LogCapture capture;
+        engine.setup(-1.0f);
+        ASSERT_NE(engine.mWriter, nullptr) << c.tag;
+        EXPECT_EQ(engine.mWriter->getInfo().mFps, c.writerFps);
+        EXPECT_FLOAT_EQ(engine.mDumpFps, c.fps);
+        EXPECT_TRUE(engine.mNoSound);
+        EXPECT_TRUE(capture.contains(c.logged)) << c.tag;
+    }
+}
+
+TEST_F(SetupRead, DumpNamesWithoutPngAndRatesThatGoNowhereAreRefused)
+{
+    const char* tags[] = {"<dump/>", "<dump name=\"\"/>", "<dump name=\"movie.avi\"/>",
+                          "<dump name=\"a.png\" fps=\"0\"/>", "<dump name=\"a.png\" fps=\"-25\"/>",
+                          "<dump name=\"a.png\" fps=\"fast\"/>"};
+    for (const char* tag : tags) {
+        TempDir here;
+        ScopedWorkingDirectory inHere(here.path());
+        here.write("setup.xml", std::string("<demo>") + tag + "</demo>");
+        TestEngine engine;
+        EXPECT_NE(exceptionMessage([&] { engine.setup(-1.0f); }), "<no exception>") << tag;
+        EXPECT_FALSE(engine.mLoaded) << tag;
+    }
+}
+
+TEST_F(SetupRead, SecondSetupOnlyStoresTheAspect)
+{
+    writeSetup("<time start=\"5\"/>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    dir.write("setup.xml", "<demo><time start=\"9\"/></demo>");
+    engine.setup(1.5f);
+    EXPECT_FLOAT_EQ(engine.mStart, 5.0f);
+    EXPECT_FLOAT_EQ(engine.mAspect, 1.5f);
+}
+
+using SetupWriteBack = SetupFixture;
+
+TEST_F(SetupWriteBack, LocalFileIsUpdatedAsTheTableSays)
+{
+    dir.write("setup.local.xml", "<?xml version=\"1.0\"?>\n"
+                                 "<demo>\n"
+                                 "\t<!-- mine -->\n"
+                                 "\t<archive path=\"./\"/>\n"
+                                 "\t<display width=\"640\" height=\"480\" title=\"T\"/>\n"
+                                 "\t<display fullscreen=\"on\"/>\n"
+                                 "\t<music filename=\"a.ogg\" mute=\"on\"/>\n"
+                                 "\t<music mute=\"nosound\"/>\n"
+                                 "\t<osd location=\"middle\" show=\"on\"/>\n"
+                                 "\t<log/>\n"
+                                 "</demo>\n");
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        engine.mStart = 12.5f;
+        engine.mLength = 180.0f;
+        engine.mMuted = false;
+        engine.mOsdLocation = 2;
+        engine.mOsdDelay = 2.0f;
+        engine.mFullscreen = false;
+        engine.mConsole = true;
+    }
+    // The writer puts an empty line after the declaration.
+    EXPECT_EQ(dir.read("setup.local.xml"), "<?xml version=\"1.0\"?>\n"
+                                           "\n"
+                                           "<demo>\n"
+                                           "\t<time start=\"12.50\" length=\"180\" loop=\"off\"/>\n"
+                                           "\t<!-- mine -->\n"
+                                           "\t<archive path=\"./\"/>\n"
+                                           "\t<display width=\"640\" height=\"480\" title=\"T\" fullscreen=\"off\"/>\n"
+                                           "\t<display fullscreen=\"on\"/>\n"
+                                           "\t<music filename=\"a.ogg\" mute=\"off\"/>\n"
+                                           "\t<music mute=\"nosound\"/>\n"
+                                           "\t<osd location=\"bottom\" show=\"on\" delay=\"2.00\"/>\n"
+                                           "\t<log console=\"on\"/>\n"
+                                           "</demo>\n");
+    EXPECT_FALSE(dir.exists("setup.xml"));
+}
+
+TEST_F(SetupWriteBack, ExistingTimeTagKeepsItsPlaceAndMode)
+{
+    dir.write("setup.local.xml", "<demo>\n\t<display/>\n\t<time mode=\"vsync\" start=\"1\" loop=\"on\"/>\n"
+                                 "\t<time start=\"7\"/>\n</demo>\n");
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        engine.mStart = 0.0f;
+    }
+    EXPECT_EQ(dir.read("setup.local.xml"),
+              "<demo>\n\t<display fullscreen=\"off\"/>\n"
+              "\t<time mode=\"vsync\" start=\"0.00\" loop=\"on\" length=\"0\"/>\n\t<time start=\"7\"/>\n</demo>\n");
+}
+
+TEST_F(SetupWriteBack, SaveAndReloadGiveTheSameBytes)
+{
+    writeSetup("\t<time start=\"2.00\" length=\"60\" loop=\"on\"/>\n"
+               "\t<display width=\"1280\" height=\"720\" fullscreen=\"off\" title=\"Demo\"/>\n"
+               "\t<music filename=\"tune.ogg\" mute=\"on\"/>\n"
+               "\t<osd show=\"off\" location=\"top\" delay=\"4.50\"/>\n"
+               "\t<log console=\"off\"/>\n",
+               "setup.local.xml");
+    std::string first;
+    for (int round = 0; round < 3; ++round) {
+        {
+            TestEngine engine;
+            engine.setup(-1.0f);
+        }
+        if (round == 0)
+            first = dir.read("setup.local.xml");
+        else
+            EXPECT_EQ(dir.read("setup.local.xml"), first) << "round " << round;
+    }
+    EXPECT_NE(first.find("<time start=\"2.00\" length=\"60\" loop=\"on\"/>"), std::string::npos) << first;
+}
+
+TEST_F(SetupWriteBack, OnlyTheLocalFileIsWritten)
+{
+    const std::string text = "<demo><time start=\"1\"/></demo>";
+    dir.write("setup.xml", text);
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        engine.mStart = 30.0f;
+    }
+    EXPECT_EQ(dir.read("setup.xml"), text);
+    EXPECT_FALSE(dir.exists("setup.local.xml"));
+}
+
+TEST_F(SetupWriteBack, WrittenAtomicallyWithoutLeftovers)
+{
+    writeSetup("<time start=\"1\"/>", "setup.local.xml");
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+    }
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SetupWriteBack, FileSpoiltDuringTheRunIsLeftAlone)
+{
+    writeSetup("<time start=\"1\"/>", "setup.local.xml");
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        dir.write("setup.local.xml", "<demo><time");
+        LogCapture capture;
+    }
+    EXPECT_EQ(dir.read("setup.local.xml"), "<demo><time");
+}
+
+using SetupRun = SetupFixture;
+
+TEST_F(SetupRun, WithoutDisplayTagRunReturnsBeforeAnyWindowOrScript)
+{
+    writeSetup("<music mute=\"nosound\"/>");
+    dir.write("script/.keep", "");
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        engine.addRecording("Only", 0.0f, 10.0f);
+        engine.run();
+        EXPECT_EQ(engine.getDisplayGL(), nullptr);
+        EXPECT_EQ(engine.getGui(), nullptr);
+        EXPECT_FALSE(engine.getEffects()[0]->isScriptRead());
+    }
+    EXPECT_FALSE(dir.exists("script/recording.Only.xml"));
+}
+
+TEST_F(SetupRun, MissingMusicFileThrows)
+{
+    writeSetup("<music filename=\"gone.ogg\"/>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_EQ(exceptionMessage([&] { engine.run(); }), "Could not open the file 'gone.ogg'!");
+}
+
+TEST_F(SetupRun, OpenDisplayBuildsTheWindowMode)
+{
+    writeSetup("<display width=\"640\" height=\"360\" samples=\"4\" title=\"Demo\"/><time mode=\"vsync\"/>"
+               "<music mute=\"nosound\"/>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    engine.open();
+    zolvane::test::FakeDisplay* fake = engine.fake();
+    ASSERT_NE(fake, nullptr);
+    const zolvane::display::WindowMode mode = fake->getWindowMode();
+    EXPECT_EQ(mode.width, 640);
+    EXPECT_EQ(mode.height, 360);
+    EXPECT_EQ(mode.renderWidth, 640);
+    EXPECT_EQ(mode.title, "Demo");
+    EXPECT_EQ(mode.fsaaSamples, 4);
+    EXPECT_TRUE(mode.resizable);
+    EXPECT_EQ(mode.loopMode, 1);
+    EXPECT_EQ(fake->getArchive(), &engine.getArchives());
+    ASSERT_FALSE(fake->getListeners().empty());
+    EXPECT_EQ(fake->getListeners()[0], &engine);
+}
+
+TEST_F(SetupRun, DumpingRunsAtAFixedStepIntoOneSharedImage)
+{
+    writeSetup("<display width=\"320\" height=\"180\"/><dump name=\"f.png\" fps=\"25\"/>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    engine.open();
+    const zolvane::display::WindowMode mode = engine.fake()->getWindowMode();
+    EXPECT_EQ(mode.loopMode, 4);
+    EXPECT_FLOAT_EQ(mode.fps, 25.0f);
+    ASSERT_FALSE(engine.mDumpImage.isNull());
+    EXPECT_EQ(engine.mDumpImage->getWidth(), 320);
+    EXPECT_EQ(engine.mDumpImage->getHeight(), 180);
+    EXPECT_EQ(engine.mDumpImage.useCount(), 2); // the engine's and the writer's
+}
+
+TEST_F(SetupRun, DumpingWithAnOddWindowHeightIsRefusedBeforeTheWindowOpens)
+{
+    writeSetup("<display width=\"320\" height=\"181\"/><dump name=\"f.png\"/>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_EQ(exceptionMessage([&] { engine.open(); }),
+              "Quarnel::openDisplay; a frame dump needs an even window height (181)");
+    EXPECT_EQ(engine.getDisplayGL(), nullptr);
+}
+
+TEST_F(SetupRun, DumpedFramesFollowAResizedWindow)
+{
+    writeSetup("<display width=\"320\" height=\"180\"/><dump name=\"f.png\"/>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    engine.open();
+    engine.onDraw();
+    engine.fake()->resize(200, 101);
+    engine.onDraw();
+    auto* dumper = dynamic_cast<zolvane::am::VideoFileImageDumper*>(engine.mWriter);
+    ASSERT_NE(dumper, nullptr);
+    EXPECT_EQ(dumper->getCounter(), 2);
+    EXPECT_EQ(engine.mDumpImage->getWidth(), 200);
+    EXPECT_EQ(engine.mDumpImage->getHeight(), 101);
+    EXPECT_EQ(engine.mDumpImage.useCount(), 2);
+    EXPECT_TRUE(dir.exists("f.000000.png"));
+    EXPECT_TRUE(dir.exists("f.000001.png"));
+}
+
+} // namespace
