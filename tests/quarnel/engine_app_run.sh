@@ -31,13 +31,22 @@ start() {
         [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
         sleep 0.1
     done
-    window="$(xdotool search --pid "$pid" | head -n 1)"
-    [ -n "$window" ] || fail "no window"
+    # GLFW keeps a hidden helper window besides the real one: only a mapped window takes keys.
+    window=""
+    tries=0
+    while [ -z "$window" ]; do
+        window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
+        tries=$((tries + 1))
+        [ -n "$window" ] || [ "$tries" -lt 100 ] || fail "no window"
+        [ -n "$window" ] || sleep 0.1
+    done
 }
 
-# Sends keys to the window and waits for the program to end; its status is checked.
+# Types keys into the window and waits for the program to end; its status is checked.
+# The quitting key's release may find the window already closed, so xdotool's own status
+# says nothing: a key that did not arrive shows as a program that does not end.
 finish() {
-    xdotool key --window "$window" "$@"
+    xdotool key --window "$window" "$@" 2>/dev/null || true
     tries=0
     while kill -0 "$pid" 2>/dev/null; do
         tries=$((tries + 1))
