@@ -8,6 +8,7 @@
 #include <string>
 
 #include "vlr_events.h"
+#include "fuzz_input.h"
 #include "vlr_registry.h"
 #include "vlr_workspace.h"
 #include "xml_parser.h"
@@ -27,19 +28,6 @@ ControlRegistry& registry()
         registered = true;
     }
     return instance;
-}
-
-std::string take(const uint8_t*& data, size_t& size)
-{
-    std::string text;
-    while (size > 0) {
-        const char c = static_cast<char>(*data++);
-        --size;
-        if (c == '\0')
-            break;
-        text += c;
-    }
-    return text;
 }
 
 void styleAll(Control* control)
@@ -76,8 +64,8 @@ void route(Workspace& workspace, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     registry();
-    const std::string layout = take(data, size);
-    const std::string style = take(data, size);
+    const std::string layout = fuzz::takeText(data, size);
+    const std::string style = fuzz::takeText(data, size);
     try {
         xml::XmlParser document;
         document.parse(layout);

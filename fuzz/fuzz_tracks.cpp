@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qrn_camera.h"
+#include "fuzz_input.h"
 #include "qrn_color.h"
 #include "qrn_spline.h"
 #include "qrn_trigger.h"
@@ -22,19 +23,6 @@
 using namespace zolvane;
 
 namespace {
-
-std::string take(const uint8_t*& data, size_t& size)
-{
-    std::string text;
-    while (size > 0) {
-        const char c = static_cast<char>(*data++);
-        --size;
-        if (c == '\0')
-            break;
-        text += c;
-    }
-    return text;
-}
 
 // Every "plugin" tag goes to the track of its type.
 void loadAll(quarnel::PluginBase* const* tracks, int count, const std::string& script)
@@ -140,7 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string script = take(data, size);
+    const std::string script = fuzz::takeText(data, size);
     std::string saved;
     try {
         Box box;
