@@ -2,13 +2,14 @@
 // drawing (a) nothing, (b) 10,000 immediate-mode quads, (c) one indexed buffer of 100,000
 // vertices, (d) a screenshot into an image every frame. Prints each one's frame rate as a
 // ratio to (a) after the table.
+#include "bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,35 +120,6 @@ BENCHMARK(BM_FrameImmediateQuads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FrameIndexedBuffer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FrameScreenshot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Console table plus the time per frame of every run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.iterations > 0) {
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    // Frames per second of the measured run relative to the baseline's.
-    void printRatio(const char* what, const std::string& measured, const std::string& baseline) const
-    {
-        auto m = mTimes.find(measured);
-        auto b = mTimes.find(baseline);
-        if (m == mTimes.end() || b == mTimes.end() || m->second <= 0.0) {
-            return;
-        }
-        std::printf("ratio frames per second, %s to (a) nothing: %.3f (%s / %s)\n", what, b->second / m->second,
-                    measured.c_str(), baseline.c_str());
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,11 +145,17 @@ int main(int argc, char** argv)
     gDisplay->open(mode);
     gDisplay->setArchive(&archive);
 
-    RatioReporter reporter;
+    zolvane::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("(b) 10,000 immediate-mode quads", "BM_FrameImmediateQuads/real_time", "BM_FrameEmpty/real_time");
-    reporter.printRatio("(c) one 100k-vertex indexed buffer", "BM_FrameIndexedBuffer/real_time", "BM_FrameEmpty/real_time");
-    reporter.printRatio("(d) a screenshot into an image", "BM_FrameScreenshot/real_time", "BM_FrameEmpty/real_time");
+    // Frames per second of each run relative to (a): the baseline's time over the run's.
+    const auto printRatio = [&](const char* what, const std::string& measured, const std::string& baseline) {
+        if (reporter.seconds(measured) > 0.0)
+            std::printf("ratio frames per second, %s to (a) nothing: %.3f (%s / %s)\n", what,
+                        reporter.ratio(baseline, measured), measured.c_str(), baseline.c_str());
+    };
+    printRatio("(b) 10,000 immediate-mode quads", "BM_FrameImmediateQuads/real_time", "BM_FrameEmpty/real_time");
+    printRatio("(c) one 100k-vertex indexed buffer", "BM_FrameIndexedBuffer/real_time", "BM_FrameEmpty/real_time");
+    printRatio("(d) a screenshot into an image", "BM_FrameScreenshot/real_time", "BM_FrameEmpty/real_time");
     gDisplay.reset();
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,8 @@
 #include "am_videofile.h"
 #include "bench_png.h"
 
+#include "bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -171,32 +173,6 @@ BENCHMARK(BM_LibpngDumpSettings)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameDumper)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps the console output and remembers the time per frame of every run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                mSeconds[baseName(run.benchmark_name())] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    double seconds(const std::string& name) const
-    {
-        auto it = mSeconds.find(name);
-        return it == mSeconds.end() ? 0 : it->second;
-    }
-
-private:
-    // "BM_X/min_time:2.000" -> "BM_X"
-    static std::string baseName(const std::string& name) { return name.substr(0, name.find('/')); }
-
-    std::map<std::string, double> mSeconds;
-};
-
 double ratio(double a, double b)
 {
     return b > 0 ? a / b : 0;
@@ -208,7 +184,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     frames();
-    RatioReporter reporter;
+    zolvane::bench::TimingReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     double dumper = reporter.seconds("BM_FrameDumper");

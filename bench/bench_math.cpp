@@ -4,10 +4,11 @@
 #include "km_quat.h"
 #include "km_splinebase.h"
 
+#include "bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -119,41 +120,20 @@ BENCHMARK(BM_SplineLinearScan);
 BENCHMARK(BM_QuatRotate);
 BENCHMARK(BM_QuatSandwich);
 
-// Console table plus the time per iteration of every run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.iterations > 0)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatio(const char* what, const std::string& measured, const std::string& baseline) const
-    {
-        auto m = mTimes.find(measured);
-        auto b = mTimes.find(baseline);
-        if (m == mTimes.end() || b == mTimes.end() || b->second <= 0.0)
-            return;
-        std::printf("ratio %s: %.3f (%s / %s)\n", what, m->second / b->second, measured.c_str(),
-                    baseline.c_str());
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zolvane::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("spline getValue to linear scan", "BM_SplineGetValue", "BM_SplineLinearScan");
-    reporter.printRatio("quaternion rotate to sandwich product", "BM_QuatRotate", "BM_QuatSandwich");
+    const auto printRatio = [&](const char* what, const std::string& measured, const std::string& baseline) {
+        if (reporter.seconds(measured) > 0.0 && reporter.seconds(baseline) > 0.0)
+            std::printf("ratio %s: %.3f (%s / %s)\n", what, reporter.ratio(measured, baseline), measured.c_str(),
+                        baseline.c_str());
+    };
+    printRatio("spline getValue to linear scan", "BM_SplineGetValue", "BM_SplineLinearScan");
+    printRatio("quaternion rotate to sandwich product", "BM_QuatRotate", "BM_QuatSandwich");
     benchmark::Shutdown();
     return 0;
 }

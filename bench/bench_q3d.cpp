@@ -5,11 +5,12 @@
 #include "q3dgen_files.h"
 #include "q3dgen_shapes.h"
 
+#include "bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,41 +61,21 @@ void BM_Memcpy(benchmark::State& state)
 BENCHMARK(BM_ManagerLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-// Console table plus the time per iteration of every run, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime() / 1000.0; // seconds
-    }
-
-    void printSummary(double megabytes) const
-    {
-        auto load = mTimes.find("BM_ManagerLoad");
-        auto copy = mTimes.find("BM_Memcpy");
-        if (load == mTimes.end() || copy == mTimes.end() || copy->second <= 0.0 || load->second <= 0.0)
-            return;
-        std::printf("scene file: %.1f MB\n", megabytes);
-        std::printf("load: %.0f MB/s, memcpy: %.0f MB/s\n", megabytes / load->second, megabytes / copy->second);
-        std::printf("ratio scene load to memcpy: %.3f (BM_ManagerLoad / BM_Memcpy, goal at most 4)\n",
-                    load->second / copy->second);
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zolvane::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary(sceneBytes().size() / 1e6);
+    const double load = reporter.seconds("BM_ManagerLoad");
+    const double copy = reporter.seconds("BM_Memcpy");
+    if (load > 0.0 && copy > 0.0) {
+        const double megabytes = sceneBytes().size() / 1e6;
+        std::printf("scene file: %.1f MB\n", megabytes);
+        std::printf("load: %.0f MB/s, memcpy: %.0f MB/s\n", megabytes / load, megabytes / copy);
+        std::printf("ratio scene load to memcpy: %.3f (BM_ManagerLoad / BM_Memcpy, goal at most 4)\n", load / copy);
+    }
     benchmark::Shutdown();
     return 0;
 }

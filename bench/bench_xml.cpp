@@ -3,12 +3,13 @@
 // used libraries in the same run. Prints our time divided by theirs for parse and write.
 #include "xml_parser.h"
 
+#include "bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <tinyxml2.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -139,38 +140,6 @@ void writePugixml(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-// The console table, plus our time over each baseline's once every benchmark ran.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char* operation : {"parse", "write"})
-            for (const char* baseline : {"Tinyxml2", "Pugixml"})
-                printRatio(operation, baseline);
-    }
-
-private:
-    void printRatio(const std::string& operation, const std::string& baseline)
-    {
-        auto ours = mTimes.find(operation + "Ours");
-        auto theirs = mTimes.find(operation + baseline);
-        if (ours == mTimes.end() || theirs == mTimes.end() || theirs->second <= 0.0)
-            return;
-        std::printf("%s: ours / %s = %.2f\n", operation.c_str(), baseline.c_str(), ours->second / theirs->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 BENCHMARK(parseOurs)->Unit(benchmark::kMillisecond);
@@ -184,8 +153,13 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     std::printf("document: %zu bytes\n", document().size());
-    RatioReporter reporter;
+    zolvane::bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const std::string operation : {"parse", "write"})
+        for (const std::string baseline : {"Tinyxml2", "Pugixml"})
+            if (reporter.seconds(operation + "Ours") > 0.0 && reporter.seconds(operation + baseline) > 0.0)
+                std::printf("%s: ours / %s = %.2f\n", operation.c_str(), baseline.c_str(),
+                            reporter.ratio(operation + "Ours", operation + baseline));
     benchmark::Shutdown();
     return 0;
 }

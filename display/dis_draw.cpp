@@ -1,4 +1,5 @@
 #include "dis_draw.h"
+#include "km_angle.h"
 
 #include <GL/glew.h>
 
@@ -9,7 +10,7 @@ namespace zolvane::display {
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+using kelmora::kPi;
 const int kCircleSteps = 32;
 
 } // namespace

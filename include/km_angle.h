@@ -4,6 +4,8 @@
 namespace zolvane {
 namespace kelmora {
 
+constexpr float kPi = 3.14159265358979323846f;
+
 inline float degToRad(float degrees)
 {
     return degrees * 0.017453292f;

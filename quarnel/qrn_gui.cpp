@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dis_keys.h"
+#include "qrn_effect.h"
 #include "qrn_quarnel.h"
 #include "vlr_layoutstack.h"
 #include "vlr_ruler.h"
@@ -16,8 +17,7 @@ namespace {
 
 const char kLayoutFile[] = "layout.xml";
 
-// Timeline scale and the margin after the demo's end.
-constexpr float kPixelsPerSecond = 10.0f;
+// The margin after the demo's end on the timeline.
 constexpr float kTimelineMargin = 11.0f;
 constexpr float kBodyHeight = 3000.0f;
 
@@ -55,7 +55,7 @@ Gui::~Gui() = default;
 
 float Gui::timelineWidth(float length)
 {
-    return length * kPixelsPerSecond + kTimelineMargin;
+    return length * Effect::kPixelsPerSecond + kTimelineMargin;
 }
 
 velloria::Control* Gui::require(const std::string& id)
@@ -123,8 +123,8 @@ int Gui::onKeyDown(const display::KeyEvent* event)
 void Gui::onDraw()
 {
     if (mRuler != nullptr) {
-        mRuler->setMarker1(mEngine->getStart() * kPixelsPerSecond);
-        mRuler->setMarker2(mEngine->getTime() * kPixelsPerSecond);
+        mRuler->setMarker1(mEngine->getStart() * Effect::kPixelsPerSecond);
+        mRuler->setMarker2(mEngine->getTime() * Effect::kPixelsPerSecond);
     }
     updateStatistics();
     updateJoystick();

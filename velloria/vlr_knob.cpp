@@ -1,4 +1,5 @@
 #include "vlr_knob.h"
+#include "km_angle.h"
 
 #include <GL/glew.h>
 
@@ -15,10 +16,10 @@ namespace zolvane::velloria {
 using kelmora::Rectf;
 using kelmora::Vector2f;
 using kelmora::Vector4f;
+using kelmora::kPi;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 // The dial spans 2 pi - 2 radians from angle 1, leaving a gap of 2 radians at the bottom.
 constexpr float kFirstAngle = 1.0f;
 constexpr float kSweep = 4.2831855f;

@@ -1,4 +1,5 @@
 #include "vlr_render.h"
+#include "km_angle.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -17,9 +18,7 @@ using kelmora::Rectf;
 using kelmora::Vector2f;
 using kelmora::Vector4f;
 
-namespace {
-constexpr float kPi = 3.14159265358979323846f;
-}
+using kelmora::kPi;
 
 const Vector4f Render::NONE(0.0f, 0.0f, 0.0f, -1.0f);
 const Rectf Render::NO_CLIP(0.0f, 0.0f, 0.0f, -1.0f);
