@@ -1,0 +1,5 @@
+#include "zlv_commoneffect.h"
+
+CommonEffect::CommonEffect() : mCommon(nullptr) {}
+
+CommonEffect::~CommonEffect() = default;
