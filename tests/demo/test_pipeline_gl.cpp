@@ -14,7 +14,6 @@
 namespace {
 
 using zolvane::test::EffectGlTest;
-using PipelineGl = EffectGlTest;
 
 const kelmora::Vector3f kWhite(1.0f, 1.0f, 1.0f);
 
@@ -148,10 +147,23 @@ float brightness(const kelmora::Vector4f& pixel)
     return (pixel.x + pixel.y + pixel.z) / 3.0f;
 }
 
+// Common, Clear and one box scene behind them.
+class PipelineGl : public EffectGlTest {
+protected:
+    BoxScene* addScene(float clearStart = 0.0f, float clearEnd = 1000.0f)
+    {
+        addCommon();
+        clear = add(new Clear(), clearStart, clearEnd);
+        return add(new BoxScene());
+    }
+
+    Clear* clear = nullptr;
+};
+
 TEST_F(PipelineGl, SetUpMakesWindowSizedBuffersAndQuarterSizeGlowTargetsThatClamp)
 {
     addCommon();
-    Clear* clear = add(new Clear());
+    clear = add(new Clear());
     setupAll();
 
     struct Expect {
@@ -206,9 +218,7 @@ TEST_F(PipelineGl, SetUpMakesWindowSizedBuffersAndQuarterSizeGlowTargetsThatClam
 
 TEST_F(PipelineGl, LightBrightensTheBoxWhereItIsNearAndTheBackgroundStaysBlack)
 {
-    addCommon();
-    add(new Clear());
-    BoxScene* box = add(new BoxScene());
+    BoxScene* box = addScene();
     box->halfSize = kelmora::Vector3f(4.0f, 1.0f, 0.1f);
     box->colour = kelmora::Vector3f(0.2f, 0.2f, 0.2f);
     box->light = true;
@@ -250,9 +260,7 @@ TEST_F(PipelineGl, TheDemosLightsLightTheirScenesWithoutBlowingThemOut)
         // The picture's points around the origin, lit from 250 in front.
         {"zolvane", 300, 3, {0, 0, 400}, {0, 0, 0}, {60, 60, 1}, {0.5f, 0.5f, 0.5f}, {0, 0, 250}, 0.0f},
     };
-    addCommon();
-    add(new Clear());
-    BoxScene* box = add(new BoxScene());
+    BoxScene* box = addScene();
     setupAll();
     for (const Case& c : cases) {
         box->eye = c.eye;
@@ -275,9 +283,7 @@ TEST_F(PipelineGl, TheDemosLightsLightTheirScenesWithoutBlowingThemOut)
 
 TEST_F(PipelineGl, EmissiveShareShowsTheColourWithoutLight)
 {
-    addCommon();
-    add(new Clear());
-    BoxScene* box = add(new BoxScene());
+    BoxScene* box = addScene();
     box->colour = kelmora::Vector3f(0.6f, 0.4f, 0.2f);
     setupAll();
     for (float emissive : {0.0f, 0.5f, 1.0f}) {
@@ -292,9 +298,7 @@ TEST_F(PipelineGl, EmissiveShareShowsTheColourWithoutLight)
 
 TEST_F(PipelineGl, GlowSpreadsPastTheEdgeOfAGlowingBox)
 {
-    addCommon();
-    add(new Clear());
-    BoxScene* box = add(new BoxScene());
+    BoxScene* box = addScene();
     box->halfSize = kelmora::Vector3f(0.5f, 0.5f, 0.1f);
     box->colour = kelmora::Vector3f(1.0f, 0.5f, 0.25f);
     box->emissive = 1.0f;
@@ -316,9 +320,7 @@ TEST_F(PipelineGl, GlowSpreadsPastTheEdgeOfAGlowingBox)
 
 TEST_F(PipelineGl, InactiveClearLeavesGeometryInTheWindowAndDrawsNoComposite)
 {
-    addCommon();
-    add(new Clear(), 10.0f, 20.0f);
-    add(new BoxScene());
+    addScene(10.0f, 20.0f);
     setupAll();
 
     // Unlit and not emissive: the composite shows it black, the raw colour only without it.
@@ -330,9 +332,7 @@ TEST_F(PipelineGl, InactiveClearLeavesGeometryInTheWindowAndDrawsNoComposite)
 
 TEST_F(PipelineGl, CompositeLeavesItsStateWhateverTheEarlierPassesLeft)
 {
-    addCommon();
-    Clear* clear = add(new Clear());
-    add(new BoxScene());
+    addScene();
     StateProbe* probe = add(new StateProbe());
     setupAll();
     probe->setFbo(clear->getGeometryTarget());
@@ -358,7 +358,7 @@ TEST_F(PipelineGl, CompositeLeavesItsStateWhateverTheEarlierPassesLeft)
 TEST_F(PipelineGl, PassZeroChangesNoState)
 {
     addCommon();
-    Clear* clear = add(new Clear());
+    clear = add(new Clear());
     setupAll();
     renderFrame(1.0f);
     glEnable(GL_BLEND);
@@ -372,9 +372,7 @@ TEST_F(PipelineGl, PassZeroChangesNoState)
 
 TEST_F(PipelineGl, FlashWhitensTheCompositeAtItsStartAndChangesNothingAfterItsFlashes)
 {
-    addCommon();
-    add(new Clear());
-    BoxScene* box = add(new BoxScene());
+    BoxScene* box = addScene();
     box->emissive = 1.0f;
     Flash* flash = add(new Flash(), 0.0f, 100.0f);
     setupAll();
