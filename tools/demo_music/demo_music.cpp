@@ -155,7 +155,7 @@ int main(int argc, char** argv)
                      std::exp(-inHit * 30.0);
             const double riser = white - riserLow(white);
             riserPhase += 2.0 * kPi * (200.0 + 600.0 * done * done) / kRate;
-            value += done * done * (0.10 * riser + 0.05 * std::sin(riserPhase));
+            value += done * done * (0.07 * riser + 0.05 * std::sin(riserPhase));
         }
 
         // The last bars fade the pad out to silence.
