@@ -52,7 +52,14 @@ void Water::setup()
     mWaterShader = mDisplay->loadShader("water/shader", mVertexDef);
     mPillarShader = mDisplay->loadShader("cubes/shader", nullptr);
     std::vector<brunda::Mesh*> meshes;
-    loadMeshFromQ3D(mDisplay, "water/sphereish.q3d", mVertexDef, meshes, "");
+    try {
+        loadMeshFromQ3D(mDisplay, "water/sphereish.q3d", mVertexDef, meshes, "");
+    } catch (...) {
+        // The meshes uploaded before the failure have no other owner.
+        for (brunda::Mesh* mesh : meshes)
+            delete mesh;
+        throw;
+    }
     if (!meshes.empty())
         mSphere = meshes[0];
     // Only the first mesh is drawn; the rest would have no owner.
