@@ -1,9 +1,10 @@
 #include "dm_effect_gl.h"
+#include "dm_gl_state.h"
 
-#include <array>
 #include <string>
 
 #include "zlv_city.h"
+#include "zlv_clear.h"
 #include "zlv_terrain.h"
 #include "zlv_water.h"
 
@@ -13,37 +14,9 @@ using kelmora::Matrix4f;
 using kelmora::Vector3f;
 using kelmora::Vector4f;
 using zolvane::test::EffectGlTest;
+using zolvane::test::GlState;
 using zolvane::test::PixelReader;
 using MeshScenesGl = EffectGlTest;
-
-// The GL state an effect could leave behind.
-struct GlState {
-    std::array<GLboolean, 4> enabled;
-    GLint program;
-    GLint arrayBuffer;
-    GLint elementBuffer;
-    GLint frontFace;
-    std::array<GLfloat, 4> colour;
-
-    static GlState read()
-    {
-        GlState s;
-        const GLenum caps[4] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_TEXTURE_2D};
-        for (int i = 0; i < 4; ++i)
-            s.enabled[i] = glIsEnabled(caps[i]);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &s.elementBuffer);
-        glGetIntegerv(GL_FRONT_FACE, &s.frontFace);
-        glGetFloatv(GL_CURRENT_COLOR, s.colour.data());
-        return s;
-    }
-    bool operator==(const GlState& o) const
-    {
-        return enabled == o.enabled && program == o.program && arrayBuffer == o.arrayBuffer &&
-               elementBuffer == o.elementBuffer && frontFace == o.frontFace && colour == o.colour;
-    }
-};
 
 void applyScript(quarnel::Effect* effect, const std::string& tracks)
 {
@@ -160,8 +133,8 @@ TEST_F(MeshScenesGl, WaterDrawsTheBallWithTheFlowerAtItsPoleAndLeavesCullingOn)
     glDisable(GL_CULL_FACE);
     water->renderPass(2.0f, 0.016f, 0.002f, 4);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const GlState after = GlState::read();
-    EXPECT_TRUE(after.enabled[1]) << "face culling";
+    const GlState after = GlState::capture();
+    EXPECT_TRUE(after.cullFace);
     EXPECT_EQ(after.program, 0);
     EXPECT_EQ(after.arrayBuffer, 0);
     EXPECT_EQ(after.elementBuffer, 0);
@@ -200,6 +173,30 @@ TEST_F(WaterPillarGl, LiesFlatAtHeightZero)
     EXPECT_EQ(litPixels(renderPillar(0.0f, "water_pillar_flat")), 0);
 }
 
+TEST_F(MeshScenesGl, ThroughThePipelineTheEmissiveShareOfHallsAndWaterReachesTheWindow)
+{
+    addCommon();
+    add(new Clear());
+    City* city = add(new City());
+    Water* water = add(new Water());
+    applyScript(city, colourTrack("valv color", 0.9f, 0.6f, 0.3f) + valueTrack("valv emissive", 1.0f));
+    // Looking down -z from behind the row, the ball straight ahead beyond the halls.
+    applyScript(water, cameraTrack(Vector3f(0, 4, 160), 0, 0, 0, 1) + colourTrack("color", 0.0f, 0.3f, 0.7f) +
+                           colourTrack("color2", 1.0f, 0.8f, 0.2f) + valueTrack("flowerIntensity", 1.0f) +
+                           valueTrack("ringSize", 0.2f));
+    setupAll();
+    renderFrame(1.0f);
+    const PixelReader pixels = readPixels("pipeline_city_water");
+    EXPECT_GT(litPixels(pixels), kWidth * kHeight / 50);
+    EXPECT_FALSE(lit(pixels.at(2, 2)));
+    // The nearest hall stands below the middle in its own colour, the ball above it.
+    const Vector4f hall = pixels.at(kWidth / 2, kHeight * 3 / 4);
+    EXPECT_TRUE(lit(hall));
+    EXPECT_GT(hall.x, hall.z);
+    EXPECT_TRUE(lit(pixels.at(kWidth / 2, kHeight / 2 - 10)));
+    EXPECT_FALSE(lit(pixels.at(kWidth / 2, kHeight - 3)));
+}
+
 TEST_F(MeshScenesGl, PassesOtherThanFourLeaveTheGlStateAlone)
 {
     addCommon();
@@ -213,9 +210,9 @@ TEST_F(MeshScenesGl, PassesOtherThanFourLeaveTheGlStateAlone)
             glEnable(GL_BLEND);
             glDisable(GL_CULL_FACE);
             glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
-            const GlState before = GlState::read();
+            const GlState before = GlState::capture();
             effect->renderPass(1.0f, 0.016f, 0.001f, pass);
-            EXPECT_TRUE(GlState::read() == before) << effect->getName() << " pass " << pass;
+            EXPECT_TRUE(GlState::capture() == before) << effect->getName() << " pass " << pass;
         }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
