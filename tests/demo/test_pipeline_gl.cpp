@@ -1,4 +1,5 @@
 #include "dm_effect_gl.h"
+#include "dm_gl_state.h"
 
 #include <cmath>
 
@@ -14,6 +15,7 @@
 namespace {
 
 using zolvane::test::EffectGlTest;
+using zolvane::test::GlState;
 
 const kelmora::Vector3f kWhite(1.0f, 1.0f, 1.0f);
 
@@ -65,50 +67,6 @@ public:
 
 private:
     display::Shader* mShader = nullptr;
-};
-
-// The GL state the passes hand on to the effects behind them.
-struct GlState {
-    static GlState capture()
-    {
-        GlState s;
-        s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-        s.blend = glIsEnabled(GL_BLEND);
-        s.texture2d = glIsEnabled(GL_TEXTURE_2D);
-        s.cullFace = glIsEnabled(GL_CULL_FACE);
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &s.framebuffer);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
-        glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
-        glGetIntegerv(GL_VIEWPORT, s.viewport);
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColour);
-        glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
-        glGetFloatv(GL_MODELVIEW_MATRIX, s.modelView);
-        glGetFloatv(GL_CURRENT_COLOR, s.colour);
-        return s;
-    }
-
-    static bool isIdentity(const float* m)
-    {
-        for (int i = 0; i < 16; ++i)
-            if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f))
-                return false;
-        return true;
-    }
-
-    bool operator==(const GlState& o) const
-    {
-        auto same = [](const auto& a, const auto& b) { return std::equal(std::begin(a), std::end(a), std::begin(b)); };
-        return depthTest == o.depthTest && blend == o.blend && texture2d == o.texture2d && cullFace == o.cullFace &&
-               framebuffer == o.framebuffer && program == o.program && activeTexture == o.activeTexture &&
-               matrixMode == o.matrixMode && same(viewport, o.viewport) && same(clearColour, o.clearColour) &&
-               same(projection, o.projection) && same(modelView, o.modelView) && same(colour, o.colour);
-    }
-
-    GLboolean depthTest, blend, texture2d, cullFace;
-    GLint framebuffer, program, activeTexture, matrixMode;
-    GLint viewport[4];
-    GLfloat clearColour[4], projection[16], modelView[16], colour[4];
 };
 
 // Behind Clear: leaves hostile state in pass 6 and records what pass 7 hands on.
