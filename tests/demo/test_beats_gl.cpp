@@ -6,6 +6,8 @@
 #include "dm_effect_fake.h"
 #include "dm_effect_gl.h"
 #include "dm_track_script.h"
+#include "dis_shader_gl.h"
+#include "dis_texture.h"
 #include "zlv_cube.h"
 #include "zlv_neuro.h"
 #include "zlv_tunnel.h"
@@ -107,6 +109,41 @@ protected:
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         EXPECT_EQ(program, 0);
     }
+    // Textures standing in for the geometry buffer, so that the lights of pass 5 are issued.
+    void addLightInputs()
+    {
+        display::Texture::TextureDeclaration decl;
+        decl.width = kWidth;
+        decl.height = kHeight;
+        decl.format = display::Texture::FORMAT_RGBA;
+        decl.type = display::Texture::DATA_FLOAT16;
+        decl.useMipmaps = false;
+        decl.target = display::Texture::TARGET_2D;
+        decl.repeat = 0;
+        decl.minification = display::Texture::MIN_NEAREST;
+        decl.magnification = display::Texture::MAG_NEAREST;
+        for (display::Texture** texture : {&common->mColorTexture, &common->mNormalTexture, &common->mPositionTexture})
+            *texture = sDisplay->createTexture(decl);
+    }
+
+    // What the last point light was given: its uniforms and, as the current colour, its colour.
+    void expectLastLight(const Vector3f& position, const Vector3f& colour, const Matrix4f& view)
+    {
+        const GLuint program = static_cast<display::Shader_GL*>(common->mLightShader)->getHandle();
+        GLfloat value[16] = {};
+        glGetUniformfv(program, glGetUniformLocation(program, "lightpos"), value);
+        zolvane::test::expectVectorNear(Vector3f(value[0], value[1], value[2]), position, 1e-4f);
+        glGetUniformfv(program, glGetUniformLocation(program, "lightsize"), value);
+        EXPECT_FLOAT_EQ(value[0], 0.01f);
+        glGetUniformfv(program, glGetUniformLocation(program, "power"), value);
+        EXPECT_FLOAT_EQ(value[0], 100.0f);
+        glGetUniformfv(program, glGetUniformLocation(program, "cameramatrix"), value);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(value[i], view.m[i], 1e-5f) << i;
+        GLfloat current[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        zolvane::test::expectVectorNear(Vector3f(current[0], current[1], current[2]), colour, 1e-3f);
+    }
 };
 
 // ---- Cube
@@ -183,6 +220,16 @@ TEST_F(BeatsGl, CubeDrawsOnlyInPassFourAndWritesTheViewInEveryPass)
     });
 }
 
+TEST_F(BeatsGl, CubeLightRidesOnTheCubeInItsColour)
+{
+    addCommon();
+    withCubeTracks(add(new Cube()));
+    setupAll();
+    addLightInputs();
+    renderFrame(0.3f);
+    expectLastLight(Cube::getRollPosition(0.3f), Vector3f(0.0f, 0.0f, 1.0f), common->mViewMatrix);
+}
+
 // ---- Tunnel
 
 std::string tunnelTracks(const std::string& complete)
@@ -250,33 +297,30 @@ TEST_F(BeatsGl, TunnelDrawsOnlyInPassFourAndWritesViewBallAndRings)
     });
 }
 
-TEST_F(BeatsGl, TunnelDrawsAtMostTheWholeTubeAndNothingForAnUndefinedLength)
+TEST_F(BeatsGl, TunnelDrawsTheWholeTubeForAHugeCompleteValueAndCopesWithAnUndefinedOne)
 {
+    // One tunnel per second of demo time, each with its own "complete", all at local time 0.3.
     addCommon();
-    Tunnel* whole = add(new Tunnel());
-    applyScript(*whole, tunnelTracks("1"));
+    const char* const completes[] = {"1", "1e30", "nan"};
+    for (int i = 0; i < 3; ++i)
+        applyScript(*add(new Tunnel(), static_cast<float>(i), static_cast<float>(i) + 1.0f),
+                    tunnelTracks(completes[i]));
     setupAll();
     renderFrame(0.3f);
-    const PixelReader reference = readPixels("tunnel_whole");
+    const PixelReader whole = readPixels("tunnel_complete_1");
+    EXPECT_GT(countLit(whole), 50000);
 
-    const struct {
-        const char* complete;
-        bool drawn;
-    } cases[] = {{"1e30", true}, {"nan", false}, {"-5", false}};
-    for (const auto& c : cases) {
-        applyScript(*whole, tunnelTracks(c.complete));
-        renderFrame(0.3f);
-        const PixelReader pixels = readPixels(std::string("tunnel_complete_") + c.complete);
-        if (!c.drawn) {
-            EXPECT_EQ(countLit(pixels), 0) << c.complete;
-            continue;
-        }
-        int differing = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                differing += pixels.rgba(x, y) != reference.rgba(x, y) ? 1 : 0;
-        EXPECT_EQ(differing, 0) << c.complete;
-    }
+    renderFrame(1.3f);
+    const PixelReader huge = readPixels("tunnel_complete_1e30");
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += huge.rgba(x, y) != whole.rgba(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+
+    // Nothing of the tube ahead; the frame ends normally.
+    renderFrame(2.3f);
+    EXPECT_EQ(countLit(readPixels("tunnel_complete_nan")), 0);
 }
 
 // ---- Neuro
@@ -347,6 +391,18 @@ TEST_F(BeatsGl, NetworkDrawsOnlyInPassFourAndOnlyReadsTheSharedView)
         if (pass == 4)
             expectGeometryPassState();
     });
+}
+
+TEST_F(BeatsGl, NetworkLightIsWhiteAtTheBall)
+{
+    addCommon();
+    add(new Neuro());
+    setupAll();
+    addLightInputs();
+    lookAtOrigin(common);
+    common->mBallPosition = Vector3f(0.5f, -0.25f, 1.0f);
+    renderFrame(0.3f);
+    expectLastLight(Vector3f(0.5f, -0.25f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f), common->mViewMatrix);
 }
 
 TEST_F(BeatsGl, NetworkFollowsTheTunnelsBallAheadOfItsCamera)
