@@ -2,7 +2,9 @@
 
 #include "qrn_quarnel.h"
 #include "zlv_common.h"
+#include "zlv_clear.h"
 #include "zlv_commoneffect.h"
+#include "zlv_flash.h"
 
 namespace {
 
@@ -21,5 +23,7 @@ Common* addProgramme(quarnel::Quarnel& engine)
 {
     engine.registerEffect<Common>("common");
     Common* common = static_cast<Common*>(engine.addEffect("common", "Common"));
+    addEffect<Clear>(engine, "Clear", common);
+    addEffect<Flash>(engine, "Flash", common);
     return common;
 }

@@ -20,6 +20,8 @@ struct Entry {
 // The programme's order: the engine calls the effects in it in every pass.
 const std::vector<Entry> kProgramme = {
     {"common", "Common"},
+    {"Clear", "Clear"},
+    {"Flash", "Flash"},
 };
 
 TEST(ProgrammeTest, AddsEveryEffectOnceInOrderWiredToTheBlackboard)
