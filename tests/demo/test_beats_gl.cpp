@@ -8,6 +8,7 @@
 #include "dm_track_script.h"
 #include "dis_shader_gl.h"
 #include "dis_texture.h"
+#include "zlv_clear.h"
 #include "zlv_cube.h"
 #include "zlv_neuro.h"
 #include "zlv_tunnel.h"
@@ -420,6 +421,41 @@ TEST_F(BeatsGl, NetworkFollowsTheTunnelsBallAheadOfItsCamera)
     // Half of 8 units ahead, the network is near the middle of the tunnel's view.
     EXPECT_GT(count(pixels, magenta, 60, 30, 200, 170), 3000);
     EXPECT_EQ(count(pixels, magenta, 260, 0, 320, 180), 0);
+}
+
+// ---- Through the deferred pipeline
+
+float brightness(const Vector4f& p)
+{
+    return (p.x + p.y + p.z) / 3.0f;
+}
+
+TEST_F(BeatsGl, ScenesReachTheWindowThroughTheGeometryBufferLitByTheirLights)
+{
+    // The cube in the first second, the network in the tunnel in the second.
+    addCommon();
+    add(new Clear());
+    withCubeTracks(add(new Cube(), 0.0f, 1.0f));
+    Neuro* neuro = add(new Neuro(), 1.0f, 2.0f);
+    Tunnel* tunnel = add(new Tunnel(), 1.0f, 2.0f);
+    applyScript(*neuro, colorTrack("neutral color", 0.5f, 0.5f, 0.5f) + colorTrack("glow color", 0.5f, 0.5f, 0.5f) +
+                            valueTrack("width", "0.05"));
+    applyScript(*tunnel, tunnelTracks("1") + valueTrack("ball", "0.5"));
+    setupAll();
+
+    renderFrame(0.2f);
+    const PixelReader cube = readPixels("pipeline_cube");
+    // The cube shows in its colour (partly emissive) and its light brightens the floor below it
+    // more than the floor at the bottom corner of the strip.
+    EXPECT_GT(count(cube, [](const Vector4f& p) { return p.z > 0.5f && p.x < 0.3f; }, 130, 70, 190, 130), 500);
+    EXPECT_GT(brightness(cube.at(160, 150)), brightness(cube.at(120, 178)));
+    EXPECT_EQ(count(cube, [](const Vector4f& p) { return !isBlack(p); }, 0, 0, 320, 30), 0);
+
+    renderFrame(1.2f);
+    const PixelReader network = readPixels("pipeline_network");
+    EXPECT_GT(countLit(network), 30000);
+    // The white light at the ball lights the grey network more than the walls far from it.
+    EXPECT_GT(brightness(network.at(110, 100)), 0.3f);
 }
 
 } // namespace
