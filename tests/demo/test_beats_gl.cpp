@@ -7,7 +7,6 @@
 #include "dm_effect_gl.h"
 #include "dm_track_script.h"
 #include "dis_shader_gl.h"
-#include "dis_texture.h"
 #include "zlv_clear.h"
 #include "zlv_cube.h"
 #include "zlv_neuro.h"
@@ -110,23 +109,6 @@ protected:
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         EXPECT_EQ(program, 0);
     }
-    // Textures standing in for the geometry buffer, so that the lights of pass 5 are issued.
-    void addLightInputs()
-    {
-        display::Texture::TextureDeclaration decl;
-        decl.width = kWidth;
-        decl.height = kHeight;
-        decl.format = display::Texture::FORMAT_RGBA;
-        decl.type = display::Texture::DATA_FLOAT16;
-        decl.useMipmaps = false;
-        decl.target = display::Texture::TARGET_2D;
-        decl.repeat = 0;
-        decl.minification = display::Texture::MIN_NEAREST;
-        decl.magnification = display::Texture::MAG_NEAREST;
-        for (display::Texture** texture : {&common->mColorTexture, &common->mNormalTexture, &common->mPositionTexture})
-            *texture = sDisplay->createTexture(decl);
-    }
-
     // What the last point light was given: its uniforms and, as the current colour, its colour.
     void expectLastLight(const Vector3f& position, const Vector3f& colour, const Matrix4f& view)
     {
@@ -223,11 +205,14 @@ TEST_F(BeatsGl, CubeDrawsOnlyInPassFourAndWritesTheViewInEveryPass)
 
 TEST_F(BeatsGl, CubeLightRidesOnTheCubeInItsColour)
 {
+    // The pipeline's set-up makes the buffers a light needs; the light pass then runs alone,
+    // so nothing after it changes the current colour.
     addCommon();
-    withCubeTracks(add(new Cube()));
+    add(new Clear());
+    Cube* cube = withCubeTracks(add(new Cube()));
     setupAll();
-    addLightInputs();
     renderFrame(0.3f);
+    runPass(cube, 0.3f, 5);
     expectLastLight(Cube::getRollPosition(0.3f), Vector3f(0.0f, 0.0f, 1.0f), common->mViewMatrix);
 }
 
@@ -397,12 +382,12 @@ TEST_F(BeatsGl, NetworkDrawsOnlyInPassFourAndOnlyReadsTheSharedView)
 TEST_F(BeatsGl, NetworkLightIsWhiteAtTheBall)
 {
     addCommon();
-    add(new Neuro());
+    add(new Clear());
+    Neuro* neuro = add(new Neuro());
     setupAll();
-    addLightInputs();
     lookAtOrigin(common);
     common->mBallPosition = Vector3f(0.5f, -0.25f, 1.0f);
-    renderFrame(0.3f);
+    runPass(neuro, 0.3f, 5);
     expectLastLight(Vector3f(0.5f, -0.25f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f), common->mViewMatrix);
 }
 
