@@ -9,7 +9,7 @@
 #include "dis_shader.h"
 #include "km_quat.h"
 #include "zlv_common.h"
-#include "zlv_perspective.h"
+#include "zlv_projection.h"
 #include "zlv_uniforms.h"
 
 using kelmora::Matrix4f;
@@ -133,7 +133,7 @@ void Cube::writeView(float localTime)
 
 void Cube::renderPass(float localTime, float timeStep, float, int pass)
 {
-    const Matrix4f projection = getScenePerspective(mDisplay);
+    const Matrix4f projection = getSceneProjection(mDisplay);
     writeView(localTime);
 
     if (pass == 0) {

@@ -10,7 +10,7 @@
 #include "dis_shader.h"
 #include "km_quat.h"
 #include "zlv_common.h"
-#include "zlv_perspective.h"
+#include "zlv_projection.h"
 #include "zlv_random.h"
 #include "zlv_uniforms.h"
 
@@ -117,7 +117,7 @@ void Neuro::decayPulse(float timeStep)
 
 void Neuro::renderPass(float localTime, float timeStep, float, int pass)
 {
-    const Matrix4f projection = getScenePerspective(mDisplay);
+    const Matrix4f projection = getSceneProjection(mDisplay);
     if (pass == 4) {
         startPulse();
         drawGeometry(localTime, projection);

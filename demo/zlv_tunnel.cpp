@@ -9,7 +9,7 @@
 #include "dis_shader.h"
 #include "km_quat.h"
 #include "zlv_common.h"
-#include "zlv_perspective.h"
+#include "zlv_projection.h"
 #include "zlv_uniforms.h"
 
 using kelmora::Matrix4f;
@@ -162,7 +162,7 @@ void Tunnel::writeView(float localTime)
 
 void Tunnel::renderPass(float localTime, float timeStep, float, int pass)
 {
-    const Matrix4f projection = getScenePerspective(mDisplay);
+    const Matrix4f projection = getSceneProjection(mDisplay);
     writeView(localTime);
     if (pass != 4)
         return;

@@ -21,7 +21,13 @@ struct Entry {
 const std::vector<Entry> kProgramme = {
     {"common", "Common"},
     {"Clear", "Clear"},
+    {"Terrain", "Terrain"},
+    {"Cube", "Cube"},
+    {"City", "City"},
+    {"Water", "Water"},
     {"Flash", "Flash"},
+    {"Neuro", "Neuro"},
+    {"Tunnel", "Tunnel"},
 };
 
 TEST(ProgrammeTest, AddsEveryEffectOnceInOrderWiredToTheBlackboard)
