@@ -60,6 +60,12 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "\[error\]" "$work/out.txt" && fail "errors in the log"
+# A black 320x180 frame packs into less than 1.5 KB; a drawn scene takes several.
+drawn=0
+for frame in "$work"/frames/*.png; do
+    [ "$(wc -c < "$frame")" -gt 2000 ] && drawn=$((drawn + 1))
+done
+[ $((drawn * 10)) -ge $((frames * 9)) ] || fail "only $drawn of $frames frames show anything"
 if [ -n "${ZLV_TEST_PNG_DIR:-}" ]; then
     mkdir -p "$ZLV_TEST_PNG_DIR/demo"
     cp "$work"/frames/*.png "$ZLV_TEST_PNG_DIR/demo/"
