@@ -337,23 +337,27 @@ int main(int argc, char** argv)
     Script& end = scripts.emplace_back("End.End.xml", bar(32), kEnd);
     end.color("color", {{bar(32), 1.0, 1.0, 1.0}});
 
+    // The light sits in the middle of the network and roughly triples what it lights, so the
+    // network's colours stay dark; its near side, seen from the camera, lives on its emissive.
     Script& neuro = scripts.emplace_back("Neuro.Neuro.xml", bar(12), bar(20));
-    neuro.color("neutral color", {{bar(12), 0.35, 0.4, 0.5}, {bar(20), 0.4, 0.35, 0.5}});
-    neuro.color("glow color", {{bar(12), 1.0, 0.45, 0.15}, {bar(16), 1.0, 0.8, 0.3}, {bar(20), 1.0, 0.4, 0.6}});
-    neuro.spline("emissive", {{bar(12), 0.3}, {bar(14), 0.5}, {bar(20), 0.5}});
-    neuro.spline("glow", {{bar(12), 0.2}, {bar(14), 0.6}, {bar(20), 0.4}});
+    neuro.color("neutral color", {{bar(12), 0.3, 0.34, 0.42}, {bar(20), 0.34, 0.3, 0.42}});
+    neuro.color("glow color", {{bar(12), 0.45, 0.18, 0.06}, {bar(16), 0.45, 0.32, 0.1}, {bar(20), 0.45, 0.16, 0.25}});
+    neuro.spline("emissive", {{bar(12), 0.35}, {bar(14), 0.5}, {bar(20), 0.45}});
+    neuro.spline("glow", {{bar(12), 0.1}, {bar(14), 0.25}, {bar(20), 0.2}});
     neuro.spline("length", {{bar(12), 0.6}, {bar(14), 1.0}, {bar(20), 1.5}});
     neuro.spline("width", {{bar(12), 0.5}, {bar(14), 0.9}, {bar(20), 0.7}});
 
     // The tube grows ahead during the break; the network waits far ahead and comes close at
     // the drop, then drifts away at the end.
     Script& tunnel = scripts.emplace_back("Tunnel.Tunnel.xml", bar(12), bar(20));
-    tunnel.color("color", {{bar(12), 0.12, 0.1, 0.25}, {bar(16), 0.2, 0.08, 0.2}, {bar(20), 0.1, 0.12, 0.25}});
+    // Facets: the network's light brings them to about 2.5 times this near it.
+    tunnel.color("color", {{bar(12), 0.16, 0.12, 0.3}, {bar(16), 0.24, 0.1, 0.22}, {bar(20), 0.14, 0.14, 0.3}});
     tunnel.color("color2", {{bar(12), 0.3, 0.8, 1.0}, {bar(16), 0.5, 1.0, 0.8}, {bar(20), 0.3, 0.8, 1.0}});
     tunnel.camera("camera", {{bar(12), {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}}});
     tunnel.spline("complete", {{bar(12), 0.02}, {bar(14), 1.0}, {bar(20), 1.0}}, "linear");
     tunnel.spline("ball", {{bar(12), 3.0}, {bar(14), 1.0}, {bar(18), 0.9}, {bar(20), 1.6}});
-    tunnel.spline("glow", {{bar(12), 0.1}, {bar(14), 0.6}, {bar(20), 0.4}});
+    // The edges' glow share is (value + 1) * 0.75: about 0.3 to 0.5.
+    tunnel.spline("glow", {{bar(12), -0.6}, {bar(14), -0.35}, {bar(20), -0.45}});
 
     for (const Script& script : scripts) {
         if (!script.write(folder)) {
