@@ -4,17 +4,14 @@ uniform sampler2D originalTexture;
 uniform sampler2D glowTexture;
 uniform float glow;
 
-// Above this, brightness rolls off towards 1 instead of clipping, the hue kept: strongly lit
-// or glowing parts stay coloured instead of turning white.
+// Above this, each channel rolls off towards 1 instead of clipping: strongly lit or glowing
+// parts keep some of their colour instead of turning flat white.
 const float knee = 0.75;
 
 vec3 rollOff(vec3 colour)
 {
-    float peak = max(colour.r, max(colour.g, colour.b));
-    if (peak <= knee)
-        return colour;
-    float rolled = knee + (1.0 - knee) * (1.0 - exp((knee - peak) / (1.0 - knee)));
-    return colour * (rolled / peak);
+    vec3 over = max(colour - vec3(knee), 0.0);
+    return min(colour, vec3(knee)) + (1.0 - knee) * (vec3(1.0) - exp(-over / (1.0 - knee)));
 }
 
 void main()
