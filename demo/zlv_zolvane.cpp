@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "am_archivemanager.h"
@@ -48,13 +49,21 @@ Zolvane::ParticleList Zolvane::sampleParticles(const am::ImageObject& image, con
         throw zolvane::Exception("Zolvane::sampleParticles; no pixel has a red of %d or more (%s)", kMinRed,
                                  name.c_str());
 
+    // The generator's low bits repeat with short periods, so for some sizes the draws never
+    // reach the bright pixels; enough tries that a reachable one is all but certain to be hit.
+    const int64_t maxTries = std::max<int64_t>(int64_t(1) << 22, 64 * pixels);
     ParticleList particles;
     particles.reserve(count);
     for (int n = 0; n < count; ++n) {
         uint32_t x = 0;
         uint32_t y = 0;
         int red = 0;
+        int64_t tries = 0;
         do {
+            if (++tries > maxTries)
+                throw zolvane::Exception("Zolvane::sampleParticles; no pixel with a red of %d or more was hit in "
+                                         "%lld tries (%s)",
+                                         kMinRed, static_cast<long long>(maxTries), name.c_str());
             x = random.getInt(0, static_cast<uint32_t>(width - 1));
             y = random.getInt(0, static_cast<uint32_t>(height - 1));
             red = redChannel(image, int64_t(y) * width + x);

@@ -148,9 +148,11 @@ void drawLogo(const fs::path& file)
 // An elliptic band whose red grows outwards around the name; the inside stays dark.
 void drawCloudPicture(const fs::path& file)
 {
-    Canvas canvas(256, 128);
-    const float cx = 127.5f;
-    const float cy = 63.5f;
+    // Odd sizes: the sampler draws x and y from consecutive generator states, whose low bits
+    // repeat with short periods; power-of-two sizes would reach only a few hundred pixels.
+    Canvas canvas(255, 127);
+    const float cx = 127.0f;
+    const float cy = 63.0f;
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) {
             const float dx = (static_cast<float>(x) - cx) / 120.0f;
