@@ -11,8 +11,8 @@
 #include "km_quat.h"
 #include "zlv_common.h"
 #include "zlv_pixels.h"
+#include "zlv_projection.h"
 #include "zlv_uniforms.h"
-#include "zlv_view.h"
 
 Logo::Logo() : mShader(nullptr)
 {
@@ -87,7 +87,7 @@ kelmora::Matrix4f Logo::modelMatrix()
 
 void Logo::renderPass(float t, float, float, int pass)
 {
-    const kelmora::Matrix4f projection = effectProjection(mDisplay);
+    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     const kelmora::Matrix4f view = mCommon->mViewMatrix;
     if (pass != 4)
         return;

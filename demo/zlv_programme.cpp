@@ -2,7 +2,15 @@
 
 #include "qrn_quarnel.h"
 #include "zlv_common.h"
+#include "zlv_city.h"
+#include "zlv_clear.h"
 #include "zlv_commoneffect.h"
+#include "zlv_cube.h"
+#include "zlv_flash.h"
+#include "zlv_neuro.h"
+#include "zlv_terrain.h"
+#include "zlv_tunnel.h"
+#include "zlv_water.h"
 
 namespace {
 
@@ -21,5 +29,13 @@ Common* addProgramme(quarnel::Quarnel& engine)
 {
     engine.registerEffect<Common>("common");
     Common* common = static_cast<Common*>(engine.addEffect("common", "Common"));
+    addEffect<Clear>(engine, "Clear", common);
+    addEffect<Terrain>(engine, "Terrain", common);
+    addEffect<Cube>(engine, "Cube", common);
+    addEffect<City>(engine, "City", common);
+    addEffect<Water>(engine, "Water", common);
+    addEffect<Flash>(engine, "Flash", common);
+    addEffect<Neuro>(engine, "Neuro", common);
+    addEffect<Tunnel>(engine, "Tunnel", common);
     return common;
 }

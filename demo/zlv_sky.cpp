@@ -9,8 +9,8 @@
 #include "km_quat.h"
 #include "zlv_common.h"
 #include "zlv_random.h"
+#include "zlv_projection.h"
 #include "zlv_uniforms.h"
-#include "zlv_view.h"
 
 Sky::Sky() : mShader(nullptr)
 {
@@ -55,7 +55,7 @@ kelmora::Vector3f Sky::fallPosition(const kelmora::Vector3f& point, float t)
 
 void Sky::renderPass(float t, float, float, int pass)
 {
-    const kelmora::Matrix4f projection = effectProjection(mDisplay);
+    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     if (pass != 4)
         return;
 

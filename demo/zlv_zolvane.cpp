@@ -10,8 +10,8 @@
 #include "dis_draw.h"
 #include "zlv_common.h"
 #include "zlv_pixels.h"
+#include "zlv_projection.h"
 #include "zlv_uniforms.h"
-#include "zlv_view.h"
 #include "zlv_system.h"
 
 namespace {
@@ -124,7 +124,7 @@ void Zolvane::drift(Particle& particle, int index, float t, float dt, float s)
 
 void Zolvane::renderPass(float t, float dt, float f, int pass)
 {
-    const kelmora::Matrix4f projection = effectProjection(mDisplay);
+    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     const float s = mMotion.getValue(t);
     const kelmora::Matrix4f view = viewMatrix(s, f);
 

@@ -20,6 +20,14 @@ struct Entry {
 // The programme's order: the engine calls the effects in it in every pass.
 const std::vector<Entry> kProgramme = {
     {"common", "Common"},
+    {"Clear", "Clear"},
+    {"Terrain", "Terrain"},
+    {"Cube", "Cube"},
+    {"City", "City"},
+    {"Water", "Water"},
+    {"Flash", "Flash"},
+    {"Neuro", "Neuro"},
+    {"Tunnel", "Tunnel"},
 };
 
 TEST(ProgrammeTest, AddsEveryEffectOnceInOrderWiredToTheBlackboard)

@@ -16,8 +16,16 @@ using q3d::Vector3;
 
 constexpr float kPi = 3.14159265358979f;
 
-// Appends one vertex per position with the given normals and UVs, one submesh of the
-// triangles, and computes the boxes.
+q3d::UVElement uv(float u, float v)
+{
+    q3d::UVElement element;
+    element.u = u;
+    element.v = v;
+    return element;
+}
+
+} // namespace
+
 std::unique_ptr<q3d::Mesh> buildMesh(const std::string& name, const std::vector<Vector3>& positions,
                                      const std::vector<q3d::Vertex>& vertices, const std::vector<q3d::UVElement>& uvs,
                                      const std::vector<uint32_t>& triangles)
@@ -40,16 +48,6 @@ std::unique_ptr<q3d::Mesh> buildMesh(const std::string& name, const std::vector<
     q3d::MeshUtil::computeBoundingBoxes(mesh.get());
     return mesh;
 }
-
-q3d::UVElement uv(float u, float v)
-{
-    q3d::UVElement element;
-    element.u = u;
-    element.v = v;
-    return element;
-}
-
-} // namespace
 
 std::unique_ptr<q3d::Mesh> makeBox(const std::string& name, float size)
 {

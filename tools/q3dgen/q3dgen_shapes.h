@@ -4,10 +4,18 @@
 
 #include "q3d_mesh.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zolvane::q3dgen {
+
+// A mesh of the given vertices (each pointing into positions), their UVs as the one layer
+// "uv0", and one submesh of the triangles (three vertex indices each), boxes computed.
+std::unique_ptr<q3d::Mesh> buildMesh(const std::string& name, const std::vector<q3d::Vector3>& positions,
+                                     const std::vector<q3d::Vertex>& vertices, const std::vector<q3d::UVElement>& uvs,
+                                     const std::vector<uint32_t>& triangles);
 
 // A cube of edge size around the origin: 8 shared corners, 4 vertices per side with the
 // side's normal, 12 triangles.

@@ -1,0 +1,233 @@
+#include "zlv_tunnel.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "dis_displaygl.h"
+#include "dis_draw.h"
+#include "dis_shader.h"
+#include "km_quat.h"
+#include "zlv_common.h"
+#include "zlv_projection.h"
+#include "zlv_uniforms.h"
+
+using kelmora::Matrix4f;
+using kelmora::Vector3f;
+
+namespace {
+
+const float kTwoPi = 6.2831855f;
+
+float facetAngle(int n)
+{
+    return static_cast<float>(n) * kTwoPi / static_cast<float>(Tunnel::kFacets);
+}
+
+// A facet between two cross-sections: its four rim corners and the apex inside them.
+struct Facet {
+    Vector3f corners[4];
+    Vector3f centre;
+};
+
+Facet makeFacet(const Tunnel::Frame& a, const Tunnel::Frame& b, int n, float rimRadius, float apexRadius)
+{
+    const float a0 = facetAngle(n);
+    const float a1 = facetAngle(n + 1);
+    const float mid = (a0 + a1) / 2.0f;
+    Facet facet;
+    facet.corners[0] = a.rim(a0, rimRadius);
+    facet.corners[1] = a.rim(a1, rimRadius);
+    facet.corners[2] = b.rim(a1, rimRadius);
+    facet.corners[3] = b.rim(a0, rimRadius);
+    facet.centre = (a.centre + b.centre) * 0.5f + (a.side + b.side) * 0.5f * (apexRadius * std::cos(mid)) +
+                   (a.up + b.up) * 0.5f * (apexRadius * std::sin(mid));
+    return facet;
+}
+
+} // namespace
+
+Vector3f Tunnel::Frame::rim(float angle, float radius) const
+{
+    return centre + side * (radius * std::cos(angle)) + up * (radius * std::sin(angle));
+}
+
+Tunnel::Tunnel() : mRandom(0)
+{
+    addPlugin("color", &mColor);
+    addPlugin("color2", &mColor2);
+    addPlugin("camera", &mCamera);
+    addPlugin("complete", &mComplete);
+    addPlugin("ball", &mBall);
+    addPlugin("glow", &mGlow);
+}
+
+Tunnel::~Tunnel() = default;
+
+void Tunnel::setup()
+{
+    mShader = mDisplay->loadShader("cubes/shader", nullptr);
+    mHighlight = 0;
+}
+
+Vector3f Tunnel::getPathPoint(float z)
+{
+    return Vector3f(1.2f * std::sin(0.5f * z), 0.6f * std::sin(0.7f * z), z);
+}
+
+Vector3f Tunnel::getPathTangent(float z)
+{
+    return Vector3f(0.6f * std::cos(0.5f * z), 0.42f * std::cos(0.7f * z), 1.0f);
+}
+
+Tunnel::Frame Tunnel::getFrame(float z)
+{
+    Frame frame;
+    frame.centre = getPathPoint(z);
+    const Vector3f d = getPathTangent(z).getNormalized();
+    frame.side = d.cross(Vector3f(0.0f, 1.0f, 0.0f)).getNormalized();
+    frame.up = frame.side.cross(d).getNormalized();
+    return frame;
+}
+
+Tunnel::SegmentRange Tunnel::getSegmentRange(float localTime, float complete)
+{
+    // Far times are clamped before the conversion to int; such a tube is degenerate anyway.
+    const float limit = 1.0e9f;
+    float start = (8.0f * localTime - 3.0f) / kSegmentLength;
+    if (!(start == start))
+        return SegmentRange{0, -1};
+    start = std::fmax(-limit, std::fmin(start, limit));
+    SegmentRange range;
+    range.first = static_cast<int>(start);
+    // "complete" comes from a script: NaN draws nothing, and more than the whole tube (or a
+    // far negative value) must not make the frame draw unbounded geometry.
+    const float ahead = complete * static_cast<float>(kSegmentsAhead);
+    if (!(ahead == ahead))
+        return SegmentRange{range.first, range.first - 1};
+    const float last = std::fmax(std::fmin(ahead, static_cast<float>(kSegmentsAhead)), -1.0f) +
+                       static_cast<float>(range.first);
+    range.last = static_cast<int>(last);
+    // Far from the origin the float sum rounds coarsely: keep the count bounded there too.
+    if (range.last > range.first + kSegmentsAhead)
+        range.last = range.first + kSegmentsAhead;
+    if (range.last < range.first - 1)
+        range.last = range.first - 1;
+    return range;
+}
+
+Matrix4f Tunnel::getViewMatrix(float localTime)
+{
+    const float T = 8.0f * localTime;
+    Matrix4f view;
+    view.setLookAt(getPathPoint(T), getPathPoint(T + 7.5f), std::sin(0.1f * T));
+    return view;
+}
+
+Vector3f Tunnel::getBallPosition(float localTime, float ball)
+{
+    return getPathPoint(8.0f * ball + 8.0f * localTime);
+}
+
+bool Tunnel::isHighlighted(int facet, int highlight)
+{
+    return facet == highlight || facet == (highlight + 5) % kFacets;
+}
+
+Matrix4f Tunnel::getRingMatrix(int index)
+{
+    const float z = 8.0f * (4.0f + 0.5f * static_cast<float>(index));
+    const kelmora::Quatf rotation(Vector3f(0.0f, 0.0f, -1.0f), getPathTangent(z).getNormalized());
+    Matrix4f ring;
+    ring.setTransform(getPathPoint(z), rotation, Vector3f(1.0f, 1.0f, 1.0f));
+    return ring;
+}
+
+void Tunnel::advanceBeat(float timeStep)
+{
+    mFlash -= 3.0f * timeStep;
+    if (mFlash < 0.0f)
+        mFlash = 0.0f;
+    if (mCommon->mBeat) {
+        mHighlight = static_cast<int>(mRandom.getInt(0, kFacets - 1));
+        mFlash = 1.0f;
+    }
+}
+
+void Tunnel::writeView(float localTime)
+{
+    mCommon->mViewMatrix = getViewMatrix(localTime);
+    mCommon->mBallPosition = getBallPosition(localTime, mBall.getValue(localTime));
+}
+
+void Tunnel::renderPass(float localTime, float timeStep, float, int pass)
+{
+    const Matrix4f projection = getSceneProjection(mDisplay);
+    writeView(localTime);
+    if (pass != 4)
+        return;
+
+    for (int i = 0; i < 8; ++i)
+        mCommon->mRingMatrices[i] = getRingMatrix(i);
+    advanceBeat(timeStep);
+    drawGeometry(localTime, projection, mCommon->mViewMatrix);
+}
+
+void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Matrix4f& view)
+{
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    mDisplay->setShader(mShader);
+
+    const SegmentRange range = getSegmentRange(localTime, mComplete.getValue(localTime));
+    mFrames.clear();
+    for (int j = range.first; j <= range.last + 1 && range.count() > 0; ++j)
+        mFrames.push_back(getFrame(kSegmentLength * static_cast<float>(j)));
+
+    // The geometry is given in world coordinates.
+    setUniform(mShader, "projectmatrix", projection);
+    setUniform(mShader, "cameramatrix", view);
+    setUniform(mShader, "normalmatrix", view);
+    setUniform(mShader, "emissive", 0.3f);
+    setUniform(mShader, "glow", 0.0f);
+
+    const Vector3f colour = mColor.getColor(localTime);
+    for (int s = 0; s < range.count(); ++s) {
+        for (int n = 0; n < kFacets; ++n) {
+            display::setColorRGB(colour);
+            const Facet facet = makeFacet(mFrames[s], mFrames[s + 1], n, 2.03f, 1.73f);
+            glBegin(GL_TRIANGLE_FAN);
+            display::emitVertex3(facet.centre);
+            for (const Vector3f& corner : facet.corners)
+                display::emitVertex3(corner);
+            display::emitVertex3(facet.corners[0]);
+            glEnd();
+        }
+    }
+
+    const Vector3f edge = mColor2.getColor(localTime);
+    const Vector3f flashed = edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash;
+    setUniform(mShader, "emissive", 0.6f);
+    setUniform(mShader, "glow", (mGlow.getValue(localTime) + 1.0f) * 0.75f);
+    display::setColorRGB(edge);
+    glLineWidth(3.0f);
+    glEnable(GL_CULL_FACE);
+    for (int s = 0; s < range.count(); ++s) {
+        glBegin(GL_LINES);
+        for (int n = 0; n < kFacets; ++n) {
+            display::setColorRGB(isHighlighted(n, mHighlight) ? flashed : edge);
+            const Facet facet = makeFacet(mFrames[s], mFrames[s + 1], n, 2.0f, 1.7f);
+            for (int k = 0; k < 4; ++k) {
+                display::emitVertex3(facet.corners[k]);
+                display::emitVertex3(facet.corners[(k + 1) % 4]);
+                display::emitVertex3(facet.corners[k]);
+                display::emitVertex3(facet.centre);
+            }
+        }
+        glEnd();
+    }
+
+    mDisplay->setShader(nullptr);
+    glDisable(GL_BLEND);
+}

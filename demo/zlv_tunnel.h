@@ -1,0 +1,89 @@
+// A faceted ten-sided tube winding along a sine-shaped path with the camera flying through
+// it, and glowing wire edges of which two opposite strips flash on every beat. It drives the
+// shared view along its path and moves the ball that the network effect sits on.
+#pragma once
+
+#include <vector>
+
+#include "km_matrix.h"
+#include "km_vector3.h"
+#include "qrn_camera.h"
+#include "qrn_color.h"
+#include "qrn_spline.h"
+#include "zlv_commoneffect.h"
+#include "zlv_random.h"
+
+namespace zolvane::display {
+class Shader;
+}
+
+class Tunnel : public CommonEffect {
+public:
+    static constexpr int kFacets = 10;
+    static constexpr float kSegmentLength = 0.5f;
+    // Segments ahead of the first one at "complete" 1.
+    static constexpr int kSegmentsAhead = 500;
+
+    // The segments drawn: first to last inclusive, none when last < first.
+    struct SegmentRange {
+        int first;
+        int last;
+        int count() const { return last >= first ? last - first + 1 : 0; }
+    };
+
+    // A cross-section of the tube: its centre on the path and two unit axes across it.
+    struct Frame {
+        kelmora::Vector3f centre;
+        kelmora::Vector3f side;
+        kelmora::Vector3f up;
+        kelmora::Vector3f rim(float angle, float radius) const;
+    };
+
+    Tunnel();
+    ~Tunnel() override;
+
+    void setup() override;
+    void renderPass(float localTime, float timeStep, float fraction, int pass) override;
+
+    // The path runs along +z; its parameter is its z coordinate.
+    static kelmora::Vector3f getPathPoint(float z);
+    // The path's derivative, not normalized.
+    static kelmora::Vector3f getPathTangent(float z);
+    static Frame getFrame(float z);
+    // Camera parameter T = 8 t: segments from 3 path units behind the camera on, "complete"
+    // times 500 of them ahead, never more than 501.
+    static SegmentRange getSegmentRange(float localTime, float complete);
+    // Looking along the path from path(T) to path(T + 7.5), rolled by sin(0.1 T).
+    static kelmora::Matrix4f getViewMatrix(float localTime);
+    // "ball" counts in units of 8 path units ahead of the camera.
+    static kelmora::Vector3f getBallPosition(float localTime, float ball);
+    // The facet's edge strip flashes when it is the highlighted one or the opposite one.
+    static bool isHighlighted(int facet, int highlight);
+    // The fixed rings along the path, i = 0 to 7.
+    static kelmora::Matrix4f getRingMatrix(int index);
+
+    // Start of pass 4: the flash decays; a beat picks new strips and flashes them.
+    void advanceBeat(float timeStep);
+    // Writes the shared view and ball position.
+    void writeView(float localTime);
+
+    int getHighlight() const { return mHighlight; }
+    float getFlash() const { return mFlash; }
+
+private:
+    void drawGeometry(float localTime, const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view);
+
+    display::Shader* mShader = nullptr;
+    Random mRandom;
+    // Saved and shown on the timeline; nothing reads it.
+    quarnel::Camera mCamera;
+    quarnel::Spline mComplete;
+    quarnel::Spline mBall;
+    quarnel::Spline mGlow;
+    quarnel::Color mColor;
+    quarnel::Color mColor2;
+    int mHighlight = 0;
+    float mFlash = 0.0f;
+    // The frames at the segments' ends, kept between frames to spare the allocation.
+    std::vector<Frame> mFrames;
+};
