@@ -2,10 +2,10 @@
 // closing picture, the lines their set-up prints, and the GL state of the passes they do not
 // draw in.
 #include "dm_effect_gl.h"
+#include "dm_gl_state.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -21,6 +21,7 @@ using kelmora::Vector3f;
 using kelmora::Vector4f;
 using zolvane::test::captureStdout;
 using zolvane::test::EffectGlTest;
+using zolvane::test::GlState;
 using zolvane::test::PixelReader;
 
 std::string colourTrack(const std::string& name, const Vector3f& c)
@@ -70,42 +71,22 @@ bool samePixels(const PixelReader& a, const PixelReader& b)
     return true;
 }
 
-// The GL state an effect could leave behind.
-struct GlState {
-    GLboolean enabled[4];
-    GLint program;
+// What the shared state record leaves out: the blend function and unit 0's texture.
+struct BindingState {
     GLint blend[2];
-    GLint frontFace;
     GLint texture;
-    GLfloat projection[16];
-    GLfloat modelView[16];
-    GLfloat colour[4];
 
-    static GlState read()
+    static BindingState capture()
     {
-        GlState s;
-        const GLenum caps[4] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_TEXTURE_2D};
-        for (int i = 0; i < 4; ++i)
-            s.enabled[i] = glIsEnabled(caps[i]);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+        BindingState s;
         glGetIntegerv(GL_BLEND_SRC, &s.blend[0]);
         glGetIntegerv(GL_BLEND_DST, &s.blend[1]);
-        glGetIntegerv(GL_FRONT_FACE, &s.frontFace);
-        glActiveTexture(GL_TEXTURE0);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
-        glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
-        glGetFloatv(GL_MODELVIEW_MATRIX, s.modelView);
-        glGetFloatv(GL_CURRENT_COLOR, s.colour);
         return s;
     }
-
-    bool operator==(const GlState& o) const
+    bool operator==(const BindingState& o) const
     {
-        return std::memcmp(enabled, o.enabled, sizeof enabled) == 0 && program == o.program &&
-               blend[0] == o.blend[0] && blend[1] == o.blend[1] && frontFace == o.frontFace &&
-               texture == o.texture && std::memcmp(projection, o.projection, sizeof projection) == 0 &&
-               std::memcmp(modelView, o.modelView, sizeof modelView) == 0 &&
-               std::memcmp(colour, o.colour, sizeof colour) == 0;
+        return blend[0] == o.blend[0] && blend[1] == o.blend[1] && texture == o.texture;
     }
 };
 
@@ -127,9 +108,11 @@ void expectPassesKeepState(quarnel::Effect* effect, std::initializer_list<int> o
         glLoadIdentity();
         glTranslatef(1.0f, 2.0f, 3.0f);
         glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
-        const GlState before = GlState::read();
+        const GlState before = GlState::capture();
+        const BindingState bindings = BindingState::capture();
         effect->renderPass(1.0f, 0.02f, 0.5f, pass);
-        EXPECT_TRUE(GlState::read() == before) << effect->getName() << " pass " << pass;
+        EXPECT_TRUE(GlState::capture() == before) << effect->getName() << " pass " << pass;
+        EXPECT_TRUE(BindingState::capture() == bindings) << effect->getName() << " pass " << pass;
     }
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
