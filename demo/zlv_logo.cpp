@@ -100,8 +100,7 @@ void Logo::renderPass(float t, float, float, int pass)
     kelmora::Matrix4f modelView = modelMatrix();
     modelView.preMultiply(view);
     setUniform(mShader, "projectmatrix", projection);
-    setUniform(mShader, "cameramatrix", modelView);
-    setUniform(mShader, "normalmatrix", modelView);
+    setModelView(mShader, modelView);
     setUniform(mShader, "emissive", 0.2f);
 
     // The tracks are read once per frame: every particle blends the same two colours.

@@ -71,8 +71,7 @@ void Sky::renderPass(float t, float, float, int pass)
                        kelmora::Vector3f(1.0f, 1.0f, 1.0f));
     kelmora::Matrix4f modelView = model;
     modelView.preMultiply(mCommon->mViewMatrix);
-    setUniform(mShader, "cameramatrix", modelView);
-    setUniform(mShader, "normalmatrix", modelView);
+    setModelView(mShader, modelView);
     setUniform(mShader, "emissive", 1.0f);
     setUniform(mShader, "glow", 0.3f);
 

@@ -134,8 +134,7 @@ void Zolvane::renderPass(float t, float dt, float f, int pass)
         glDisable(GL_BLEND);
         mDisplay->setShader(mShader);
         setUniform(mShader, "projectmatrix", projection);
-        setUniform(mShader, "cameramatrix", view);
-        setUniform(mShader, "normalmatrix", view);
+        setModelView(mShader, view);
         setUniform(mShader, "glow", 0.0f);
         setUniform(mShader, "emissive", 0.0f);
 
