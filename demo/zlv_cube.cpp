@@ -28,8 +28,7 @@ void setSurface(display::Shader* shader, float emissive, float glow)
 void setTransform(display::Shader* shader, const Matrix4f& projection, const Matrix4f& modelView)
 {
     setUniform(shader, "projectmatrix", projection);
-    setUniform(shader, "cameramatrix", modelView);
-    setUniform(shader, "normalmatrix", modelView);
+    setModelView(shader, modelView);
 }
 
 } // namespace

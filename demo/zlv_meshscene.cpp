@@ -83,8 +83,7 @@ void MeshScene::renderPass(float localTime, float, float, int pass)
     if (found != mMeshes.end()) {
         for (kelmora::Matrix4f modelView : getModelMatrices()) {
             modelView.preMultiply(view);
-            setUniform(mShader, "cameramatrix", modelView);
-            setUniform(mShader, "normalmatrix", modelView);
+            setModelView(mShader, modelView);
             found->second->draw();
         }
     }

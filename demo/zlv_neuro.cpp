@@ -138,8 +138,7 @@ void Neuro::drawGeometry(float localTime, const Matrix4f& projection)
 
     Matrix4f modelView = getNetworkTransform(localTime, mPulse, mCommon->mBallPosition);
     modelView.preMultiply(mCommon->mViewMatrix);
-    setUniform(mShader, "cameramatrix", modelView);
-    setUniform(mShader, "normalmatrix", modelView);
+    setModelView(mShader, modelView);
     setUniform(mShader, "emissive", mEmissive.getValue(localTime));
     setUniform(mShader, "glow", mGlow.getValue(localTime));
 

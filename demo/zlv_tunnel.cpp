@@ -187,8 +187,7 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
 
     // The geometry is given in world coordinates.
     setUniform(mShader, "projectmatrix", projection);
-    setUniform(mShader, "cameramatrix", view);
-    setUniform(mShader, "normalmatrix", view);
+    setModelView(mShader, view);
     setUniform(mShader, "emissive", 0.3f);
     setUniform(mShader, "glow", 0.0f);
 

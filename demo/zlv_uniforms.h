@@ -25,3 +25,11 @@ inline void setUniform(display::Shader* shader, const char* name, const kelmora:
 {
     shader->setUniformMatrix4(name, &value, 1);
 }
+
+// The geometry shaders take view x model twice: as "cameramatrix" for positions and as
+// "normalmatrix" for normals.
+inline void setModelView(display::Shader* shader, const kelmora::Matrix4f& modelView)
+{
+    setUniform(shader, "cameramatrix", modelView);
+    setUniform(shader, "normalmatrix", modelView);
+}

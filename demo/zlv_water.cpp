@@ -132,8 +132,7 @@ void Water::renderPass(float localTime, float, float, int pass)
     kelmora::Matrix4f modelView = getModelMatrix();
     modelView.preMultiply(mCommon->mViewMatrix);
     setUniform(mWaterShader, "projectmatrix", projection);
-    setUniform(mWaterShader, "cameramatrix", modelView);
-    setUniform(mWaterShader, "normalmatrix", modelView);
+    setModelView(mWaterShader, modelView);
     setUniform(mWaterShader, "waveTime", localTime);
     setUniform(mWaterShader, "glow", 0.0f);
     setUniform(mWaterShader, "emissive", 1.0f);
@@ -149,8 +148,7 @@ void Water::renderPass(float localTime, float, float, int pass)
     glDisable(GL_CULL_FACE);
     mDisplay->setShader(mPillarShader);
     setUniform(mPillarShader, "projectmatrix", projection);
-    setUniform(mPillarShader, "cameramatrix", modelView);
-    setUniform(mPillarShader, "normalmatrix", modelView);
+    setModelView(mPillarShader, modelView);
     setUniform(mPillarShader, "glow", 0.6f);
     setUniform(mPillarShader, "emissive", 0.3f);
     drawPillar(mPillarHeight.getValue(localTime));

@@ -21,11 +21,15 @@ struct Entry {
 const std::vector<Entry> kProgramme = {
     {"common", "Common"},
     {"Clear", "Clear"},
+    {"Sky", "Sky"},
     {"Terrain", "Terrain"},
     {"Cube", "Cube"},
     {"City", "City"},
     {"Water", "Water"},
+    {"Logo", "Logo"},
     {"Flash", "Flash"},
+    {"Zolvane", "Zolvane"},
+    {"End", "End"},
     {"Neuro", "Neuro"},
     {"Tunnel", "Tunnel"},
 };

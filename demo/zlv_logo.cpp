@@ -1,0 +1,118 @@
+#include "zlv_logo.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "am_archivemanager.h"
+#include "dis_displaygl.h"
+#include "dis_draw.h"
+#include "km_quat.h"
+#include "zlv_common.h"
+#include "zlv_pixels.h"
+#include "zlv_projection.h"
+#include "zlv_uniforms.h"
+
+Logo::Logo() : mShader(nullptr)
+{
+    addPlugin("color", &mColor);
+    addPlugin("color2", &mColor2);
+    addPlugin("out", &mOut);
+}
+
+Logo::~Logo() = default;
+
+void Logo::setup()
+{
+    mShader = mDisplay->loadShader("cubes/shader", nullptr);
+    am::Image image = mDisplay->getArchive()->loadImage("logo/logo.png", -1, false);
+    mParticles = makeParticles(*image);
+    std::printf("%d particles found\n", static_cast<int>(mParticles.size()));
+}
+
+Logo::ParticleList Logo::makeParticles(const am::ImageObject& image)
+{
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    ParticleList particles;
+    // 64-bit indices and squares: large pictures must not overflow.
+    const int64_t w = width;
+    for (int64_t i = 1; i < height - 1; ++i) {
+        for (int64_t j = 1; j < width - 1; ++j) {
+            const int64_t at = i * w + j;
+            const int red = redChannel(image, at);
+            if (red == 0)
+                continue;
+            auto particle = std::make_unique<Particle>();
+            particle->edge = !(redChannel(image, at - 1) != 0 && redChannel(image, at + 1) != 0 &&
+                               redChannel(image, at - w) != 0 && redChannel(image, at + w) != 0);
+            particle->position = kelmora::Vector3f(static_cast<float>(j) - 0.5f * static_cast<float>(width),
+                                                   0.5f * static_cast<float>(height) - static_cast<float>(i), 0.0f) *
+                                 0.3f;
+            particle->startTime = (static_cast<float>(j * j) / static_cast<float>(w * w)) * 2.0f + 0.3f +
+                                  (static_cast<float>(i) / static_cast<float>(height)) * 0.5f;
+            particle->glow = static_cast<float>(red) / 255.0f;
+            particles.push_back(std::move(particle));
+        }
+    }
+    return particles;
+}
+
+Logo::Box Logo::particleBox(const Particle& particle, float t, float out)
+{
+    float w = particle.startTime - t;
+    if (w < 0.0f)
+        w = 0.0f;
+    const kelmora::Vector3f& rest = particle.position;
+    kelmora::Vector3f q = rest + kelmora::Vector3f(std::sin(rest.x * w), std::cos(rest.y * w), 0.0f) * 10.0f * w;
+    q = q + kelmora::Vector3f(0.0f, 0.0f, std::sin(2.0f * t + 0.2f * q.x)) * 0.5f;
+
+    Box box;
+    box.centre = q;
+    box.colourWeight = 1.0f - 1.5f * w;
+    box.glow = particle.edge ? 0.8f : particle.glow;
+    box.halfSize = 0.15f * (1.0f - w) * (1.0f - out);
+    return box;
+}
+
+kelmora::Matrix4f Logo::modelMatrix()
+{
+    kelmora::Matrix4f model;
+    model.setTransform(kelmora::Vector3f(0.0f, 0.0f, -5.0f),
+                       kelmora::Quatf(kelmora::Eulerf(kelmora::Vector3f(1.5707964f, 0.0f, 0.0f), 0)),
+                       kelmora::Vector3f(1.0f, 1.0f, 2.0f) * 0.3f);
+    return model;
+}
+
+void Logo::renderPass(float t, float, float, int pass)
+{
+    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
+    const kelmora::Matrix4f view = mCommon->mViewMatrix;
+    if (pass != 4)
+        return;
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    mDisplay->setShader(mShader);
+
+    kelmora::Matrix4f modelView = modelMatrix();
+    modelView.preMultiply(view);
+    setUniform(mShader, "projectmatrix", projection);
+    setModelView(mShader, modelView);
+    setUniform(mShader, "emissive", 0.2f);
+
+    // The tracks are read once per frame: every particle blends the same two colours.
+    const kelmora::Vector3f arrived = mColor.getColor(t);
+    const kelmora::Vector3f away = mColor2.getColor(t);
+    const float out = mOut.getValue(t);
+    for (const auto& particle : mParticles) {
+        const Box box = particleBox(*particle, t, out);
+        setUniform(mShader, "glow", box.glow);
+        display::setColorRGB(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+        display::drawBox(box.centre, kelmora::Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
+    }
+
+    mDisplay->setShader(nullptr);
+}
