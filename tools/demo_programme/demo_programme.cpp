@@ -267,8 +267,8 @@ int main(int argc, char** argv)
     Script& sky = scripts.emplace_back("Sky.Sky.xml", cubeStart, kEnd);
     sky.color("color", {{cubeStart, 0.35, 0.45, 0.8},
                         {bar(12), 0.55, 0.35, 0.85},
-                        {bar(20), 0.3, 0.5, 0.7},
-                        {bar(28), 0.6, 0.5, 0.9},
+                        {bar(20), 0.2, 0.3, 0.45},
+                        {bar(28), 0.4, 0.34, 0.6},
                         {kEnd, 0.2, 0.2, 0.35}});
 
     // No point light reaches the valley: the ground and the halls show by their emissive share.
@@ -326,8 +326,10 @@ int main(int argc, char** argv)
     water.spline("pelare", {{bar(20), 0.0}, {bar(27), 0.45}, {bar(28), 0.2}, {kEnd, 0.2}}, "linear");
 
     Script& logoScript = scripts.emplace_back("Logo.Logo.xml", bar(28), bar(33));
-    logoScript.color("color", {{bar(28), 1.0, 0.9, 0.6}, {bar(33), 1.0, 0.75, 0.5}});
-    logoScript.color("color2", {{bar(28), 0.2, 0.4, 1.0}, {bar(33), 0.4, 0.3, 1.0}});
+    // No light reaches the logo and its boxes show a fifth of their colour (emissive 0.2; the
+    // vertex colour stops at 1), so it settles in a warm white and arrives in blue.
+    logoScript.color("color", {{bar(28), 1.0, 0.95, 0.8}, {bar(33), 1.0, 0.9, 0.75}});
+    logoScript.color("color2", {{bar(28), 0.4, 0.6, 1.0}, {bar(33), 0.5, 0.45, 1.0}});
     logoScript.spline("out", {{bar(28), 0.0}, {bar(32), 0.0}, {bar(33), 1.0}}, "linear");
 
     // Flash has no tracks; its four flashes mark the first drop.
