@@ -267,14 +267,15 @@ int main(int argc, char** argv)
     Script& sky = scripts.emplace_back("Sky.Sky.xml", cubeStart, kEnd);
     sky.color("color", {{cubeStart, 0.35, 0.45, 0.8},
                         {bar(12), 0.55, 0.35, 0.85},
-                        {bar(20), 0.3, 0.5, 0.7},
-                        {bar(28), 0.6, 0.5, 0.9},
+                        {bar(20), 0.2, 0.3, 0.45},
+                        {bar(28), 0.4, 0.34, 0.6},
                         {kEnd, 0.2, 0.2, 0.35}});
 
+    // No point light reaches the valley: the ground and the halls show by their emissive share.
     Script& terrain = scripts.emplace_back("Terrain.Terrain.xml", bar(20), bar(28));
-    terrain.color("valv color", {{bar(20), 0.25, 0.4, 0.35}, {bar(28), 0.35, 0.3, 0.45}});
-    terrain.spline("valv emissive", {{bar(20), 0.15}, {bar(28), 0.25}});
-    terrain.spline("valv glow", {{bar(20), 0.0}, {bar(28), 0.1}});
+    terrain.color("valv color", {{bar(20), 0.3, 0.46, 0.34}, {bar(26), 0.34, 0.42, 0.36}, {bar(28), 0.4, 0.32, 0.5}});
+    terrain.spline("valv emissive", {{bar(20), 0.8}, {bar(28), 0.85}});
+    terrain.spline("valv glow", {{bar(20), 0.0}, {bar(26), 0.0}, {bar(28), 0.1}});
 
     Script& cube = scripts.emplace_back("Cube.Cube.xml", cubeStart, cubeEnd);
     cube.color("color", {{cubeStart, 0.3, 0.7, 1.0}, {bar(8), 0.9, 0.4, 1.0}, {cubeEnd, 0.3, 1.0, 0.7}});
@@ -299,18 +300,19 @@ int main(int argc, char** argv)
                                       Vector3f(0.0f, 0.0f, -4.0f)));
 
     Script& city = scripts.emplace_back("City.City.xml", bar(20), bar(28));
-    city.color("valv color", {{bar(20), 0.8, 0.75, 0.7}, {bar(26), 0.85, 0.7, 0.6}, {bar(28), 1.0, 0.6, 0.4}});
-    city.spline("valv emissive", {{bar(20), 0.25}, {bar(26), 0.3}, {bar(28), 0.7}});
-    city.spline("valv glow", {{bar(20), 0.1}, {bar(26), 0.15}, {bar(28), 0.5}});
+    city.color("valv color", {{bar(20), 0.8, 0.74, 0.64}, {bar(26), 0.85, 0.7, 0.58}, {bar(28), 1.0, 0.6, 0.4}});
+    city.spline("valv emissive", {{bar(20), 0.85}, {bar(26), 0.9}, {bar(28), 1.0}});
+    city.spline("valv glow", {{bar(20), 0.05}, {bar(26), 0.1}, {bar(28), 0.4}});
 
-    // Over the city row towards the sphere, down past the ground during the build-up, then
-    // below the logo looking up at its face until the end.
+    // Beside the city row and above it towards the sphere, the pillar growing along the row
+    // towards the camera; down past the ground during the build-up, then below the logo
+    // looking up at its face until the end.
     Script& water = scripts.emplace_back("Water.Water.xml", bar(20), kEnd);
-    water.camera("camera", {{bar(20), {0.0f, 9.0f, 150.0f}, sphere},
-                            {bar(22), {4.0f, 8.0f, 105.0f}, sphere},
-                            {bar(24), {-3.0f, 7.0f, 65.0f}, sphere},
-                            {bar(26), {2.0f, 6.0f, 30.0f}, sphere},
-                            {bar(27), {0.0f, 5.0f, 18.0f}, sphere},
+    water.camera("camera", {{bar(20), {26.0f, 12.0f, 150.0f}, {0.0f, 2.0f, 60.0f}},
+                            {bar(22), {30.0f, 14.0f, 100.0f}, {0.0f, 3.0f, 10.0f}},
+                            {bar(24), {28.0f, 12.0f, 55.0f}, {0.0f, 3.0f, -35.0f}},
+                            {bar(26), {24.0f, 10.0f, 22.0f}, {0.0f, 3.0f, -50.0f}},
+                            {bar(27), {18.0f, 7.0f, 6.0f}, {0.0f, 2.0f, -55.0f}},
                             {bar(28), {0.0f, -9.0f, 9.0f}, logo},
                             {bar(30), {3.0f, -11.0f, 7.0f}, logo},
                             {bar(32), {-2.0f, -12.0f, 8.0f}, logo},
@@ -319,12 +321,15 @@ int main(int argc, char** argv)
     water.color("color2", {{bar(20), 0.5, 0.9, 1.0}, {bar(28), 0.9, 0.6, 1.0}, {kEnd, 0.5, 0.5, 0.8}});
     water.spline("flowerIntensity", {{bar(20), 0.0}, {bar(24), 1.0}, {bar(28), 0.5}, {kEnd, 0.2}});
     water.spline("ringSize", {{bar(20), 0.5}, {bar(26), 1.5}, {kEnd, 1.0}});
-    // The pillar grows from the sphere towards the camera and stops short of the logo.
-    water.spline("pelare", {{bar(20), 0.0}, {bar(27), 0.2}, {kEnd, 0.2}}, "linear");
+    // The pillar grows from the sphere along the row towards the camera, then draws back to
+    // stop short of the logo.
+    water.spline("pelare", {{bar(20), 0.0}, {bar(27), 0.45}, {bar(28), 0.2}, {kEnd, 0.2}}, "linear");
 
     Script& logoScript = scripts.emplace_back("Logo.Logo.xml", bar(28), bar(33));
-    logoScript.color("color", {{bar(28), 1.0, 0.9, 0.6}, {bar(33), 1.0, 0.75, 0.5}});
-    logoScript.color("color2", {{bar(28), 0.2, 0.4, 1.0}, {bar(33), 0.4, 0.3, 1.0}});
+    // No light reaches the logo and its boxes show a fifth of their colour (emissive 0.2; the
+    // vertex colour stops at 1), so it settles in a warm white and arrives in blue.
+    logoScript.color("color", {{bar(28), 1.0, 0.95, 0.8}, {bar(33), 1.0, 0.9, 0.75}});
+    logoScript.color("color2", {{bar(28), 0.4, 0.6, 1.0}, {bar(33), 0.5, 0.45, 1.0}});
     logoScript.spline("out", {{bar(28), 0.0}, {bar(32), 0.0}, {bar(33), 1.0}}, "linear");
 
     // Flash has no tracks; its four flashes mark the first drop.
@@ -337,23 +342,27 @@ int main(int argc, char** argv)
     Script& end = scripts.emplace_back("End.End.xml", bar(32), kEnd);
     end.color("color", {{bar(32), 1.0, 1.0, 1.0}});
 
+    // The light sits in the middle of the network and roughly triples what it lights, so the
+    // network's colours stay dark; its near side, seen from the camera, lives on its emissive.
     Script& neuro = scripts.emplace_back("Neuro.Neuro.xml", bar(12), bar(20));
-    neuro.color("neutral color", {{bar(12), 0.35, 0.4, 0.5}, {bar(20), 0.4, 0.35, 0.5}});
-    neuro.color("glow color", {{bar(12), 1.0, 0.45, 0.15}, {bar(16), 1.0, 0.8, 0.3}, {bar(20), 1.0, 0.4, 0.6}});
-    neuro.spline("emissive", {{bar(12), 0.3}, {bar(14), 0.5}, {bar(20), 0.5}});
-    neuro.spline("glow", {{bar(12), 0.2}, {bar(14), 0.6}, {bar(20), 0.4}});
+    neuro.color("neutral color", {{bar(12), 0.3, 0.34, 0.42}, {bar(20), 0.34, 0.3, 0.42}});
+    neuro.color("glow color", {{bar(12), 0.45, 0.18, 0.06}, {bar(16), 0.45, 0.32, 0.1}, {bar(20), 0.45, 0.16, 0.25}});
+    neuro.spline("emissive", {{bar(12), 0.35}, {bar(14), 0.5}, {bar(20), 0.45}});
+    neuro.spline("glow", {{bar(12), 0.1}, {bar(14), 0.25}, {bar(20), 0.2}});
     neuro.spline("length", {{bar(12), 0.6}, {bar(14), 1.0}, {bar(20), 1.5}});
     neuro.spline("width", {{bar(12), 0.5}, {bar(14), 0.9}, {bar(20), 0.7}});
 
     // The tube grows ahead during the break; the network waits far ahead and comes close at
     // the drop, then drifts away at the end.
     Script& tunnel = scripts.emplace_back("Tunnel.Tunnel.xml", bar(12), bar(20));
-    tunnel.color("color", {{bar(12), 0.12, 0.1, 0.25}, {bar(16), 0.2, 0.08, 0.2}, {bar(20), 0.1, 0.12, 0.25}});
+    // Facets: the network's light brings them to about 2.5 times this near it.
+    tunnel.color("color", {{bar(12), 0.16, 0.12, 0.3}, {bar(16), 0.24, 0.1, 0.22}, {bar(20), 0.14, 0.14, 0.3}});
     tunnel.color("color2", {{bar(12), 0.3, 0.8, 1.0}, {bar(16), 0.5, 1.0, 0.8}, {bar(20), 0.3, 0.8, 1.0}});
     tunnel.camera("camera", {{bar(12), {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}}});
     tunnel.spline("complete", {{bar(12), 0.02}, {bar(14), 1.0}, {bar(20), 1.0}}, "linear");
     tunnel.spline("ball", {{bar(12), 3.0}, {bar(14), 1.0}, {bar(18), 0.9}, {bar(20), 1.6}});
-    tunnel.spline("glow", {{bar(12), 0.1}, {bar(14), 0.6}, {bar(20), 0.4}});
+    // The edges' glow share is (value + 1) * 0.75: about 0.3 to 0.5.
+    tunnel.spline("glow", {{bar(12), -0.6}, {bar(14), -0.35}, {bar(20), -0.45}});
 
     for (const Script& script : scripts) {
         if (!script.write(folder)) {
