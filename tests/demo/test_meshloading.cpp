@@ -148,15 +148,16 @@ TEST_F(MeshLoadingTest, BadFilesThrowAndLoadNothing)
     dir.write("broken.q3d", "Q3DX this is no scene file");
     FakeDisplay bare;
 
-    std::string readerMessage;
-    {
-        const std::string broken = "Q3DX this is no scene file";
-        readerMessage = exceptionMessage([&] {
+    dir.write("empty.q3d", "");
+    // What the scene reader itself says about the bytes: passed on unchanged.
+    auto readerMessage = [](const std::string& bytes) {
+        return exceptionMessage([&] {
             q3d::Manager manager;
-            manager.load(broken.data(), static_cast<uint32_t>(broken.size()));
+            manager.load(bytes.data(), static_cast<uint32_t>(bytes.size()));
         });
-    }
-    ASSERT_NE(readerMessage, "<no exception>");
+    };
+    ASSERT_NE(readerMessage("Q3DX this is no scene file"), "<no exception>");
+    ASSERT_NE(readerMessage(""), "<no exception>");
 
     struct Case {
         FakeDisplay* display;
@@ -167,7 +168,8 @@ TEST_F(MeshLoadingTest, BadFilesThrowAndLoadNothing)
         {&display, "city/missing.q3d", "File city/missing.q3d not found!"},
         {&bare, "noscene.q3d", "File noscene.q3d not found!"},
         {&display, "noscene.q3d", "loadMeshFromQ3D; mManager.getNumScenes()!=0 does not hold (noscene.q3d)"},
-        {&display, "broken.q3d", readerMessage},
+        {&display, "broken.q3d", readerMessage("Q3DX this is no scene file")},
+        {&display, "empty.q3d", readerMessage("")},
     };
     for (const Case& c : cases) {
         std::map<std::string, brunda::Mesh*> byName;

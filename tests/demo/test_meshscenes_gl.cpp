@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "dis_shader_gl.h"
 #include "zlv_city.h"
 #include "zlv_clear.h"
+#include "zlv_projection.h"
 #include "zlv_terrain.h"
 #include "zlv_water.h"
 
@@ -66,6 +68,73 @@ int litPixels(const PixelReader& pixels)
     return count;
 }
 
+// What the effect last gave a uniform of its shader, read back from the GL program.
+class Uniforms {
+public:
+    explicit Uniforms(display::Shader* shader) : mProgram(static_cast<display::Shader_GL*>(shader)->getHandle()) {}
+
+    float value(const char* name) const
+    {
+        GLfloat v[16] = {};
+        read(name, v);
+        return v[0];
+    }
+    Vector3f vector(const char* name) const
+    {
+        GLfloat v[16] = {};
+        read(name, v);
+        return Vector3f(v[0], v[1], v[2]);
+    }
+    void expectMatrix(const char* name, const Matrix4f& expected) const
+    {
+        GLfloat v[16] = {};
+        read(name, v);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(v[i], expected.m[i], 1e-4f) << name << " element " << i;
+    }
+
+private:
+    void read(const char* name, GLfloat* v) const
+    {
+        const GLint location = glGetUniformLocation(mProgram, name);
+        ASSERT_GE(location, 0) << name;
+        glGetUniformfv(mProgram, location, v);
+    }
+
+    GLuint mProgram;
+};
+
+void expectNear(const Vector3f& actual, const Vector3f& expected, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+Vector3f currentColour()
+{
+    GLfloat c[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, c);
+    return Vector3f(c[0], c[1], c[2]);
+}
+
+// The opposite of what a geometry pass sets, so the check shows the pass set it.
+void disturbGlState()
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+}
+
+void expectGeometryPassState(const std::string& what)
+{
+    const GlState after = GlState::capture();
+    EXPECT_TRUE(after.depthTest) << what;
+    EXPECT_TRUE(after.cullFace) << what;
+    EXPECT_FALSE(after.blend) << what;
+    EXPECT_EQ(after.program, 0) << what;
+}
+
 TEST_F(MeshScenesGl, CityDrawsItsRowOfHallsInTheTrackColourThroughTheSharedView)
 {
     addCommon();
@@ -90,6 +159,66 @@ TEST_F(MeshScenesGl, CityDrawsItsRowOfHallsInTheTrackColourThroughTheSharedView)
             EXPECT_GT(p.y, p.z) << x << "," << y;
             EXPECT_LE(p.x, 0.91f);
         }
+}
+
+TEST_F(MeshScenesGl, CityAndTerrainGiveTheirShaderTheTracksTheWindowProjectionAndTheSharedView)
+{
+    addCommon();
+    City* city = add(new City(), 5.0f);
+    Terrain* terrain = add(new Terrain(), 5.0f);
+    // Distinct values, so that a swapped track or uniform shows.
+    const std::string tracks = colourTrack("valv color", 0.9f, 0.6f, 0.3f) + valueTrack("valv emissive", 0.25f) +
+                               valueTrack("valv glow", 0.75f);
+    struct Case {
+        MeshScene* effect;
+        // The model of the last copy drawn: what "cameramatrix" holds after the pass.
+        Vector3f position;
+        Vector3f scale;
+    };
+    const Case cases[] = {{city, Vector3f(0, -0.1f, 140), Vector3f(3, 1.5f, 1.5f)},
+                          {terrain, Vector3f(0, -0.1f, -122.5f), Vector3f(3.5f, 3.5f, 3.5f)}};
+    for (const Case& c : cases)
+        applyScript(c.effect, tracks);
+    setupAll();
+    const Matrix4f view = lookAt(Vector3f(6, 3, 155), Vector3f(0, 1, 120));
+    for (const Case& c : cases) {
+        common->mViewMatrix = view;
+        disturbGlState();
+        c.effect->updatePlugins(2.0f);
+        c.effect->renderPass(2.0f, 0.016f, 0.002f, 4);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        const std::string name = c.effect->getName();
+        expectGeometryPassState(name);
+        expectNear(currentColour(), Vector3f(0.9f, 0.6f, 0.3f), name + " colour");
+
+        const Uniforms uniforms(c.effect->getShader());
+        EXPECT_FLOAT_EQ(uniforms.value("emissive"), 0.25f) << name;
+        EXPECT_FLOAT_EQ(uniforms.value("glow"), 0.75f) << name;
+        uniforms.expectMatrix("projectmatrix", getSceneProjection(float(kWidth) / float(kHeight)));
+        Matrix4f modelView;
+        modelView.setTransform(c.position, kelmora::Quatf(), c.scale);
+        modelView.preMultiply(view);
+        uniforms.expectMatrix("cameramatrix", modelView);
+        uniforms.expectMatrix("normalmatrix", modelView);
+    }
+}
+
+// A scene file without the effect's mesh draws nothing and raises nothing.
+class UnnamedHalls : public MeshScene {
+public:
+    UnnamedHalls() : MeshScene("city/objects.q3d", "Nobody", City::makePlacements()) {}
+};
+
+TEST_F(MeshScenesGl, AMeshNameTheSceneFileLacksDrawsNothing)
+{
+    addCommon();
+    UnnamedHalls* halls = add(new UnnamedHalls());
+    applyScript(halls, colourTrack("valv color", 1.0f, 1.0f, 1.0f));
+    setupAll();
+    EXPECT_FALSE(halls->getMeshes().empty());
+    common->mViewMatrix = lookAt(Vector3f(6, 3, 155), Vector3f(0, 1, 120));
+    renderFrame(1.0f);
+    EXPECT_EQ(litPixels(readPixels("city_unnamed")), 0);
 }
 
 TEST_F(MeshScenesGl, TerrainDrawsTheGroundBelowTheHorizon)
@@ -138,6 +267,48 @@ TEST_F(MeshScenesGl, WaterDrawsTheBallWithTheFlowerAtItsPoleAndLeavesCullingOn)
     EXPECT_EQ(after.program, 0);
     EXPECT_EQ(after.arrayBuffer, 0);
     EXPECT_EQ(after.elementBuffer, 0);
+}
+
+TEST_F(MeshScenesGl, WaterGivesItsShadersTheTracksAtLocalTimeInTheSpheresFrame)
+{
+    addCommon();
+    Water* water = add(new Water(), 5.0f);
+    applyScript(water, cameraTrack(Vector3f(1, 2, 3), 0, 0, 0, 1) + colourTrack("color", 0.1f, 0.2f, 0.7f) +
+                           colourTrack("color2", 0.9f, 0.8f, 0.3f) + valueTrack("flowerIntensity", 0.4f) +
+                           valueTrack("ringSize", 0.35f) + valueTrack("pelare", 0.5f));
+    setupAll();
+    disturbGlState();
+    // Demo time 7 is local time 2.
+    renderFrame(7.0f);
+    expectGeometryPassState("water");
+
+    // A camera at (1, 2, 3) that is not turned sees the world shifted by minus its position.
+    Matrix4f view;
+    view.setTransform(Vector3f(-1, -2, -3), kelmora::Quatf(), Vector3f(1, 1, 1));
+    Matrix4f modelView = Water::getModelMatrix();
+    modelView.preMultiply(view);
+    const Matrix4f projection = getSceneProjection(float(kWidth) / float(kHeight));
+
+    const Uniforms ball(water->getWaterShader());
+    EXPECT_FLOAT_EQ(ball.value("waveTime"), 2.0f);
+    EXPECT_FLOAT_EQ(ball.value("glow"), 0.0f);
+    EXPECT_FLOAT_EQ(ball.value("emissive"), 1.0f);
+    EXPECT_FLOAT_EQ(ball.value("ringSize"), 0.35f);
+    EXPECT_FLOAT_EQ(ball.value("flowerIntensity"), 0.4f);
+    expectNear(ball.vector("color0"), Vector3f(0.1f, 0.2f, 0.7f), "color0");
+    expectNear(ball.vector("color1"), Vector3f(0.9f, 0.8f, 0.3f), "color1");
+    ball.expectMatrix("projectmatrix", projection);
+    ball.expectMatrix("cameramatrix", modelView);
+    ball.expectMatrix("normalmatrix", modelView);
+
+    const Uniforms pillar(water->getPillarShader());
+    EXPECT_FLOAT_EQ(pillar.value("glow"), 0.6f);
+    EXPECT_FLOAT_EQ(pillar.value("emissive"), 0.3f);
+    pillar.expectMatrix("projectmatrix", projection);
+    pillar.expectMatrix("cameramatrix", modelView);
+    pillar.expectMatrix("normalmatrix", modelView);
+    // The pillar's top is white.
+    expectNear(currentColour(), Vector3f(1, 1, 1), "colour after the pillar");
 }
 
 // Seen from the side, a quarter turn about y: the ball is out of sight and the pillar
