@@ -43,6 +43,11 @@ public:
     display::Texture* getCombineTexture() const { return mCombineTexture; }
     display::FBO* getGlowTarget(int index) const { return mGlowTargets[index]; }
     display::Texture* getGlowTexture(int index) const { return mGlowTextures[index]; }
+    display::Shader* getCombineShader() const { return mCombineShader; }
+    display::Shader* getMinifyShader() const { return mMinifyShader; }
+    display::Shader* getBlurHorizontalShader() const { return mBlurHorizontalShader; }
+    display::Shader* getBlurVerticalShader() const { return mBlurVerticalShader; }
+    display::Shader* getGlowShader() const { return mGlowShader; }
 
 private:
     display::ModelView mModelView;

@@ -6,6 +6,7 @@
 #include "dis_draw.h"
 #include "dis_fbo.h"
 #include "dis_shader.h"
+#include "dis_shader_gl.h"
 #include "dis_texture.h"
 #include "zlv_clear.h"
 #include "zlv_commoneffect.h"
@@ -313,6 +314,64 @@ TEST_F(PipelineGl, CompositeLeavesItsStateWhateverTheEarlierPassesLeft)
     EXPECT_EQ(probe->unit1, clear->getGlowTexture(2));
 }
 
+TEST_F(PipelineGl, CompositeStepsGiveEachShaderItsUnitsAndValues)
+{
+    addScene();
+    setupAll();
+    renderFrame(1.0f);
+
+    struct Uniform {
+        display::Shader* shader;
+        const char* name;
+        float value;
+        bool sampler;
+    };
+    // Resolutions: inverted for the combine, as they are for the minify and the blurs; the
+    // blurs run at the glow targets' quarter size.
+    const Uniform uniforms[] = {
+        {clear->getCombineShader(), "texColor", 0, true},
+        {clear->getCombineShader(), "texLight", 1, true},
+        {clear->getCombineShader(), "texNormal", 2, true},
+        {clear->getCombineShader(), "texPos", 3, true},
+        {clear->getCombineShader(), "xres", 1.0f / 320.0f, false},
+        {clear->getCombineShader(), "yres", 1.0f / 180.0f, false},
+        {clear->getMinifyShader(), "tex", 0, true},
+        {clear->getMinifyShader(), "texNormal", 1, true},
+        {clear->getMinifyShader(), "texDepth", 2, true},
+        {clear->getMinifyShader(), "cutoff", 0.8f, false},
+        {clear->getMinifyShader(), "width", 320.0f, false},
+        {clear->getMinifyShader(), "height", 180.0f, false},
+        {clear->getBlurHorizontalShader(), "sourceTexture", 0, true},
+        {clear->getBlurHorizontalShader(), "sampleWidth", 1.0f, false},
+        {clear->getBlurHorizontalShader(), "width", 80.0f, false},
+        {clear->getBlurVerticalShader(), "sourceTexture", 0, true},
+        {clear->getBlurVerticalShader(), "sampleWidth", 1.0f, false},
+        {clear->getBlurVerticalShader(), "height", 45.0f, false},
+        {clear->getGlowShader(), "originalTexture", 0, true},
+        {clear->getGlowShader(), "glowTexture", 1, true},
+        {clear->getGlowShader(), "glow", 2.0f, false},
+    };
+    for (const Uniform& u : uniforms) {
+        ASSERT_NE(u.shader, nullptr) << u.name;
+        const GLuint program = static_cast<display::Shader_GL*>(u.shader)->getHandle();
+        const GLint location = glGetUniformLocation(program, u.name);
+        // A shader file may leave a texture unread, and the compiler then drops its sampler.
+        if (u.sampler && location == -1)
+            continue;
+        ASSERT_NE(location, -1) << u.name;
+        if (u.sampler) {
+            GLint value = -1;
+            glGetUniformiv(program, location, &value);
+            EXPECT_EQ(value, static_cast<GLint>(u.value)) << u.name;
+        } else {
+            GLfloat value = -1.0f;
+            glGetUniformfv(program, location, &value);
+            EXPECT_FLOAT_EQ(value, u.value) << u.name;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(PipelineGl, PassZeroChangesNoState)
 {
     addCommon();
@@ -339,6 +398,12 @@ TEST_F(PipelineGl, FlashWhitensTheCompositeAtItsStartAndChangesNothingAfterItsFl
     const zolvane::test::PixelReader white = readPixels("flash_start");
     for (auto [x, y] : {std::pair{5, 5}, std::pair{160, 90}, std::pair{315, 175}})
         EXPECT_GT(white.at(x, y).x + white.at(x, y).y + white.at(x, y).z, 2.97f) << x << "," << y;
+
+    // Halfway through the first flash a three-quarter white blends over the grey composite.
+    renderFrame(100.0f / 104.0f);
+    const kelmora::Vector4f faded = readPixels("flash_fading").at(160, 90);
+    EXPECT_NEAR(faded.x, 0.75f + 0.25f * 0.5f, 0.02f);
+    EXPECT_NEAR(faded.z, 0.75f + 0.25f * 0.5f, 0.02f);
 
     renderFrame(50.0f);
     const zolvane::test::PixelReader half = readPixels("flash_half");

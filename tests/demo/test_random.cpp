@@ -61,6 +61,12 @@ TEST(RandomTest, UnitValuesStayInsideZeroToOneAndReachOneForTheLargestStates)
     Random bottom(back(back(back(0u))));
     EXPECT_EQ(bottom.getUnit(), 0.0f);
     EXPECT_EQ(Random::getMax(), 4294967295u);
+
+    // A float range is the unit value stretched over it: the extreme states give its bounds.
+    Random high(back(back(back(0xffffffffu))));
+    EXPECT_EQ(high.getFloat(-3.0f, 5.0f), 5.0f);
+    Random low(back(back(back(0u))));
+    EXPECT_EQ(low.getFloat(-3.0f, 5.0f), -3.0f);
 }
 
 TEST(RandomTest, IntegerRangesIncludeBothBoundsAndNothingOutside)
@@ -105,6 +111,18 @@ TEST(RandomTest, VectorsDrawZFirstAndUnitVectorsHaveLengthOne)
         ASSERT_EQ(c.getState(), d.getState()); // two draws each
         ASSERT_NEAR(std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z), 1.0f, 1e-5f);
     }
+
+    // The first draw turns the direction about z, the second sets its height.
+    Random e(31);
+    const uint32_t first = step(e.getState());
+    const uint32_t second = step(first);
+    const double turn = 6.283185307179586 * (first / 4294967296.0);
+    const double height = 2.0 * (second / 4294967296.0) - 1.0;
+    const double radius = std::sqrt(1.0 - height * height);
+    const kelmora::Vector3f w = e.getUnitVector();
+    EXPECT_NEAR(w.x, radius * std::cos(turn), 1e-5);
+    EXPECT_NEAR(w.y, radius * std::sin(turn), 1e-5);
+    EXPECT_NEAR(w.z, height, 1e-6);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#!/bin/sh
+# The program without a window: with a setup that configures no display it returns at once,
+# destroys the engine (which rewrites the local setup) and exits with 0; a setup it cannot
+# read ends it abnormally before anything is written back.
+# usage: demo_main.sh <demo program>
+set -eu
+app="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAILED: $*"
+    [ -f "$work/out.txt" ] && tail -30 "$work/out.txt"
+    exit 1
+}
+
+# No GL driver is loaded here, so the leak check stays on.
+mkdir "$work/quiet"
+printf '<demo>\n<music mute="nosound"/>\n</demo>\n' > "$work/quiet/setup.local.xml"
+status=0
+(cd "$work/quiet" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status without a display"
+grep -q "\[error\]" "$work/out.txt" && fail "errors in the log without a display"
+# The engine's destructor rewrote the local setup: it now holds the clock's settings.
+grep -q "<time" "$work/quiet/setup.local.xml" || fail "the local setup was not written back"
+
+# A dump rate of 0 fails the setup: the process ends at once, the setup file untouched.
+mkdir "$work/broken"
+printf '<demo>\n<music mute="nosound"/>\n<dump name="f.png" fps="0"/>\n</demo>\n' > "$work/broken/setup.local.xml"
+cp "$work/broken/setup.local.xml" "$work/broken.xml"
+status=0
+(cd "$work/broken" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+[ "$status" -ne 0 ] || fail "a setup that does not load ended with status 0"
+grep -q "the dump rate must be positive" "$work/out.txt" || fail "the setup's failure was not logged"
+cmp -s "$work/broken/setup.local.xml" "$work/broken.xml" || fail "a failed run wrote the setup back"
+
+# No setup file at all.
+mkdir "$work/empty"
+status=0
+(cd "$work/empty" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+[ "$status" -ne 0 ] || fail "a run without a setup file ended with status 0"
+grep -q "Could not load 'setup.\[local.\]xml'" "$work/out.txt" || fail "the missing setup was not logged"
+[ -z "$(ls -A "$work/empty")" ] || fail "a failed run wrote files"
+echo "demo main passed"
