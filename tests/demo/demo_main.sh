@@ -31,7 +31,8 @@ cp "$work/broken/setup.local.xml" "$work/broken.xml"
 status=0
 (cd "$work/broken" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
 [ "$status" -ne 0 ] || fail "a setup that does not load ended with status 0"
-grep -q "the dump rate must be positive" "$work/out.txt" || fail "the setup's failure was not logged"
+# The log line itself, not only the runtime's report of the uncaught exception.
+grep -q "^\[error\]\[Exception\], .*the dump rate must be positive" "$work/out.txt" || fail "the setup's failure was not logged"
 cmp -s "$work/broken/setup.local.xml" "$work/broken.xml" || fail "a failed run wrote the setup back"
 
 # No setup file at all.
@@ -39,6 +40,6 @@ mkdir "$work/empty"
 status=0
 (cd "$work/empty" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
 [ "$status" -ne 0 ] || fail "a run without a setup file ended with status 0"
-grep -q "Could not load 'setup.\[local.\]xml'" "$work/out.txt" || fail "the missing setup was not logged"
+grep -q "^\[error\]\[Exception\], .*Could not load 'setup.\[local.\]xml'" "$work/out.txt" || fail "the missing setup was not logged"
 [ -z "$(ls -A "$work/empty")" ] || fail "a failed run wrote files"
 echo "demo main passed"
