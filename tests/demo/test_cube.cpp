@@ -137,6 +137,9 @@ TEST(CubeTest, BeatFlashesAndFallsByThreePerSecondTaktsCycleTheFourCameras)
     cube.advanceBeat(0.1f);
     EXPECT_FLOAT_EQ(cube.getJump(), 0.7f);
     bench.common.mBeat = false;
+    // A step back in time (a seek without music) neither decays nor swells the flash.
+    cube.advanceBeat(-5.0f);
+    EXPECT_FLOAT_EQ(cube.getJump(), 0.7f);
     const float falling[] = {0.4f, 0.1f, 0.0f, 0.0f};
     for (float expected : falling) {
         cube.advanceBeat(0.1f);

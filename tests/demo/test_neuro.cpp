@@ -196,6 +196,9 @@ TEST(NeuroTest, BeatSetsThePulseWhichFallsByThreePerSecondToZero)
     bench.common.mBeat = true;
     neuro.startPulse();
     EXPECT_EQ(neuro.getPulse(), 1.0f);
+    // A step back in time (a seek without music) neither decays nor swells the network.
+    neuro.decayPulse(-5.0f);
+    EXPECT_EQ(neuro.getPulse(), 1.0f);
     neuro.decayPulse(0.1f);
     bench.common.mBeat = false;
     for (float expected : {0.7f, 0.4f, 0.1f, 0.0f}) {
