@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dis_displaygl.h"
@@ -111,7 +112,8 @@ void Cube::countBeat()
 
 void Cube::advanceBeat(float timeStep)
 {
-    mJump -= 3.0f * timeStep;
+    // A step back in time (a seek while no music plays) leaves the flash as it is.
+    mJump -= 3.0f * std::max(timeStep, 0.0f);
     if (mJump < 0.0f)
         mJump = 0.0f;
     if (mCommon->mBeat)

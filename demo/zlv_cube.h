@@ -58,6 +58,7 @@ public:
     int getCameraIndex() const { return mCameraIndex; }
     float getJump() const { return mJump; }
     const Random& getRandom() const { return mRandom; }
+    display::Shader* getShader() const { return mShader; }
 
 private:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection);

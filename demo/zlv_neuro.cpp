@@ -112,7 +112,8 @@ void Neuro::startPulse()
 
 void Neuro::decayPulse(float timeStep)
 {
-    mPulse = std::max(mPulse - 3.0f * timeStep, 0.0f);
+    // A step back in time (a seek while no music plays) leaves the pulse as it is.
+    mPulse = std::max(mPulse - 3.0f * std::max(timeStep, 0.0f), 0.0f);
 }
 
 void Neuro::renderPass(float localTime, float timeStep, float, int pass)

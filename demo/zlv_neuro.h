@@ -65,6 +65,7 @@ public:
     const std::vector<Node>& getNodes() const { return mNodes; }
     const std::vector<Link>& getLinks() const { return mLinks; }
     float getPulse() const { return mPulse; }
+    display::Shader* getShader() const { return mShader; }
 
 private:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection);

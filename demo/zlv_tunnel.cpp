@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dis_displaygl.h"
@@ -145,7 +146,8 @@ Matrix4f Tunnel::getRingMatrix(int index)
 
 void Tunnel::advanceBeat(float timeStep)
 {
-    mFlash -= 3.0f * timeStep;
+    // A step back in time (a seek while no music plays) leaves the flash as it is.
+    mFlash -= 3.0f * std::max(timeStep, 0.0f);
     if (mFlash < 0.0f)
         mFlash = 0.0f;
     if (mCommon->mBeat) {

@@ -69,6 +69,7 @@ public:
 
     int getHighlight() const { return mHighlight; }
     float getFlash() const { return mFlash; }
+    display::Shader* getShader() const { return mShader; }
 
 private:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view);

@@ -2,6 +2,7 @@
 // change it, which passes draw, and the shared state every pass writes.
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "dm_effect_fake.h"
 #include "dm_effect_gl.h"
@@ -10,6 +11,7 @@
 #include "zlv_clear.h"
 #include "zlv_cube.h"
 #include "zlv_neuro.h"
+#include "zlv_projection.h"
 #include "zlv_tunnel.h"
 
 namespace {
@@ -406,6 +408,92 @@ TEST_F(BeatsGl, NetworkFollowsTheTunnelsBallAheadOfItsCamera)
     // Half of 8 units ahead, the network is near the middle of the tunnel's view.
     EXPECT_GT(count(pixels, magenta, 60, 30, 200, 170), 3000);
     EXPECT_EQ(count(pixels, magenta, 260, 0, 320, 180), 0);
+}
+
+// ---- What the geometry pass leaves in the shader
+
+// The uniform's value in the shader's program (up to sixteen floats).
+std::vector<float> uniformOf(display::Shader* shader, const char* name, int size)
+{
+    const GLuint program = static_cast<display::Shader_GL*>(shader)->getHandle();
+    const GLint location = glGetUniformLocation(program, name);
+    EXPECT_GE(location, 0) << name;
+    GLfloat value[16] = {};
+    glGetUniformfv(program, location, value);
+    return std::vector<float>(value, value + size);
+}
+
+float floatUniform(display::Shader* shader, const char* name)
+{
+    return uniformOf(shader, name, 1)[0];
+}
+
+void expectMatrixUniform(display::Shader* shader, const char* name, const Matrix4f& expected)
+{
+    const std::vector<float> value = uniformOf(shader, name, 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(value[i], expected.m[i], 1e-4f) << name << " element " << i;
+}
+
+void expectTransforms(display::Shader* shader, const Matrix4f& modelView)
+{
+    expectMatrixUniform(shader, "projectmatrix", getSceneProjection(320.0f / 180.0f));
+    expectMatrixUniform(shader, "cameramatrix", modelView);
+    expectMatrixUniform(shader, "normalmatrix", modelView);
+}
+
+TEST_F(BeatsGl, GeometryPassGivesTheShaderTheSurfaceAndTransformsOfEachScene)
+{
+    // One second each for the cube, the tunnel and the network, with a beat just before each
+    // frame and a takt before the cube's.
+    const Vector3f secondCamera(-2.0f, 3.0f, 7.0f);
+    addCommon();
+    Cube* cube = withCubeTracks(add(new Cube(), 0.0f, 1.0f));
+    applyScript(*cube, cameraTrack("camera2", secondCamera));
+    Tunnel* tunnel = add(new Tunnel(), 1.0f, 2.0f);
+    applyScript(*tunnel, colorTrack("color", 0.0f, 0.6f, 0.0f) + colorTrack("color2", 0.0f, 0.0f, 1.0f) +
+                             valueTrack("complete", "1") + valueTrack("glow", "0.2"));
+    Neuro* neuro = add(new Neuro(), 2.0f, 3.0f);
+    applyScript(*neuro, colorTrack("neutral color", 0.0f, 1.0f, 0.0f) + colorTrack("glow color", 1.0f, 0.0f, 0.0f) +
+                            valueTrack("emissive", "0.5") + valueTrack("glow", "0.25"));
+    applyScript(*common, triggerTrack("beat it", 0.49f, 1.0f, 3) + triggerTrack("takt", 0.49f, 10.0f, 1));
+    setupAll();
+
+    // The takt's frame still draws the cube from the first camera; the passes after the
+    // geometry look through the second one.
+    const float t = 0.5f;
+    renderFrame(t, 0.05f);
+    Matrix4f shake;
+    shake.setTransform(Cube::getShake(t), kelmora::Quatf(), Vector3f(1.0f, 1.0f, 1.0f));
+    Matrix4f firstView;
+    firstView.setInverseTransform(kCubeCamera, kelmora::Quatf(), Vector3f(1.0f, 1.0f, 1.0f));
+    firstView.multiply(shake);
+    Matrix4f cubeModel;
+    cubeModel.setTransform(Cube::getRollPosition(t),
+                           kelmora::Quatf(kelmora::Eulerf(Vector3f(Cube::getRollAngle(t), 0.0f, 0.0f), 0)),
+                           Vector3f(1.0f, 1.0f, 1.0f));
+    cubeModel.preMultiply(firstView);
+    expectTransforms(cube->getShader(), cubeModel);
+    EXPECT_FLOAT_EQ(floatUniform(cube->getShader(), "emissive"), 0.7f);
+    EXPECT_FLOAT_EQ(floatUniform(cube->getShader(), "glow"), 0.3f);
+    EXPECT_EQ(cube->getCameraIndex(), 1);
+    const float* m = common->mViewMatrix.m;
+    zolvane::test::expectVectorNear(Vector3f(m[12], m[13], m[14]), Cube::getShake(t) - secondCamera);
+
+    // The tube is given in world coordinates; its edges glow by ("glow" + 1) x 0.75.
+    renderFrame(1.0f + t, 0.05f);
+    expectTransforms(tunnel->getShader(), Tunnel::getViewMatrix(t));
+    EXPECT_FLOAT_EQ(floatUniform(tunnel->getShader(), "emissive"), 0.6f);
+    EXPECT_FLOAT_EQ(floatUniform(tunnel->getShader(), "glow"), 0.9f);
+
+    // The network swells on its beat's frame and the pulse falls after the drawing.
+    renderFrame(2.0f + t, 0.05f);
+    Matrix4f network = Neuro::getNetworkTransform(t, 1.0f, common->mBallPosition);
+    network.preMultiply(common->mViewMatrix);
+    expectTransforms(neuro->getShader(), network);
+    EXPECT_FLOAT_EQ(floatUniform(neuro->getShader(), "emissive"), 0.5f);
+    EXPECT_FLOAT_EQ(floatUniform(neuro->getShader(), "glow"), 0.25f);
+    EXPECT_NEAR(neuro->getPulse(), 0.85f, 1e-6f);
 }
 
 // ---- Through the deferred pipeline

@@ -1,6 +1,7 @@
 // The rolling cube: its hops, bars, beat reactions, camera switching and shared view, without GL.
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,9 @@ TEST(CubeTest, BeatFlashesAndFallsByThreePerSecondTaktsCycleTheFourCameras)
     cube.advanceBeat(0.1f);
     EXPECT_FLOAT_EQ(cube.getJump(), 0.7f);
     bench.common.mBeat = false;
+    // A step back in time (a seek without music) neither decays nor swells the flash.
+    cube.advanceBeat(-5.0f);
+    EXPECT_FLOAT_EQ(cube.getJump(), 0.7f);
     const float falling[] = {0.4f, 0.1f, 0.0f, 0.0f};
     for (float expected : falling) {
         cube.advanceBeat(0.1f);
@@ -183,6 +187,29 @@ TEST(CubeTest, EveryPassWithoutDrawingWritesTheShakenViewOfTheCurrentCamera)
     cube.renderPass(t, 0.016f, 0.1f, 1);
     const float* m = bench.common.mViewMatrix.m;
     expectVectorNear(Vector3f(m[12], m[13], m[14]), shake - Vector3f(3.0f, 2.0f, 9.0f));
+}
+
+TEST(CubeTest, ShakeMovesTheCameraInTheWorldBeforeItsTurn)
+{
+    // A camera at P turned a quarter about y: the shake is a world offset put before the view,
+    // so the eye sits at P - s and the view keeps the camera's turn.
+    FakeEffectBench bench;
+    Cube cube;
+    bench.add(cube);
+    const Vector3f eye(1.0f, 2.0f, 3.0f);
+    const float half = std::sqrt(0.5f);
+    applyScript(cube, "<plugin type=\"camera\" name=\"camera\"><key time=\"0\" v0=\"1\" v1=\"2\" v2=\"3\" v3=\"0\" "
+                      "v4=\"" + std::to_string(half) + "\" v5=\"0\" v6=\"" + std::to_string(half) + "\"/></plugin>");
+    cube.setup();
+
+    const float t = 0.37f;
+    cube.updatePlugins(t);
+    cube.renderPass(t, 0.016f, 0.1f, 1);
+    const kelmora::Matrix4f& view = bench.common.mViewMatrix;
+    expectVectorNear(view.transformPoint(eye - Cube::getShake(t)), Vector3f(0.0f, 0.0f, 0.0f), 1e-4f);
+    // The camera looks down its -z, which the turn points along the world's -x.
+    expectVectorNear(view.transformVector(Vector3f(-1.0f, 0.0f, 0.0f)), Vector3f(0.0f, 0.0f, -1.0f), 1e-4f);
+    expectVectorNear(bench.common.mCameraMatrix.transformPoint(Vector3f(0.0f, 0.0f, 0.0f)), eye, 1e-4f);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "dm_effect_fake.h"
 #include "zlv_neuro.h"
+#include "zlv_random.h"
 
 namespace {
 
@@ -87,6 +88,17 @@ TEST(NeuroTest, TwoBuildsGiveTheIdenticalNetwork)
         EXPECT_EQ(a.bend.y, b.bend.y);
         EXPECT_EQ(a.bend.z, b.bend.z);
     }
+    // The layout is the generator seeded with 412412: each node its position, then its size.
+    Random random(412412);
+    for (int i = 0; i < 2; ++i) {
+        const Vector3f position = random.getVector(-1.0f, 1.0f);
+        const float size = random.getFloat(0.8f, 1.2f) * 0.1f;
+        EXPECT_EQ(first.getNodes()[i].position.x, position.x) << i;
+        EXPECT_EQ(first.getNodes()[i].position.y, position.y) << i;
+        EXPECT_EQ(first.getNodes()[i].position.z, position.z) << i;
+        EXPECT_EQ(first.getNodes()[i].size, size) << i;
+    }
+
     // The walk visits much of the network, not a pair of nodes back and forth.
     std::set<int> visited;
     for (const Neuro::Link& link : first.getLinks())
@@ -183,6 +195,9 @@ TEST(NeuroTest, BeatSetsThePulseWhichFallsByThreePerSecondToZero)
 
     bench.common.mBeat = true;
     neuro.startPulse();
+    EXPECT_EQ(neuro.getPulse(), 1.0f);
+    // A step back in time (a seek without music) neither decays nor swells the network.
+    neuro.decayPulse(-5.0f);
     EXPECT_EQ(neuro.getPulse(), 1.0f);
     neuro.decayPulse(0.1f);
     bench.common.mBeat = false;

@@ -143,6 +143,9 @@ TEST(TunnelTest, BeatPicksAStripAndFlashesItFallingByThreePerSecond)
     EXPECT_GE(picked, 0);
     EXPECT_LE(picked, 9);
     bench.common.mBeat = false;
+    // A step back in time (a seek without music) neither decays nor swells the flash.
+    tunnel.advanceBeat(-5.0f);
+    EXPECT_EQ(tunnel.getFlash(), 1.0f);
     for (float expected : {0.7f, 0.4f, 0.1f, 0.0f, 0.0f}) {
         tunnel.advanceBeat(0.1f);
         EXPECT_NEAR(tunnel.getFlash(), expected, 1e-6f);
