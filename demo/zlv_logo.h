@@ -57,6 +57,7 @@ public:
     static kelmora::Matrix4f modelMatrix();
 
     const ParticleList& getParticles() const { return mParticles; }
+    display::Shader* getShader() const { return mShader; }
 
 protected:
     display::Shader* mShader;

@@ -34,6 +34,7 @@ public:
     static kelmora::Vector3f fallPosition(const kelmora::Vector3f& point, float t);
 
     const std::vector<kelmora::Vector3f>& getPoints() const { return mPoints; }
+    display::Shader* getShader() const { return mShader; }
 
 protected:
     display::Shader* mShader;

@@ -30,6 +30,11 @@ Zolvane::~Zolvane() = default;
 
 void Zolvane::setupWithProgress(quarnel::EffectProgressUpdate&)
 {
+    setup();
+}
+
+void Zolvane::setup()
+{
     mShader = mDisplay->loadShader("cubes/shader", nullptr);
     am::Image image = mDisplay->getArchive()->loadImage(kImage, -1, false);
     mParticles = sampleParticles(*image, kImage, mRandom, kParticles);

@@ -38,7 +38,10 @@ public:
     Zolvane();
     ~Zolvane() override;
 
+    // The loading phase reports no progress for it.
     void setupWithProgress(quarnel::EffectProgressUpdate& progress) override;
+    // The engine's set-up of an effect switched on after the loading phase.
+    void setup() override;
     void renderPass(float time, float step, float fraction, int pass) override;
 
     // count particles sampled from the picture with the generator; throws when no pixel has
@@ -57,6 +60,7 @@ public:
     static void drift(Particle& particle, int index, float t, float dt, float s);
 
     const ParticleList& getParticles() const { return mParticles; }
+    display::Shader* getShader() const { return mShader; }
 
 protected:
     ParticleList mParticles;

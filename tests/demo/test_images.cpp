@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "am_archivemanager.h"
@@ -157,6 +159,7 @@ TEST_F(ImageSetup, SkySetUpLoadsTheGeometryShaderAndTheStreaks)
     Sky sky;
     load(sky);
     sky.setup();
+    EXPECT_NE(sky.getShader(), nullptr);
     const std::vector<Vector3f> expected = Sky::makePoints();
     ASSERT_EQ(sky.getPoints().size(), expected.size());
     expectVector(sky.getPoints()[17], expected[17], 0.0f);
@@ -272,6 +275,7 @@ TEST_F(ImageSetup, LogoSetUpPrintsItsParticleCount)
     logo.setup();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "9 particles found\n");
     EXPECT_EQ(logo.getParticles().size(), 9u);
+    EXPECT_NE(logo.getShader(), nullptr);
     ASSERT_EQ(logo.getPlugins().size(), 3u);
     EXPECT_EQ(logo.getPlugins()[0]->getName(), "color");
     EXPECT_EQ(logo.getPlugins()[1]->getName(), "color2");
@@ -363,6 +367,17 @@ TEST(Zolvane, CameraCirclesInFromTheRightAndTheTrackPullsItAway)
     EXPECT_NEAR(origin.x, 0.0f, 1e-3f);
     EXPECT_NEAR(origin.y, 0.0f, 1e-3f);
     EXPECT_NEAR(origin.z, -std::sqrt(100.0f * 100.0f + 400.0f * 400.0f), 1e-2f);
+
+    // Rolled by 0.1 at the start, level at the end: the world's up turns that far about the
+    // view axis against an unrolled camera at the same eye.
+    for (float f : {0.0f, 0.5f, 1.0f}) {
+        kelmora::Matrix4f level;
+        level.setLookAt(Zolvane::eyePosition(0.0f, f), Vector3f(0, 0, 0), 0.0f);
+        const Vector3f a = level.transformVector(Vector3f(0, 1, 0));
+        const Vector3f b = Zolvane::viewMatrix(0.0f, f).transformVector(Vector3f(0, 1, 0));
+        const float roll = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+        EXPECT_NEAR(std::fabs(roll), 0.1f * (1.0f - f), 1e-4f) << f;
+    }
 }
 
 TEST(Zolvane, PointsLightUpWhenTPassesTheirWeightAndGatherAroundIt)
@@ -423,6 +438,42 @@ TEST_F(ImageSetup, ZolvaneSetUpSamples20000PointsAndReportsNoProgress)
     ASSERT_EQ(cloud.getPlugins().size(), 2u);
     EXPECT_EQ(cloud.getPlugins()[0]->getName(), "color");
     EXPECT_EQ(cloud.getPlugins()[1]->getName(), "fuckit");
+}
+
+TEST_F(ImageSetup, ZolvaneSwitchedOnAfterTheLoadingPhaseIsSetUpByTheEngine)
+{
+    // The engine sets up an effect that was inactive while loading with setup(), not with
+    // setupWithProgress: the cloud must come from there as well.
+    std::vector<int> reds(9 * 5, 0);
+    reds[2 * 9 + 5] = 200;
+    data.write("zolvane/zolvane.png", redPng(9, 5, reds));
+    Zolvane cloud;
+    load(cloud);
+    quarnel::Effect& effect = cloud;
+    effect.setup();
+    EXPECT_NE(cloud.getShader(), nullptr);
+    ASSERT_EQ(cloud.getParticles().size(), 20000u);
+    const Vector3f pixel(5.0f - 4.5f, 2.5f - 2.0f, 0.0f);
+    const Vector3f d = cloud.getParticles()[0]->position - pixel;
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1.0f, 1e-4f);
+}
+
+TEST_F(ImageSetup, ZolvaneAndEndWithoutTheirPicturesFailToSetUpNamingThem)
+{
+    Zolvane cloud;
+    End end;
+    load(cloud);
+    load(end);
+    NoReports progress;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"zolvane/zolvane.png", [&] { cloud.setupWithProgress(progress); }},
+        {"end/end.png", [&] { end.setup(); }},
+    };
+    for (const auto& c : cases) {
+        const std::string message = zolvane::test::exceptionMessage(c.second);
+        EXPECT_NE(message.find(c.first), std::string::npos) << message;
+    }
+    EXPECT_TRUE(cloud.getParticles().empty());
 }
 
 TEST_F(ImageSetup, ZolvaneWithADarkPictureFailsToSetUp)

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "am_image.h"
+#include "dis_shader_gl.h"
+#include "km_angle.h"
 #include "zlv_end.h"
 #include "zlv_logo.h"
 #include "zlv_sky.h"
@@ -17,6 +20,7 @@
 
 namespace {
 
+using kelmora::Matrix4f;
 using kelmora::Vector3f;
 using kelmora::Vector4f;
 using zolvane::test::captureStdout;
@@ -118,6 +122,40 @@ void expectPassesKeepState(quarnel::Effect* effect, std::initializer_list<int> o
     glBlendFunc(GL_ONE, GL_ZERO);
 }
 
+// What the last draw left in a uniform of the shader (up to 16 floats).
+std::vector<float> uniformValues(display::Shader* shader, const char* name, int count)
+{
+    std::vector<float> values(16, 0.0f);
+    const GLuint program = static_cast<display::Shader_GL*>(shader)->getHandle();
+    const GLint location = glGetUniformLocation(program, name);
+    EXPECT_GE(location, 0) << name;
+    if (location >= 0)
+        glGetUniformfv(program, location, values.data());
+    values.resize(count);
+    return values;
+}
+
+void expectMatrixUniform(display::Shader* shader, const char* name, const Matrix4f& expected)
+{
+    const std::vector<float> values = uniformValues(shader, name, 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(values[i], expected.m[i], 1e-4f * (1.0f + std::fabs(expected.m[i]))) << name << " " << i;
+}
+
+// The interface of the scene's geometry shaders: 45 degrees over the window's aspect from 1 to
+// 3200, view x model for positions and normals, the emissive and glow shares.
+void expectGeometryUniforms(display::Shader* shader, const Matrix4f& modelView, float emissive, float glow)
+{
+    ASSERT_NE(shader, nullptr);
+    Matrix4f projection;
+    projection.setPerspective(kelmora::degToRad(45.0f), 320.0f / 180.0f, 1.0f, 3200.0f);
+    expectMatrixUniform(shader, "projectmatrix", projection);
+    expectMatrixUniform(shader, "cameramatrix", modelView);
+    expectMatrixUniform(shader, "normalmatrix", modelView);
+    EXPECT_FLOAT_EQ(uniformValues(shader, "emissive", 1)[0], emissive);
+    EXPECT_FLOAT_EQ(uniformValues(shader, "glow", 1)[0], glow);
+}
+
 kelmora::Matrix4f lookAt(const Vector3f& eye, const Vector3f& target)
 {
     kelmora::Matrix4f view;
@@ -144,6 +182,8 @@ TEST_F(ImageScenesGl, SkyDrawsFallingStreaksInItsTrackColour)
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    // The streaks hang in the shared view itself, fully emissive, with a little glow.
+    expectGeometryUniforms(sky->getShader(), common->mViewMatrix, 1.0f, 0.3f);
 
     renderFrame(0.2f);
     EXPECT_FALSE(samePixels(first, readPixels("sky_0.2")));
@@ -178,6 +218,11 @@ TEST_F(ImageScenesGl, LogoSettlesIntoThePictureAndOutShrinksItAway)
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    // The last particle drawn leaves its glow: an outline one glows at 0.8.
+    const Logo::Particle& last = *logo->getParticles().back();
+    Matrix4f modelView = Logo::modelMatrix();
+    modelView.preMultiply(common->mViewMatrix);
+    expectGeometryUniforms(logo->getShader(), modelView, 0.2f, last.edge ? 0.8f : last.glow);
 
     // On the way in the colours blend with "color2" and lie outside both.
     renderFrame(0.5f);
@@ -213,9 +258,13 @@ TEST_F(ImageScenesGl, ZolvaneGathersItsPointsAsTheSpanRuns)
     const PixelReader middle = readPixels("zolvane_middle");
     EXPECT_GT(countLit(middle, [](const Vector4f& p) { return p.x >= p.y && p.y >= p.z; }), 2000);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     GLint program = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
+    // Its own camera (the track is empty: 0) at half the span, no glow, no emissive share.
+    expectGeometryUniforms(cloud->getShader(), Zolvane::viewMatrix(0.0f, 0.5f), 0.0f, 0.0f);
 
     // A paused frame: the drift stands still, so the same picture again.
     const Vector3f before = cloud->getParticles()[123]->position;
@@ -240,6 +289,8 @@ TEST_F(ImageScenesGl, EndShowsThePictureOnceTheStripsHaveDropped)
     const PixelReader shown = readPixels("end_middle");
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     GLint texture = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     EXPECT_EQ(texture, 0);
