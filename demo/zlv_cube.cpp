@@ -2,13 +2,13 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
 #include "km_quat.h"
+#include "zlv_beatreaction.h"
 #include "zlv_common.h"
 #include "zlv_projection.h"
 #include "zlv_uniforms.h"
@@ -112,10 +112,7 @@ void Cube::countBeat()
 
 void Cube::advanceBeat(float timeStep)
 {
-    // A step back in time (a seek while no music plays) leaves the flash as it is.
-    mJump -= 3.0f * std::max(timeStep, 0.0f);
-    if (mJump < 0.0f)
-        mJump = 0.0f;
+    mJump = fadeBeatReaction(mJump, timeStep);
     if (mCommon->mBeat)
         mJump = 0.7f;
     if (mCommon->mTakt)

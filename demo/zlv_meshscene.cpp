@@ -67,7 +67,7 @@ void MeshScene::renderPass(float localTime, float, float, int pass)
 {
     if (pass != 4 || mShader == nullptr || mCommon == nullptr)
         return;
-    const kelmora::Matrix4f projection = getSceneProjection(mDisplay->getAspect());
+    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     const kelmora::Matrix4f view = mCommon->mViewMatrix;
 
     glEnable(GL_DEPTH_TEST);

@@ -9,6 +9,7 @@
 #include "dis_draw.h"
 #include "dis_shader.h"
 #include "km_quat.h"
+#include "zlv_beatreaction.h"
 #include "zlv_common.h"
 #include "zlv_projection.h"
 #include "zlv_random.h"
@@ -112,8 +113,7 @@ void Neuro::startPulse()
 
 void Neuro::decayPulse(float timeStep)
 {
-    // A step back in time (a seek while no music plays) leaves the pulse as it is.
-    mPulse = std::max(mPulse - 3.0f * std::max(timeStep, 0.0f), 0.0f);
+    mPulse = fadeBeatReaction(mPulse, timeStep);
 }
 
 void Neuro::renderPass(float localTime, float timeStep, float, int pass)

@@ -2,13 +2,13 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
 #include "km_quat.h"
+#include "zlv_beatreaction.h"
 #include "zlv_common.h"
 #include "zlv_projection.h"
 #include "zlv_uniforms.h"
@@ -146,10 +146,7 @@ Matrix4f Tunnel::getRingMatrix(int index)
 
 void Tunnel::advanceBeat(float timeStep)
 {
-    // A step back in time (a seek while no music plays) leaves the flash as it is.
-    mFlash -= 3.0f * std::max(timeStep, 0.0f);
-    if (mFlash < 0.0f)
-        mFlash = 0.0f;
+    mFlash = fadeBeatReaction(mFlash, timeStep);
     if (mCommon->mBeat) {
         mHighlight = static_cast<int>(mRandom.getInt(0, kFacets - 1));
         mFlash = 1.0f;

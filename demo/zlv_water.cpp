@@ -105,12 +105,12 @@ void Water::drawPillar(float heightFactor)
     const std::vector<kelmora::Vector3f> corners = makePillar(heightFactor);
     glBegin(GL_QUADS);
     for (size_t i = 0; i < corners.size(); i += 4) {
-        glColor3f(0.5f, 0.5f, 0.5f);
-        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
-        glVertex3f(corners[i + 1].x, corners[i + 1].y, corners[i + 1].z);
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glVertex3f(corners[i + 2].x, corners[i + 2].y, corners[i + 2].z);
-        glVertex3f(corners[i + 3].x, corners[i + 3].y, corners[i + 3].z);
+        display::setColorRGB(kelmora::Vector3f(0.5f, 0.5f, 0.5f));
+        display::emitVertex3(corners[i]);
+        display::emitVertex3(corners[i + 1]);
+        display::setColorRGB(kelmora::Vector3f(1.0f, 1.0f, 1.0f));
+        display::emitVertex3(corners[i + 2]);
+        display::emitVertex3(corners[i + 3]);
     }
     glEnd();
 }
@@ -119,7 +119,7 @@ void Water::renderPass(float localTime, float, float, int pass)
 {
     if (mCommon == nullptr)
         return;
-    const kelmora::Matrix4f projection = getSceneProjection(mDisplay->getAspect());
+    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     mCommon->mViewMatrix = mCamera.getViewMatrix(localTime);
     mCommon->mCameraMatrix = mCamera.getMatrix(localTime);
     if (pass != 4 || mWaterShader == nullptr)
