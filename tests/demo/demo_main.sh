@@ -8,11 +8,7 @@ app="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAILED: $*"
-    [ -f "$work/out.txt" ] && tail -30 "$work/out.txt"
-    exit 1
-}
+. "$(dirname "$0")/../support/ts_app_run.sh"
 
 # No GL driver is loaded here, so the leak check stays on.
 mkdir "$work/quiet"

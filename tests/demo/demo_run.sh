@@ -15,11 +15,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAILED: $*"
-    [ -f "$work/out.txt" ] && tail -30 "$work/out.txt"
-    exit 1
-}
+. "$(dirname "$0")/../support/ts_app_run.sh"
 
 cp -R "$data"/. "$work"/
 rm -f "$work"/setup.local.xml
@@ -41,24 +37,8 @@ until [ -f "$work/$last" ]; do
     [ "$tries" -lt 3000 ] || { kill "$pid"; fail "fewer than $frames frames after 300 seconds"; }
     sleep 0.1
 done
-window=""
-tries=0
-while [ -z "$window" ]; do
-    window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
-    tries=$((tries + 1))
-    [ -n "$window" ] || [ "$tries" -lt 100 ] || fail "no window"
-    [ -n "$window" ] || sleep 0.1
-done
-xdotool key --window "$window" Escape 2>/dev/null || true
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || { kill "$pid"; fail "still running 20 seconds after Escape"; }
-    sleep 0.1
-done
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
+find_window
+finish Escape
 grep -q "\[error\]" "$work/out.txt" && fail "errors in the log"
 # A black 320x180 frame packs into less than 1.5 KB; a drawn scene takes several.
 drawn=0

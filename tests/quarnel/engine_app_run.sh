@@ -14,11 +14,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAILED: $*"
-    [ -f "$work/out.txt" ] && tail -20 "$work/out.txt"
-    exit 1
-}
+. "$(dirname "$0")/../support/ts_app_run.sh"
 
 # Starts the program in the work folder and waits for the frame loop (the line "---").
 start() {
@@ -31,34 +27,7 @@ start() {
         [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
         sleep 0.1
     done
-    # GLFW keeps a hidden helper window besides the real one: only a mapped window takes keys.
-    window=""
-    tries=0
-    while [ -z "$window" ]; do
-        window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
-        tries=$((tries + 1))
-        [ -n "$window" ] || [ "$tries" -lt 100 ] || fail "no window"
-        [ -n "$window" ] || sleep 0.1
-    done
-}
-
-# Types keys into the window and waits for the program to end; its status is checked.
-# The quitting key's release may find the window already closed, so xdotool's own status
-# says nothing: a key that did not arrive shows as a program that does not end.
-finish() {
-    xdotool key --window "$window" "$@" 2>/dev/null || true
-    tries=0
-    while kill -0 "$pid" 2>/dev/null; do
-        tries=$((tries + 1))
-        if [ "$tries" -ge 200 ]; then
-            kill "$pid"
-            fail "still running 20 seconds after the keys"
-        fi
-        sleep 0.1
-    done
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    find_window
 }
 
 cp -R "$data"/. "$work"/
