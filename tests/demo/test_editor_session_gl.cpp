@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "demo_session.h"
 #include "dis_display_glfw.h"
 #include "dis_keys.h"
-#include "engine_fixture.h"
 #include "qrn_color.h"
 #include "qrn_effect.h"
 #include "qrn_gui.h"
@@ -42,110 +42,26 @@ using zolvane::kelmora::Rectf;
 using zolvane::kelmora::Vector2f;
 using zolvane::kelmora::Vector4f;
 using zolvane::test::PixelReader;
-using Hook = DisplayGLFW::TestHook;
 
 namespace {
 
-// The engine of the demo with a call once its loading is over.
-class SessionEngine : public zolvane::test::TestEngine {
-public:
-    SessionEngine() : TestEngine(true) {}
-    std::function<void()> afterLoading;
-
-    void onDraw() override
-    {
-        TestEngine::onDraw();
-        if (!mLoading && mGui != nullptr && afterLoading) {
-            zolvane::test::pinGLDriver();
-            std::function<void()> call;
-            call.swap(afterLoading);
-            call();
-        }
-    }
-};
-
 // What the session saw and did, checked against the saved scripts afterwards.
 struct Outcome {
-    bool finished = false;
     float boxStart = 0.0f;   // the box's start before the drag
     float keyTime = -1.0f;   // where the colour key was added, as a fraction of the track
     float greyOfPick = 0.0f; // the grey level while picking
 };
 
-// Steps of the session, one per frame, each run after the frame is drawn: it reads back what
-// the frame shows of the step before and then gives the input for the next frame.
-class Session : public zolvane::display::Listener {
-public:
-    explicit Session(Outcome& outcome) : mOutcome(outcome) {}
-
-    std::vector<std::function<bool()>> steps;
-    size_t next = 0;
-
-    void onDraw() override
-    {
-        const zolvane::display::WindowMode mode = getDisplay()->getWindowMode();
-        mPixels = std::make_unique<PixelReader>(mode.width, mode.height);
-        if (next < steps.size() && !quitting) {
-            const std::string name = "session_" + std::to_string(next);
-            if (const char* directory = std::getenv("ZLV_TEST_PNG_DIR"))
-                mPixels->savePng(std::string(directory) + "/" + name + ".png");
-            // A step that fails ends the session: the rest would only add noise.
-            if (!steps[next++]()) {
-                ADD_FAILURE() << "the session stopped at its step " << next - 1;
-                quit();
-            }
-            else if (next == steps.size())
-                mOutcome.finished = true;
-        }
-        if (next == steps.size() || ++mFrames > 400)
-            quit();
-    }
-
-    DisplayGLFW& window() { return *static_cast<DisplayGLFW*>(getDisplay()); }
-    const PixelReader& pixels() const { return *mPixels; }
-
-    void key(int glfw2Key)
-    {
-        const int key = zolvane::display::glfw2KeyToGlfw(glfw2Key);
-        Hook::key(window(), key, Hook::PRESS);
-        Hook::key(window(), key, Hook::RELEASE);
-    }
-    // The pointer comes from a few pixels away, as a hand moves it.
-    void moveTo(Vector2f p)
-    {
-        Hook::cursor(window(), p.x + 4.0f, p.y + 2.0f);
-        Hook::cursor(window(), p.x, p.y);
-    }
-    void press(int button = 0) { Hook::mouseButton(window(), button, Hook::PRESS); }
-    void release(int button = 0) { Hook::mouseButton(window(), button, Hook::RELEASE); }
-    void click(Vector2f p, int button = 0)
-    {
-        moveTo(p);
-        press(button);
-        release(button);
-    }
-    // Wheel steps over the timeline until the condition holds; false when it never did.
-    bool scrollUntil(const std::function<bool()>& reached)
-    {
-        for (int i = 0; i < 400 && !reached(); ++i)
-            Hook::scroll(window(), 0.0, -1.0);
-        return reached();
-    }
-    void quit()
-    {
-        if (quitting)
-            return;
-        quitting = true;
-        key(zolvane::display::GLFW2_KEY_ESC);
-    }
-
-    bool quitting = false;
-
-private:
-    Outcome& mOutcome;
-    std::unique_ptr<PixelReader> mPixels;
-    int mFrames = 0;
-};
+// The window's pixels as the step sees them, saved as session_<step>.png into
+// $ZLV_TEST_PNG_DIR when it is set.
+PixelReader readFrame(zolvane::demo::Session& session)
+{
+    const zolvane::display::WindowMode mode = session.window().getWindowMode();
+    PixelReader pixels(mode.width, mode.height);
+    if (const char* directory = std::getenv("ZLV_TEST_PNG_DIR"))
+        pixels.savePng(std::string(directory) + "/session_" + std::to_string(session.getNextStep() - 1) + ".png");
+    return pixels;
+}
 
 Vector4f toColor(uint32_t rgba)
 {
@@ -242,12 +158,14 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
     const std::map<std::string, std::string> before = readScripts(dir);
     zolvane::test::ScopedWorkingDirectory cwd(dir.path());
     Outcome outcome;
+    int failedStep = -2;
+    bool finished = false;
     {
-        SessionEngine engine;
+        zolvane::demo::SessionEngine engine;
+        zolvane::demo::Session session;
         engine.setup(-1.0f);
         addProgramme(engine);
-        Session session(outcome);
-        engine.afterLoading = [&] { session.setDisplay(engine.getDisplayGL()); };
+        session.start(engine);
 
         zolvane::velloria::Velloria* gui = nullptr;
         zolvane::quarnel::Effect* tunnel = nullptr;
@@ -263,6 +181,7 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
         session.steps = {
             // Pause (the music would end the program) and show the editor.
             [&] {
+                zolvane::test::pinGLDriver();
                 gui = &engine.getGui()->getVelloria();
                 for (zolvane::quarnel::Effect* effect : engine.getEffects())
                     if (effect->getName() == "Tunnel")
@@ -294,18 +213,19 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
             },
             // The box shows where it was scrolled to, under the time labels; drag it 3 s on.
             [&] {
+                const PixelReader pixels = readFrame(session);
                 const Rectf box = tunnel->getAbsoluteArea();
                 const Vector2f title(std::floor(box.x1 + box.getWidth() * 0.25f), std::floor(box.y1 + 10.0f));
                 const zolvane::velloria::ColorPair& back = tunnel->getColors(zolvane::velloria::Control::PART_BACK,
                                                                              zolvane::velloria::Control::STATE_COLOR);
-                EXPECT_TRUE(withinGradient(toColor(session.pixels().rgba(title.x, title.y)), back.first, back.second))
+                EXPECT_TRUE(withinGradient(toColor(pixels.rgba(title.x, title.y)), back.first, back.second))
                     << "title of the scrolled-to box";
                 // The labelled tick of 10 s in the strip at the top of the view.
                 const float tickX = ruler->getAbsoluteArea().x1 + 100.0f;
                 const Vector4f& ticks = ruler->getColors(zolvane::velloria::Control::PART_BACK,
                                                          zolvane::velloria::Control::STATE_INACTIVE)
                                             .first;
-                EXPECT_TRUE(near(toColor(session.pixels().rgba(tickX, view.y1 + 22.0f)), ticks, 0.02f))
+                EXPECT_TRUE(near(toColor(pixels.rgba(tickX, view.y1 + 22.0f)), ticks, 0.02f))
                     << "tick in the ruler's strip";
 
                 outcome.boxStart = tunnel->getStart();
@@ -366,11 +286,12 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
             },
             // The picker's mark and the track's swatch at the key show the green; OK closes.
             [&] {
+                const PixelReader pixels = readFrame(session);
                 const Vector4f green(0.0f, 1.0f, 0.0f, 1.0f);
-                EXPECT_TRUE(near(toColor(session.pixels().rgba(pick.x + 4.0f, pick.y + 4.0f)), green, 0.02f))
+                EXPECT_TRUE(near(toColor(pixels.rgba(pick.x + 4.0f, pick.y + 4.0f)), green, 0.02f))
                     << "the picker's mark";
                 const Rectf track = color->getAbsoluteArea();
-                EXPECT_TRUE(near(toColor(session.pixels().rgba(keyPoint.x, track.y1 + 15.0f)), green, 0.08f))
+                EXPECT_TRUE(near(toColor(pixels.rgba(keyPoint.x, track.y1 + 15.0f)), green, 0.08f))
                     << "the swatch at the key";
                 session.click(gui->findControl("picker_ok")->getAbsoluteArea().getCenter());
                 EXPECT_FALSE(gui->findControl("picker_window")->isVisible());
@@ -394,11 +315,12 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
             },
             // The selected key shows in the style's colour; Delete removes it.
             [&] {
+                const PixelReader pixels = readFrame(session);
                 const Vector4f& selected = glow->getColors(zolvane::velloria::Control::PART_CAPTION,
                                                            zolvane::velloria::Control::STATE_PUSHED)
                                                .second;
                 // Beside the ruler's pointer line, which runs through the pointer.
-                EXPECT_TRUE(near(toColor(session.pixels().rgba(keyPoint.x + 2.0f, keyPoint.y)), selected, 0.02f))
+                EXPECT_TRUE(near(toColor(pixels.rgba(keyPoint.x + 2.0f, keyPoint.y)), selected, 0.02f))
                     << "the selected key";
                 session.key(zolvane::display::GLFW2_KEY_DEL);
                 EXPECT_EQ(glow->getSpline()->getNumKeys(), 2);
@@ -406,8 +328,12 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
             },
         };
         engine.run();
+        failedStep = session.getFailedStep();
+        finished = session.isFinished();
     }
-    ASSERT_TRUE(outcome.finished);
+    // The engine is gone: it wrote the scripts back.
+    EXPECT_EQ(failedStep, -1);
+    ASSERT_TRUE(finished);
     EXPECT_FALSE(log.contains("[error]"));
 
     const std::map<std::string, std::string> after = readScripts(dir);
