@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dis_keys.h"
@@ -109,11 +110,25 @@ TEST_F(Editor, EveryMissingControlIsNamed)
 
 TEST_F(Editor, ControlsOfTheWrongKindAreNamed)
 {
-    std::string layout = minimalLayout();
-    layout.replace(layout.find("<stat id=\"main_stat\"/>"), 22, "<frame id=\"main_stat\"/>");
-    dir.write("layout.xml", layout);
-    Gui editor(fake, &engine);
-    EXPECT_NE(exceptionMessage([&] { editor.init(); }).find("'main_stat'"), std::string::npos);
+    using Replacement = std::pair<std::string, std::string>;
+    struct Case {
+        const char* id;
+        std::vector<Replacement> frameInstead;
+    };
+    const Case cases[] = {
+        {"main_stat", {{"<stat id=\"main_stat\"/>", "<frame id=\"main_stat\"/>"}}},
+        {"main_scrollbars_horisontal",
+         {{"<scrollbars id=", "<frame id="}, {"</scrollbars>", "</frame>"}}},
+    };
+    for (const Case& c : cases) {
+        std::string layout = minimalLayout();
+        for (const Replacement& r : c.frameInstead)
+            layout.replace(layout.find(r.first), r.first.size(), r.second);
+        dir.write("layout.xml", layout);
+        Gui editor(fake, &engine);
+        EXPECT_NE(exceptionMessage([&] { editor.init(); }).find(std::string("'") + c.id + "'"), std::string::npos)
+            << c.id;
+    }
 }
 
 TEST_F(Editor, MissingWorkspaceIdIsOnlySkippedByTab)
