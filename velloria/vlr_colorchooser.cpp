@@ -99,7 +99,8 @@ int ColorChooserWheel::handleEvent(Event& event)
         }
     } else if (event.name == "mousedown") {
         mPicking = true;
-        mPick = Vector2f(std::clamp(p.x, strip.x1, strip.x2), std::clamp(p.y, strip.y1, strip.y2));
+        // Into the strip, also for a strip without room (whose far edge lies before its start).
+        mPick = Vector2f(std::max(0.0f, std::min(p.x, strip.x2)), std::max(0.0f, std::min(p.y, strip.y2)));
         updateColor();
         notify(NOTIFY_PRESSED);
     } else if (event.name == "mouseup") {
