@@ -13,6 +13,7 @@
 
 namespace zolvane::velloria {
 class Ruler;
+class Scrollbars;
 class Stat;
 } // namespace zolvane::velloria
 
@@ -45,6 +46,9 @@ public:
 
     // Pixels of the timeline for a demo length in seconds.
     static float timelineWidth(float length);
+    // Sizes the timeline's body and ruler to the boxes on it (at least the demo's length
+    // and the visible height) and lays the scrollbars out when that changed anything.
+    void fitTimeline();
 
 private:
     velloria::Control* require(const std::string& id);
@@ -58,6 +62,10 @@ private:
     bool mPauseRequest;
     int mJoystick;
     float mRenderTime;
+    velloria::Scrollbars* mScrollbars;
+    velloria::Control* mBody;
+    velloria::Control* mEffects;
+    float mTimelineWidth; // of the demo's length when the editor was built
     // Frame statistics of the current period.
     float mTimeSum;
     int mFrameCount;

@@ -9,7 +9,8 @@ namespace zolvane::velloria {
 
 class Slider;
 
-// The picking surface. The colour under the pick point is recomputed by every draw.
+// The picking surface. The colour under the pick point is computed when the pick or the grey
+// level changes, before the owner is told.
 class ColorChooserWheel : public Control {
 public:
     ColorChooserWheel();
@@ -20,15 +21,21 @@ public:
     int handleEvent(Event& event) override;
     void draw(kelmora::Rectf own, kelmora::Rectf parent, kelmora::Rectf clip) override;
 
-    // The colour of the last drawn frame.
+    // The picked colour, each component in [0, 1]; pure red before the first pick.
     kelmora::Vector3f getColor() const { return mColor; }
-    // Grey level of the bottom edge, 0 black to 1 white.
-    void setBrightness(float level) { mBrightness = level; }
+    // Grey level of the bottom edge, 0 black to 1 white (held in that range).
+    void setBrightness(float level);
     float getBrightness() const { return mBrightness; }
     // Local position of the last pick; x below 0: nothing picked yet.
     kelmora::Vector2f getPickPoint() const { return mPick; }
 
+    // The colour at a local point of a strip of that size whose bottom edge is that grey; a
+    // point outside counts as the nearest point inside.
+    static kelmora::Vector3f colorAt(kelmora::Vector2f p, float width, float height, float grey);
+
 private:
+    void updateColor();
+
     float mBrightness;
     kelmora::Vector2f mPick;
     kelmora::Vector3f mColor;
@@ -71,7 +78,7 @@ public:
     // From the wheel and the slider: tells its owner that the colour may have changed.
     void onCallback(Control* source, int code) override;
 
-    // The colour of the last drawn frame.
+    // The picked colour (ColorChooserWheel::getColor).
     kelmora::Vector3f getColor() const;
     ColorChooserFrame* getFrame() const { return mFrame; }
 

@@ -1,6 +1,7 @@
 // The editor's time ruler: minor and labelled ticks along the top, the value under the
 // pointer beside a pointer line, and two marker lines the owner moves. An inner frame below
-// the tick strip holds whatever is added to the ruler.
+// the tick strip holds whatever is added to the ruler. When the ruler is scrolled up out of
+// its parent, the strip stays at the top of what shows and the content passes under it.
 #pragma once
 
 #include "vlr_frame.h"
@@ -36,6 +37,8 @@ public:
     float getLabelStep() const { return mLabelStep; }
     float getDivisions() const { return mDivisions; }
     float getStripHeight() const { return mStripHeight; }
+    // How far below the ruler's top the strip is drawn: the part scrolled out of view.
+    float getStripTop() const { return mStripTop; }
     float getMarker1() const { return mMarker1; }
     float getMarker2() const { return mMarker2; }
 
@@ -49,6 +52,9 @@ public:
     static TickRange getTicks(float step, float width, float from, float to);
 
 private:
+    float findStripTop();
+    // Lays out again when the scroll moved the strip.
+    void followScroll();
     // A line one pixel wide from the strip's bottom to the ruler's bottom.
     void drawMarker(float x, const kelmora::Rectf& own, const kelmora::Rectf& clip, int part, int state);
 
@@ -57,6 +63,7 @@ private:
     float mLabelStep;
     float mDivisions;
     float mStripHeight;
+    float mStripTop;
     float mPointer;
     float mMarker1;
     float mMarker2;

@@ -33,7 +33,8 @@ public:
     bool acceptsEvent(Event& event) override;
     int handleEvent(Event& event) override;
     void draw(kelmora::Rectf own, kelmora::Rectf parent, kelmora::Rectf clip) override;
-    // Clamps the scroll position, places the handles and shifts the content.
+    // Clamps the scroll position (to the start on an axis without overflow), places the
+    // handles and shifts the content.
     virtual void updateScroll();
 
     void setVertical(bool shown) { mVerticalShown = shown; }
@@ -54,6 +55,8 @@ public:
 private:
     float getHorizontalTravel() const { return mHorizontalBar.getWidth() - mHandleLength; }
     float getVerticalTravel() const { return mVerticalBar.getHeight() - mHandleLength; }
+    // The content's extent in the inner frame, unscrolled: at least the frame itself.
+    kelmora::Rectf getContentExtent();
     // Handle pixels per content pixel on each axis.
     kelmora::Vector2f getHandleRatio();
     void drawBar(const kelmora::Rectf& bar, const kelmora::Rectf& handle, bool dragging, bool hovered,

@@ -1,5 +1,6 @@
 #include "qrn_gui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "qrn_quarnel.h"
 #include "vlr_layoutstack.h"
 #include "vlr_ruler.h"
+#include "vlr_scrollbars.h"
 #include "vlr_stat.h"
 #include "zlv_system.h"
 
@@ -17,9 +19,10 @@ namespace {
 
 const char kLayoutFile[] = "layout.xml";
 
-// The margin after the demo's end on the timeline.
+// The margin after the demo's end on the timeline, and after the last box's end.
 constexpr float kTimelineMargin = 11.0f;
-constexpr float kBodyHeight = 3000.0f;
+// Room below the lowest box, where nothing is stacked.
+constexpr float kRoomBelowBoxes = Effect::kTitleHeight;
 
 // Frame times are averaged over at least this many milliseconds.
 constexpr float kStatisticsPeriod = 100.0f;
@@ -47,7 +50,8 @@ const char* const Gui::kRequiredControls[kRequiredControlCount] = {"effects",
 
 Gui::Gui(display::DisplayGL* display, Quarnel* engine)
     : mRoot(display), mEngine(engine), mRuler(nullptr), mStat(nullptr), mFps(nullptr), mPauseRequest(false),
-      mJoystick(-1), mRenderTime(0.0f), mTimeSum(0.0f), mFrameCount(0), mButtons{}
+      mJoystick(-1), mRenderTime(0.0f), mScrollbars(nullptr), mBody(nullptr), mEffects(nullptr), mTimelineWidth(0.0f),
+      mTimeSum(0.0f), mFrameCount(0), mButtons{}
 {
 }
 
@@ -80,14 +84,16 @@ void Gui::init()
     if (mStat == nullptr)
         throw Exception("Gui::init; the control 'main_stat' is no statistics graph (%s)", kLayoutFile);
     mFps = require("fps");
+    mScrollbars = dynamic_cast<velloria::Scrollbars*>(require("main_scrollbars_horisontal"));
+    if (mScrollbars == nullptr)
+        throw Exception("Gui::init; the control 'main_scrollbars_horisontal' is no scrollbars (%s)", kLayoutFile);
+    mEffects = require("effects");
+    mBody = require("main_body");
 
-    const float width = timelineWidth(mEngine->getLength());
-    velloria::Control* scrollbars = require("main_scrollbars_horisontal");
-    const float height = scrollbars->getArea().getHeight();
-    mRuler->setArea(0.0f, 0.0f, width, height);
-    require("main_body")->setArea(0.0f, 0.0f, width, kBodyHeight);
+    mTimelineWidth = timelineWidth(mEngine->getLength());
+    fitTimeline();
 
-    scrollbars->addCallback(this);
+    mScrollbars->addCallback(this);
     require("main_window")->addCallback(this);
     require("picker")->addCallback(this);
     require("picker_ok")->addCallback(this);
@@ -101,8 +107,7 @@ void Gui::onCallback(velloria::Control* source, int)
 {
     const std::string id = source->getId();
     if (id == "main_scrollbars_horisontal" || id == "main_window") {
-        const kelmora::Rectf ruler = mRuler->getArea();
-        mRuler->setArea(0.0f, 0.0f, ruler.getWidth(), source->getArea().getHeight());
+        fitTimeline();
         source->layout();
     } else if (id == "picker_ok") {
         if (velloria::Control* window = mRoot.findControl("picker_window"))
@@ -120,8 +125,34 @@ int Gui::onKeyDown(const display::KeyEvent* event)
     return 0;
 }
 
+void Gui::fitTimeline()
+{
+    // The body holds every box and the ruler the body, so the scrollbars, which measure the
+    // ruler, reach every box and track; both fill at least the visible part.
+    const kelmora::Rectf view = mScrollbars->getInnerFrame()->getArea();
+    const kelmora::Rectf stack = mEffects->getStoredArea();
+    float width = mTimelineWidth;
+    for (uint32_t i = 0; i < mEffects->getNumChildren(); ++i) {
+        velloria::Control* box = mEffects->getChild(i);
+        if (box->isVisible())
+            width = std::max(width, stack.x1 + box->getStoredArea().x2 + kTimelineMargin);
+    }
+    const float strip = mRuler->getStripHeight();
+    const float bodyHeight = std::max(stack.y2 + kRoomBelowBoxes, view.getHeight() - strip);
+    const kelmora::Rectf body = mBody->getStoredArea();
+    const kelmora::Rectf ruler = mRuler->getStoredArea();
+    if (body.getWidth() == width && body.getHeight() == bodyHeight && ruler.getWidth() == width &&
+        ruler.getHeight() == strip + bodyHeight)
+        return;
+    mBody->setArea(body.x1, body.y1, body.x1 + width, body.y1 + bodyHeight);
+    mRuler->setArea(0.0f, 0.0f, width, strip + bodyHeight);
+    mScrollbars->layout();
+}
+
 void Gui::onDraw()
 {
+    if (mScrollbars != nullptr)
+        fitTimeline();
     if (mRuler != nullptr) {
         mRuler->setMarker1(mEngine->getStart() * Effect::kPixelsPerSecond);
         mRuler->setMarker2(mEngine->getTime() * Effect::kPixelsPerSecond);

@@ -29,9 +29,15 @@ Vector3f mix(const Vector3f& a, const Vector3f& b, float t)
     return a * (1.0f - t) + b * t;
 }
 
+float clamp01(float value)
+{
+    // NaN becomes 0 as well.
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 } // namespace
 
-ColorChooserWheel::ColorChooserWheel() : mBrightness(0.0f), mPick(-1.0f, -1.0f), mPicking(false)
+ColorChooserWheel::ColorChooserWheel() : mBrightness(0.0f), mPick(-1.0f, -1.0f), mColor(kHueEdges[0]), mPicking(false)
 {
     mType = "colorchooserwheel";
     mId = "colorchooserwheel";
@@ -49,21 +55,53 @@ bool ColorChooserWheel::acceptsEvent(Event& event)
     return Control::acceptsEvent(event) || mPicking;
 }
 
+Vector3f ColorChooserWheel::colorAt(Vector2f p, float width, float height, float grey)
+{
+    if (!(width > 0.0f && height > 0.0f))
+        return kHueEdges[0];
+    // Held inside the strip, so the colour is a blend of colours in [0, 1].
+    const float s = width / kSectors;
+    const float x = clamp01(p.x / width) * width;
+    const int sector = std::min(static_cast<int>(x / s), kSectors - 1);
+    const float sectorStart = std::floor(static_cast<float>(sector) * s);
+    const Vector3f hue = mix(kHueEdges[sector], kHueEdges[sector + 1], clamp01((x - sectorStart) / s));
+    const float level = clamp01(grey);
+    const Vector3f c = mix(hue, Vector3f(level, level, level), clamp01(p.y / height));
+    return Vector3f(clamp01(c.x), clamp01(c.y), clamp01(c.z));
+}
+
+void ColorChooserWheel::setBrightness(float level)
+{
+    mBrightness = clamp01(level);
+    updateColor();
+}
+
+void ColorChooserWheel::updateColor()
+{
+    const Rectf area = getArea();
+    mColor = colorAt(mPick, area.getWidth(), area.getHeight(), mBrightness);
+}
+
 int ColorChooserWheel::handleEvent(Event& event)
 {
     const int result = Control::handleEvent(event);
     const Vector2f p = event.position;
+    const Rectf area = getArea();
+    const Rectf strip(0.0f, 0.0f, area.getWidth(), area.getHeight());
+    // The colour is known before anyone is told: the owner reads it inside the notification.
     if (event.name == "mousemove") {
         if (mPicking) {
             // Outside the strip the pick stays at the last place inside.
-            const Rectf area = getArea();
-            if (Rectf(0.0f, 0.0f, area.getWidth(), area.getHeight()).contains(p))
+            if (strip.contains(p))
                 mPick = p;
+            updateColor();
             notify(NOTIFY_PRESSED);
         }
     } else if (event.name == "mousedown") {
         mPicking = true;
-        mPick = p;
+        // Into the strip, also for a strip without room (whose far edge lies before its start).
+        mPick = Vector2f(std::max(0.0f, std::min(p.x, strip.x2)), std::max(0.0f, std::min(p.y, strip.y2)));
+        updateColor();
         notify(NOTIFY_PRESSED);
     } else if (event.name == "mouseup") {
         mPicking = false;
@@ -80,7 +118,6 @@ void ColorChooserWheel::draw(Rectf own, Rectf, Rectf clip)
         return;
     const float s = w / kSectors;
     const Vector3f bottom(mBrightness, mBrightness, mBrightness);
-    const float pickSector = std::trunc(mPick.x / s);
     // Columns outside the clip would be scissored away: they are not sent at all.
     const float firstVisible = std::floor(clip.x1) - 2.0f;
     const float lastVisible = std::ceil(clip.x2);
@@ -91,10 +128,6 @@ void ColorChooserWheel::draw(Rectf own, Rectf, Rectf clip)
         const float x1 = x0 + std::floor(s);
         const Vector3f& left = kHueEdges[i];
         const Vector3f& right = kHueEdges[i + 1];
-        if (pickSector == static_cast<float>(i)) {
-            const Vector3f hue = mix(left, right, (mPick.x - sectorStart) / s);
-            mColor = mix(hue, bottom, mPick.y / h);
-        }
         const float end = std::min(x1, lastVisible);
         glBegin(GL_QUADS);
         for (float x = std::max(std::trunc(x0), firstVisible); x < end; x += 1.0f) {
@@ -204,6 +237,7 @@ void ColorChooser::onCallback(Control* source, int)
     if (source == wheel) {
         notify(NOTIFY_COLOR_CHANGED);
     } else if (source == mFrame->getSlider()) {
+        // Held in [0, 1] by the wheel, whatever range the slider was given.
         wheel->setBrightness(1.0f - mFrame->getSlider()->getValue(true));
         notify(NOTIFY_COLOR_CHANGED);
     }

@@ -33,8 +33,8 @@ void formatValue(char (&text)[10], float value)
 } // namespace
 
 Ruler::Ruler()
-    : mInner(new Frame()), mScale(0.1f), mLabelStep(10.0f), mDivisions(10.0f), mStripHeight(25.0f), mPointer(5.0f),
-      mMarker1(-1.0f), mMarker2(-1.0f)
+    : mInner(new Frame()), mScale(0.1f), mLabelStep(10.0f), mDivisions(10.0f), mStripHeight(25.0f), mStripTop(0.0f),
+      mPointer(5.0f), mMarker1(-1.0f), mMarker2(-1.0f)
 {
     mType = "ruler";
     mId = "ruler";
@@ -56,7 +56,26 @@ void Ruler::load(xml::IteratorConst& element)
 void Ruler::layout()
 {
     const Rectf area = getArea();
-    mInner->setArea(0.0f, mStripHeight, area.getWidth(), area.getHeight());
+    mStripTop = findStripTop();
+    // The frame starts below the strip wherever the strip is drawn, so the strip covers no
+    // content and takes the pointer there; its offset keeps the content where it was.
+    mInner->setChildOffset(kelmora::Vector2f(0.0f, mStripTop));
+    mInner->setArea(0.0f, mStripHeight + mStripTop, area.getWidth(), area.getHeight());
+}
+
+float Ruler::findStripTop()
+{
+    // The part of the ruler above its parent's top is scrolled out of view.
+    const Rectf area = getArea();
+    const float hidden = -area.y1;
+    const float room = area.getHeight() - mStripHeight;
+    return std::max(0.0f, std::min(hidden, room));
+}
+
+void Ruler::followScroll()
+{
+    if (findStripTop() != mStripTop)
+        layout();
 }
 
 void Ruler::addControl(Control* child, int)
@@ -71,6 +90,7 @@ void Ruler::deleteControl(uint32_t index)
 
 int Ruler::handleEvent(Event& event)
 {
+    followScroll();
     const Event received(event);
     const int result = Control::handleEvent(event);
     if (event.name == "mousemove")
@@ -95,12 +115,15 @@ Ruler::TickRange Ruler::getTicks(float step, float width, float from, float to)
 
 void Ruler::draw(Rectf own, Rectf parent, Rectf clip)
 {
+    followScroll();
     Render* render = getRender();
     if (!render) {
         Control::draw(own, parent, clip);
         return;
     }
     const float h = mStripHeight;
+    // The strip as drawn: at the top of the visible part of the ruler.
+    const Rectf strip(own.x1, own.y1 + mStripTop, own.x2, own.y1 + mStripTop + h);
     const float w = getArea().getWidth();
     const float fontHeight = render->getFontHeight();
 
@@ -116,13 +139,13 @@ void Ruler::draw(Rectf own, Rectf parent, Rectf clip)
     const TickRange minor = getTicks(minorStep, w, from - 2.0f, to + 2.0f);
     for (int i = minor.first; i < minor.last; ++i) {
         const float x = own.x1 + static_cast<float>(i) * minorStep;
-        render->fillRect(Rectf(x - 1.0f, own.y1 + h + h * -0.2f, x + 1.0f, own.y1 + h), 0);
+        render->fillRect(Rectf(x - 1.0f, strip.y1 + h + h * -0.2f, x + 1.0f, strip.y2), 0);
     }
 
     // Labels sit above the labelled ticks, pushed down when they would leave the ruler.
-    float labelY = own.y1 + h + h * -0.4f - fontHeight / 2.0f;
-    if (labelY - fontHeight / 2.0f < own.y1)
-        labelY = own.y1 + fontHeight / 2.0f;
+    float labelY = strip.y1 + h + h * -0.4f - fontHeight / 2.0f;
+    if (labelY - fontHeight / 2.0f < strip.y1)
+        labelY = strip.y1 + fontHeight / 2.0f;
     const float pointerX = own.x1 + mPointer;
     const Vector4f& labelColor = getColors(PART_TEXT, STATE_COLOR).first;
     render->setTextAlign(2);
@@ -132,7 +155,7 @@ void Ruler::draw(Rectf own, Rectf parent, Rectf clip)
         const float offset = static_cast<float>(i) * labelStep;
         const float x = own.x1 + offset;
         useColors(PART_BACK, STATE_INACTIVE);
-        render->fillRect(Rectf(x - 1.0f, own.y1 + h + h * -0.4f, x + 1.0f, own.y1 + h), 0);
+        render->fillRect(Rectf(x - 1.0f, strip.y1 + h + h * -0.4f, x + 1.0f, strip.y2), 0);
         if (i == 0)
             continue;
         char text[10];
@@ -164,7 +187,7 @@ void Ruler::drawMarker(float x, const Rectf& own, const Rectf& clip, int part, i
     Render* render = getRender();
     render->setClip(clip);
     useColors(part, state);
-    render->fillRect(Rectf(own.x1 + x, own.y1 + mStripHeight, own.x1 + x + 1.0f, own.y2), 0);
+    render->fillRect(Rectf(own.x1 + x, own.y1 + mStripTop + mStripHeight, own.x1 + x + 1.0f, own.y2), 0);
 }
 
 void Ruler::setScale(float scale)

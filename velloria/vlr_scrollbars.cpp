@@ -118,14 +118,25 @@ void Scrollbars::layout()
         client.y2 -= t;
     }
     mCorner = (mVerticalShown || mHorizontalShown) ? Rectf(local.x2 - t, local.y2 - t, local.x2, local.y2) : Rectf();
-    updateScroll();
+    // The overflow is measured against the new client size, not the one before.
     mInner->setArea(client.x1, client.y1, client.x2, client.y2);
+    updateScroll();
 }
 
 void Scrollbars::updateScroll()
 {
     const float verticalTravel = getVerticalTravel();
     const float horizontalTravel = getHorizontalTravel();
+    const Rectf extent = getContentExtent();
+    const Rectf inner = mInner->getArea();
+    const float overflowX = std::max(extent.getWidth() - inner.getWidth(), 0.0f);
+    const float overflowY = std::max(extent.getHeight() - inner.getHeight(), 0.0f);
+    // With nothing to scroll on an axis its handle rests at the start: a handle that moves
+    // while the content stays would tell the user something that is not so.
+    if (!(overflowX > 0.0f))
+        mScroll.x = 0.0f;
+    if (!(overflowY > 0.0f))
+        mScroll.y = 0.0f;
     if (mVerticalShown) {
         mScroll.y = clampToTravel(mScroll.y, verticalTravel);
         mVerticalHandle = mVerticalBar;
@@ -140,17 +151,37 @@ void Scrollbars::updateScroll()
     }
     const float fx = fractionOf(mScroll.x, horizontalTravel);
     const float fy = fractionOf(mScroll.y, verticalTravel);
-    const Rectf extent = mInner->getBounds();
+    const Vector2f offset(std::trunc(fx * overflowX), std::trunc(fy * overflowY));
+    const Vector2f before = mInner->getChildOffset();
+    mInner->setChildOffset(offset);
+    // Content that keeps a part in view (the ruler's strip) places it for the new offset.
+    if (offset.x != before.x || offset.y != before.y)
+        mInner->layout();
+}
+
+Rectf Scrollbars::getContentExtent()
+{
+    // The inner frame's bounds as if nothing were scrolled, so the overflow does not depend
+    // on the offset it sets.
     const Rectf inner = mInner->getArea();
-    const float overflowX = std::max(extent.getWidth() - inner.getWidth(), 0.0f);
-    const float overflowY = std::max(extent.getHeight() - inner.getHeight(), 0.0f);
-    mInner->setChildOffset(Vector2f(std::trunc(fx * overflowX), std::trunc(fy * overflowY)));
+    Rectf extent(0.0f, 0.0f, inner.getWidth(), inner.getHeight());
+    const Vector2f offset = mInner->getChildOffset();
+    for (uint32_t i = 0; i < mInner->getNumChildren(); ++i) {
+        Control* child = mInner->getChild(i);
+        if (!child->isVisible())
+            continue;
+        Rectf r = child->getArea();
+        if (!child->isMaximized())
+            r += offset;
+        extent.unite(r);
+    }
+    return extent;
 }
 
 Vector2f Scrollbars::getHandleRatio()
 {
     // Empty content scrolls nothing rather than dividing by zero.
-    const Rectf extent = mInner->getBounds();
+    const Rectf extent = getContentExtent();
     const float width = extent.getWidth();
     const float height = extent.getHeight();
     return Vector2f(width > 0.0f ? getHorizontalTravel() / width : 0.0f,

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dis_keys.h"
 #include "qrn_gui.h"
@@ -13,7 +16,9 @@
 #include "ts_gui.h"
 #include "ts_scripted_joystick.h"
 #include "ts_temp_dir.h"
+#include "vlr_layoutstack.h"
 #include "vlr_ruler.h"
+#include "vlr_scrollbars.h"
 #include "vlr_stat.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +33,8 @@ using zolvane::test::TestEngine;
 namespace {
 
 // Every control the editor needs, and nothing else.
-std::string minimalLayout(const std::string& renamed = std::string())
+std::string minimalLayout(const std::string& renamed = std::string(),
+                          const std::string& direction = " direction=\"horisontal\"")
 {
     auto id = [&](const char* name) { return std::string(name) == renamed ? std::string("other") : std::string(name); };
     return "<velloria><workspace id=\"" + id("workspace") +
@@ -38,7 +44,7 @@ std::string minimalLayout(const std::string& renamed = std::string())
            "\"><area x=\"0\" y=\"400\" width=\"800\" height=\"200\"/><child>"
            "<scrollbars id=\"" +
            id("main_scrollbars_horisontal") +
-           "\" direction=\"horisontal\"><child>"
+           "\"" + direction + "><child>"
            "<ruler id=\"" +
            id("main_ruler") + "\"><area width=\"10\" height=\"10\"/><child><container id=\"" + id("main_body") +
            "\"><area width=\"10\" height=\"10\"/><child><layoutstack id=\"" +
@@ -78,6 +84,10 @@ struct EditorFixture : ::testing::Test {
         gui->init();
     }
     zolvane::velloria::Control* find(const std::string& id) { return gui->getVelloria().findControl(id); }
+    zolvane::velloria::Scrollbars* scrollbars()
+    {
+        return dynamic_cast<zolvane::velloria::Scrollbars*>(find("main_scrollbars_horisontal"));
+    }
     // One frame of the engine and the editor, without drawing the GUI.
     void frame()
     {
@@ -100,11 +110,25 @@ TEST_F(Editor, EveryMissingControlIsNamed)
 
 TEST_F(Editor, ControlsOfTheWrongKindAreNamed)
 {
-    std::string layout = minimalLayout();
-    layout.replace(layout.find("<stat id=\"main_stat\"/>"), 22, "<frame id=\"main_stat\"/>");
-    dir.write("layout.xml", layout);
-    Gui editor(fake, &engine);
-    EXPECT_NE(exceptionMessage([&] { editor.init(); }).find("'main_stat'"), std::string::npos);
+    using Replacement = std::pair<std::string, std::string>;
+    struct Case {
+        const char* id;
+        std::vector<Replacement> frameInstead;
+    };
+    const Case cases[] = {
+        {"main_stat", {{"<stat id=\"main_stat\"/>", "<frame id=\"main_stat\"/>"}}},
+        {"main_scrollbars_horisontal",
+         {{"<scrollbars id=", "<frame id="}, {"</scrollbars>", "</frame>"}}},
+    };
+    for (const Case& c : cases) {
+        std::string layout = minimalLayout();
+        for (const Replacement& r : c.frameInstead)
+            layout.replace(layout.find(r.first), r.first.size(), r.second);
+        dir.write("layout.xml", layout);
+        Gui editor(fake, &engine);
+        EXPECT_NE(exceptionMessage([&] { editor.init(); }).find(std::string("'") + c.id + "'"), std::string::npos)
+            << c.id;
+    }
 }
 
 TEST_F(Editor, MissingWorkspaceIdIsOnlySkippedByTab)
@@ -124,10 +148,11 @@ TEST_F(Editor, TimelineIsTenPixelsPerSecondOfTheDemo)
     for (const Case& c : cases) {
         engine.mLength = c.length;
         build();
-        const float height = find("main_scrollbars_horisontal")->getArea().getHeight();
+        // Without boxes the ruler fills the view and the body the view below the strip.
+        const float height = scrollbars()->getInnerFrame()->getArea().getHeight();
         EXPECT_GT(height, 0.0f);
         EXPECT_TRUE(zolvane::test::rectIs(find("main_ruler")->getArea(), 0.0f, 0.0f, c.width, height));
-        EXPECT_TRUE(zolvane::test::rectIs(find("main_body")->getArea(), 0.0f, 0.0f, c.width, 3000.0f));
+        EXPECT_TRUE(zolvane::test::rectIs(find("main_body")->getArea(), 0.0f, 0.0f, c.width, height - 25.0f));
     }
     EXPECT_FLOAT_EQ(Gui::timelineWidth(500.0f), 5011.0f);
 }
@@ -196,14 +221,83 @@ TEST_F(Editor, PickerOkHidesThePickerWindow)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(Editor, ScrollbarsNotificationFitsTheRulerToTheirHeight)
+TEST_F(Editor, TheTimelineTakesTheSizeOfItsBoxes)
 {
-    build();
-    zolvane::velloria::Control* scrollbars = find("main_scrollbars_horisontal");
+    engine.mLength = 60.0f;
+    build(minimalLayout(std::string(), ""));
+    auto* effects = dynamic_cast<zolvane::velloria::LayoutStack*>(find("effects"));
     zolvane::velloria::Control* ruler = find("main_ruler");
-    ruler->setArea(0.0f, 0.0f, 777.0f, 5.0f);
-    gui->onCallback(scrollbars, 10);
-    EXPECT_TRUE(zolvane::test::rectIs(ruler->getArea(), 0.0f, 0.0f, 777.0f, scrollbars->getArea().getHeight()));
+    zolvane::velloria::Control* body = find("main_body");
+    const float view = scrollbars()->getInnerFrame()->getArea().getHeight();
+    // 40 boxes of 20 pixels, the last one ending at 80 s, beyond the demo's 60.
+    for (int i = 0; i < 40; ++i) {
+        zolvane::quarnel::Effect* box = engine.addRecording("box" + std::to_string(i), i, i == 39 ? 80.0f : i + 5.0f);
+        effects->addControl(box, -1);
+        box->createTimelineBox();
+        effects->restack(true);
+    }
+    ASSERT_FLOAT_EQ(effects->getStoredArea().getHeight(), 800.0f);
+    ASSERT_GT(800.0f, view);
+    // The editor fits the timeline every frame, and when the scrollbars or the window tell it.
+    frame();
+    EXPECT_TRUE(zolvane::test::rectIs(body->getArea(), 0.0f, 0.0f, 811.0f, 820.0f));
+    EXPECT_TRUE(zolvane::test::rectIs(ruler->getArea(), 0.0f, 0.0f, 811.0f, 845.0f));
+    effects->getChild(0)->setVisible(false);
+    effects->restack(true);
+    gui->onCallback(find("main_window"), 19);
+    EXPECT_TRUE(zolvane::test::rectIs(body->getArea(), 0.0f, 0.0f, 811.0f, 800.0f));
+    effects->getChild(0)->setVisible(true);
+    effects->restack(true);
+    gui->onCallback(scrollbars(), 10);
+    EXPECT_TRUE(zolvane::test::rectIs(ruler->getArea(), 0.0f, 0.0f, 811.0f, 845.0f));
+}
+
+TEST_F(Editor, EveryBoxCanBeScrolledToAndDraggedWithTheRulerInView)
+{
+    engine.mLength = 200.0f; // 2011 pixels, wider than the window
+    build(minimalLayout(std::string(), ""));
+    auto* effects = dynamic_cast<zolvane::velloria::LayoutStack*>(find("effects"));
+    auto* ruler = dynamic_cast<zolvane::velloria::Ruler*>(find("main_ruler"));
+    std::vector<zolvane::quarnel::Effect*> boxes;
+    for (int i = 0; i < 30; ++i) {
+        boxes.push_back(engine.addRecording("box" + std::to_string(i), 150.0f, 160.0f));
+        effects->addControl(boxes.back(), -1);
+        boxes.back()->createTimelineBox();
+        effects->restack(true);
+    }
+    frame();
+    find("workspace")->setVisible(true);
+    const zolvane::kelmora::Rectf view = scrollbars()->getInnerFrame()->getAbsoluteArea();
+    // Sideways to the boxes at 150 s with Ctrl and the wheel; the content follows the handle.
+    fake->sendMouseMove(view.getCenter().x, view.getCenter().y);
+    int steps = 0;
+    while (boxes[0]->getAbsoluteArea().x2 > view.x2 && steps++ < 100)
+        fake->sendWheel(-1.0f, zolvane::display::MOD_LCTRL);
+    ASSERT_LE(boxes[0]->getAbsoluteArea().x2, view.x2);
+    EXPECT_GT(scrollbars()->getInnerFrame()->getChildOffset().x, 0.0f);
+    // Down to every box in turn with the wheel alone, each then dragged by its title.
+    std::sort(boxes.begin(), boxes.end(), [](zolvane::quarnel::Effect* a, zolvane::quarnel::Effect* b) {
+        return a->getAbsoluteArea().y1 < b->getAbsoluteArea().y1;
+    });
+    for (zolvane::quarnel::Effect* box : boxes) {
+        steps = 0;
+        fake->sendMouseMove(view.getCenter().x, view.getCenter().y);
+        while (box->getAbsoluteArea().y2 > view.y2 && steps++ < 100)
+            fake->sendWheel(-1.0f);
+        const zolvane::kelmora::Rectf area = box->getAbsoluteArea();
+        ASSERT_LE(area.y2, view.y2) << box->getName();
+        ASSERT_GE(area.y1, view.y1 + ruler->getStripHeight()) << box->getName();
+        // The strip sits at the top of the view, whatever is scrolled away above it.
+        EXPECT_FLOAT_EQ(ruler->getAbsoluteArea().y1 + ruler->getStripTop(), view.y1) << box->getName();
+        const float x = area.getCenter().x;
+        const float y = area.y1 + 10.0f;
+        fake->sendMouseMove(x, y);
+        fake->sendMouseButton(true, 0, x, y);
+        fake->sendMouseMove(x + 30.0f, y);
+        fake->sendMouseButton(false, 0, x + 30.0f, y);
+        EXPECT_FLOAT_EQ(box->getStart(), 153.0f) << box->getName();
+        frame();
+    }
 }
 
 struct JoystickFixture : EditorFixture {

@@ -1,6 +1,8 @@
 // The colour chooser: its parts, picking on the wheel, the grey-level slider, notifications.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "ts_gui.h"
@@ -114,4 +116,137 @@ TEST(ColorChooser, WithoutAnOwnerTheChangeGoesToTheParent)
     ASSERT_EQ(owner.codes.size(), 1u);
     EXPECT_EQ(owner.codes[0].first, gui.find<Control>("c"));
     EXPECT_EQ(owner.codes[0].second, NOTIFY_COLOR_CHANGED);
+}
+
+namespace {
+
+// Reads the chooser's colour inside every notification, as the colour track does.
+struct ColorReader : Callback {
+    ColorChooser* chooser = nullptr;
+    std::vector<kelmora::Vector3f> read;
+    void onCallback(Control*, int code) override
+    {
+        if (code == NOTIFY_COLOR_CHANGED)
+            read.push_back(chooser->getColor());
+    }
+};
+
+// A chooser at (100, 100) of 616 x 120: a wheel of 600 x 120 (sectors of 100 pixels) and the
+// slider at 700 to 716, its value set at once.
+struct WideChooser {
+    GuiHarness gui;
+    ColorChooser* chooser = nullptr;
+    ColorReader owner;
+
+    explicit WideChooser(float grey)
+    {
+        gui.load("<child><colorchooser id=\"c\"><area x=\"100\" y=\"100\" w=\"616\" h=\"120\"/></colorchooser>"
+                 "</child>");
+        chooser = gui.find<ColorChooser>("c");
+        chooser->layout();
+        chooser->getFrame()->layout();
+        chooser->getFrame()->getSlider()->setValue(1.0f - grey, true);
+        chooser->getFrame()->getWheel()->setBrightness(grey);
+        owner.chooser = chooser;
+        chooser->addCallback(&owner);
+    }
+    Slider* slider() { return chooser->getFrame()->getSlider(); }
+};
+
+testing::AssertionResult colorIs(const kelmora::Vector3f& c, float r, float g, float b)
+{
+    const float tolerance = 1e-4f;
+    if (std::fabs(c.x - r) <= tolerance && std::fabs(c.y - g) <= tolerance && std::fabs(c.z - b) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << c.x << ", " << c.y << ", " << c.z << ") instead of (" << r << ", "
+                                       << g << ", " << b << ")";
+}
+
+bool inUnitCube(const kelmora::Vector3f& c)
+{
+    return c.x >= 0.0f && c.x <= 1.0f && c.y >= 0.0f && c.y <= 1.0f && c.z >= 0.0f && c.z <= 1.0f;
+}
+
+} // namespace
+
+TEST(ColorChooser, TheOwnerReadsThePickedColourInsideTheNotification)
+{
+    struct Case {
+        const char* what;
+        float grey;
+        std::vector<Vector2f> presses; // wheel-local points, each pressed and released
+        float r, g, b;                 // read in the last notification
+    };
+    const Case cases[] = {
+        {"first pick of a fresh chooser, top left corner", 0.0f, {{0, 0}}, 1, 0, 0},
+        {"middle of the magenta to blue sector", 0.0f, {{150, 0}}, 0.5f, 0, 1},
+        {"bottom edge is the grey level", 0.0f, {{150, 119.9999f}}, 0, 0, 0},
+        {"bottom edge under a white grey level", 1.0f, {{150, 119.9999f}}, 1, 1, 1},
+        {"half way down to a middle grey", 0.5f, {{400, 60}}, 0.25f, 0.75f, 0.25f},
+        {"last column, almost back to red", 0.0f, {{599, 0}}, 1, 0.01f, 0},
+        {"purple, then green: the second pick", 0.0f, {{100, 0}, {400, 0}}, 0, 1, 0},
+        {"green, then purple", 0.0f, {{400, 0}, {100, 0}}, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        WideChooser f(c.grey);
+        for (const Vector2f& p : c.presses)
+            f.gui.click(100 + p.x, 100 + p.y);
+        ASSERT_EQ(f.owner.read.size(), c.presses.size()) << c.what;
+        EXPECT_TRUE(colorIs(f.owner.read.back(), c.r, c.g, c.b)) << c.what;
+        // The chooser marks what its owner got.
+        EXPECT_TRUE(colorIs(f.chooser->getColor(), c.r, c.g, c.b)) << c.what;
+    }
+}
+
+TEST(ColorChooser, EveryColourHandedOnLiesInTheUnitCube)
+{
+    // A drag over every sector edge, past both ends of the strip and out of it, on each grey.
+    for (float grey : {0.0f, 0.37f, 1.0f}) {
+        WideChooser f(grey);
+        f.gui.mouseDown(100, 100);
+        for (float x = 60; x <= 760; x += 0.5f)
+            f.gui.mouseMove(x, 100 + std::fmod(x * 7.0f, 140.0f) - 10.0f);
+        f.gui.mouseUp(760, 100);
+        ASSERT_GT(f.owner.read.size(), 500u);
+        for (const kelmora::Vector3f& c : f.owner.read)
+            ASSERT_TRUE(inUnitCube(c)) << grey << ": " << c.x << ", " << c.y << ", " << c.z;
+    }
+}
+
+TEST(ColorChooser, TheSliderChangesTheGreyBeforeTheOwnerReads)
+{
+    struct Case {
+        const char* what;
+        float value;                   // the slider's value before
+        std::function<void(WideChooser&)> act;
+        float grey;                    // of the colour read in the last notification
+    };
+    const Case cases[] = {
+        {"a page step up the track", 1.0f, [](WideChooser& f) { f.gui.click(708, 150); }, 0.2f},
+        {"a wheel step", 1.0f,
+         [](WideChooser& f) {
+             f.gui.mouseMove(708, 150);
+             f.gui.wheel(1);
+         },
+         0.1f},
+        {"a drag of the handle", 0.5f,
+         [](WideChooser& f) {
+             f.gui.mouseMove(708, 160);
+             f.gui.mouseDown(708, 160);
+             f.gui.mouseMove(708, 130);
+             f.gui.mouseUp(708, 130);
+         },
+         0.75f},
+        // A position set by the program is not clamped; the grey level is.
+        {"a page step from beyond the track's start", -0.5f, [](WideChooser& f) { f.gui.click(708, 210); }, 1.0f},
+    };
+    for (const Case& c : cases) {
+        WideChooser f(0.0f);
+        f.gui.click(250, 219.9999f); // the bottom row shows the grey level
+        f.slider()->setValue(c.value, true);
+        f.owner.read.clear();
+        c.act(f);
+        ASSERT_FALSE(f.owner.read.empty()) << c.what;
+        EXPECT_TRUE(colorIs(f.owner.read.back(), c.grey, c.grey, c.grey)) << c.what;
+    }
 }

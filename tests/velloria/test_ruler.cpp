@@ -7,6 +7,7 @@
 #include "ts_gui.h"
 #include "vlr_frame.h"
 #include "vlr_ruler.h"
+#include "vlr_scrollbars.h"
 #include "vlr_workspace.h"
 
 using namespace zolvane;
@@ -116,4 +117,47 @@ TEST(Ruler, ThePointerIsMeasuredFromTheLeftEdge)
     gui.mouseMove(700, 500);
     EXPECT_FLOAT_EQ(ruler->getPointer(), 10.0f);
     EXPECT_FALSE(ruler->isHover());
+}
+
+TEST(Ruler, ScrolledUpOutOfItsParentTheStripStaysInViewOverTheContent)
+{
+    // A ruler of 600 x 500 in scrollbars over a frame at (0, 0) of 300 x 200 (view 288 x 188).
+    GuiHarness gui;
+    gui.load("<child><frame><area x=\"0\" y=\"0\" w=\"300\" h=\"200\"/><child><scrollbars id=\"s\"><child>"
+             "<ruler id=\"r\"><area x=\"0\" y=\"0\" w=\"600\" h=\"500\"/></ruler></child></scrollbars></child>"
+             "</frame></child>");
+    Ruler* ruler = gui.find<Ruler>("r");
+    auto* bars = gui.find<Scrollbars>("s");
+    auto* content = new test::ProbeControl("content", 0, 0, 600, 475);
+    ruler->addControl(content, -1);
+    bars->layout();
+
+    struct Case {
+        float handle;   // vertical handle position; its travel is 158
+        float top;      // where the strip is drawn, from the ruler's top
+    };
+    const Case cases[] = {
+        {0, 0},
+        {79, 156},  // half of the overflow of 312
+        {158, 312}, // scrolled to the end
+    };
+    for (const Case& c : cases) {
+        bars->setScroll(0, c.handle);
+        bars->layout();
+        EXPECT_FLOAT_EQ(ruler->getStripTop(), c.top) << c.handle;
+        // The content stays where it was in the ruler; only the part below the strip shows.
+        EXPECT_FLOAT_EQ(content->getAbsoluteArea().y1, ruler->getAbsoluteArea().y1 + 25) << c.handle;
+        EXPECT_TRUE(rectIs(ruler->getInnerFrame()->getArea(), 0, 25 + c.top, 600, 500)) << c.handle;
+
+        // The strip takes the pointer from the content under it; below it the content gets it.
+        content->seen.clear();
+        gui.click(50, 10);
+        EXPECT_FALSE(content->saw("mousedown")) << c.handle;
+        gui.click(50, 40);
+        ASSERT_TRUE(content->saw("mousedown")) << c.handle;
+        for (const test::ProbeControl::Seen& seen : content->seen) {
+            if (seen.name == "mousedown")
+                EXPECT_FLOAT_EQ(seen.position.y, 40 + c.top - 25) << c.handle;
+        }
+    }
 }

@@ -113,7 +113,8 @@ TEST(Scrollbars, HandlePositionScrollsTheOverflow)
         {400, 300, {79, 54}, {79, 54}, {106, 81}},     // half way: half of (212, 162)
         {400, 300, {500, 500}, {158, 108}, {212, 162}}, // clamped to the travel
         {400, 300, {-5, -5}, {0, 0}, {0, 0}},
-        {100, 80, {79, 54}, {79, 54}, {0, 0}}, // no overflow: nothing scrolls
+        {100, 80, {79, 54}, {0, 0}, {0, 0}},   // no overflow: nothing scrolls, the handles rest
+        {400, 80, {79, 54}, {79, 0}, {106, 0}}, // overflow sideways only
         {400, 300, {10, 11}, {10, 11}, {13, 16}}, // truncated toward zero: 13.4, 16.5
     };
     for (const Case& c : cases) {
@@ -125,6 +126,39 @@ TEST(Scrollbars, HandlePositionScrollsTheOverflow)
         EXPECT_FLOAT_EQ(f.offset().x, c.offset.x) << c.scroll.x;
         EXPECT_FLOAT_EQ(f.offset().y, c.offset.y) << c.scroll.y;
         EXPECT_TRUE(rectIs(f.bars->getVerticalHandle(), 188, c.handles.y, 200, c.handles.y + 30));
+    }
+}
+
+TEST(Scrollbars, TheOverflowIsMeasuredAgainstTheSizeNowAndNotTheScroll)
+{
+    // Scrolled to the end, then the content shrinks to less than the view.
+    {
+        ScrollFixture f;
+        f.bars->setScroll(158, 108);
+        f.bars->updateScroll();
+        ASSERT_FLOAT_EQ(f.offset().x, 212);
+        f.content->setArea(0, 0, 150, 100);
+        f.bars->updateScroll();
+        EXPECT_FLOAT_EQ(f.offset().x, 0);
+        EXPECT_FLOAT_EQ(f.offset().y, 0);
+        EXPECT_FLOAT_EQ(f.bars->getScroll().x, 0);
+        EXPECT_FLOAT_EQ(f.bars->getScroll().y, 0);
+    }
+    // The view grows: the offset follows the new overflow at once.
+    {
+        ScrollFixture f;
+        f.bars->setScroll(79, 54);
+        f.bars->updateScroll();
+        // Inner frame 288 x 188, travels 258 and 158, overflow 112 on each axis.
+        f.gui.find<Control>("host")->setArea(100, 50, 400, 250);
+        EXPECT_FLOAT_EQ(f.bars->getScroll().x, 79);
+        EXPECT_FLOAT_EQ(f.offset().x, std::trunc(79.0f / 258.0f * 112.0f));
+        EXPECT_FLOAT_EQ(f.offset().y, std::trunc(54.0f / 158.0f * 112.0f));
+        // Grown past the content, nothing is left to scroll.
+        f.gui.find<Control>("host")->setArea(100, 50, 600, 450);
+        EXPECT_FLOAT_EQ(f.offset().x, 0);
+        EXPECT_FLOAT_EQ(f.offset().y, 0);
+        EXPECT_FLOAT_EQ(f.bars->getScroll().y, 0);
     }
 }
 

@@ -261,15 +261,16 @@ TEST_F(WidgetPixels, AChooserWithoutSizeDrawsNothingAndStaysFinite)
               "<colorchooser id=\"thin\"><area x=\"10\" y=\"50\" w=\"20\" h=\"30\"/></colorchooser></child>");
     auto* chooser = gui->find<ColorChooser>("c");
     frame("chooser-empty");
+    // Nothing was picked: the colour of the top left corner.
     const Vector3f c = chooser->getColor();
-    EXPECT_FLOAT_EQ(c.x, 0.0f);
+    EXPECT_FLOAT_EQ(c.x, 1.0f);
     EXPECT_FLOAT_EQ(c.y, 0.0f);
     EXPECT_FLOAT_EQ(c.z, 0.0f);
     // A chooser narrower than its slider leaves the wheel nothing.
     gui->mouseDown(12, 60);
     frame("chooser-thin");
     const Vector3f t = gui->find<ColorChooser>("thin")->getColor();
-    EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z));
+    EXPECT_TRUE(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f && t.z >= 0.0f && t.z <= 1.0f);
 }
 
 TEST_F(WidgetPixels, TheGraphDrawsItsHistoryAndClampsItsLabel)

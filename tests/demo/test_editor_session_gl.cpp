@@ -1,0 +1,391 @@
+// A session in the editor as the demo's author works, on a copy of the data folder: the real
+// layout, style, font, effects and music (on SDL's dummy driver), input through the window.
+// Show the editor, scroll down to the last effect and to its lowest track, drag its box, add
+// a colour key and pick its colour on the wheel, select and delete a value key, quit with
+// Escape. The scripts then hold exactly those edits, and what the window showed on the way
+// was read back from its pixels.
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "demo_session.h"
+#include "dis_display_glfw.h"
+#include "dis_keys.h"
+#include "qrn_color.h"
+#include "qrn_effect.h"
+#include "qrn_gui.h"
+#include "qrn_plugin.h"
+#include "qrn_spline.h"
+#include "ts_gl_driver.h"
+#include "ts_gui.h"
+#include "ts_log_capture.h"
+#include "ts_temp_dir.h"
+#include "vlr_colorchooser.h"
+#include "vlr_contextmenu.h"
+#include "vlr_ruler.h"
+#include "vlr_scrollbars.h"
+#include "vlr_workspace.h"
+#include "xml_parser.h"
+#include "zlv_programme.h"
+
+namespace fs = std::filesystem;
+using zolvane::display::DisplayGLFW;
+using zolvane::kelmora::Rectf;
+using zolvane::kelmora::Vector2f;
+using zolvane::kelmora::Vector4f;
+using zolvane::test::PixelReader;
+
+namespace {
+
+// What the session saw and did, checked against the saved scripts afterwards.
+struct Outcome {
+    float boxStart = 0.0f;   // the box's start before the drag
+    float keyTime = -1.0f;   // where the colour key was added, as a fraction of the track
+    float greyOfPick = 0.0f; // the grey level while picking
+};
+
+// The window's pixels as the step sees them, saved as session_<step>.png into
+// $ZLV_TEST_PNG_DIR when it is set.
+PixelReader readFrame(zolvane::demo::Session& session)
+{
+    const zolvane::display::WindowMode mode = session.window().getWindowMode();
+    PixelReader pixels(mode.width, mode.height);
+    if (const char* directory = std::getenv("ZLV_TEST_PNG_DIR"))
+        pixels.savePng(std::string(directory) + "/session_" + std::to_string(session.getNextStep() - 1) + ".png");
+    return pixels;
+}
+
+Vector4f toColor(uint32_t rgba)
+{
+    return Vector4f(static_cast<float>(rgba >> 24 & 0xff) / 255.0f, static_cast<float>(rgba >> 16 & 0xff) / 255.0f,
+                    static_cast<float>(rgba >> 8 & 0xff) / 255.0f, 1.0f);
+}
+
+// The pixel lies between the two ends of a gradient, channel by channel.
+testing::AssertionResult withinGradient(const Vector4f& pixel, const Vector4f& a, const Vector4f& b)
+{
+    const float slack = 3.0f / 255.0f;
+    const float p[3] = {pixel.x, pixel.y, pixel.z};
+    const float lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    const float hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    for (int i = 0; i < 3; ++i) {
+        if (p[i] < lo[i] - slack || p[i] > hi[i] + slack)
+            return testing::AssertionFailure() << "(" << pixel.x << ", " << pixel.y << ", " << pixel.z
+                                               << ") lies outside (" << a.x << ", " << a.y << ", " << a.z << ") to ("
+                                               << b.x << ", " << b.y << ", " << b.z << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult near(const Vector4f& pixel, const Vector4f& expected, float tolerance)
+{
+    if (zolvane::test::colorNear(Vector4f(pixel.x, pixel.y, pixel.z, 1.0f),
+                                 Vector4f(expected.x, expected.y, expected.z, 1.0f), tolerance))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << pixel.x << ", " << pixel.y << ", " << pixel.z << ") is not near ("
+                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+template <typename T>
+T* trackOf(zolvane::quarnel::Effect* effect, const std::string& name)
+{
+    for (zolvane::quarnel::PluginBase* plugin : effect->getPlugins())
+        if (plugin->getName() == name)
+            return dynamic_cast<T*>(plugin->getControl());
+    return nullptr;
+}
+
+// The text of the "plugin" element of that name, as written.
+std::string pluginText(const std::string& script, const std::string& name)
+{
+    const size_t start = script.find("name=\"" + name + "\"");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = script.find("</plugin>", start);
+    return script.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+struct Key {
+    float time;
+    float r, g, b, value;
+};
+
+// The keys of one track of a script.
+std::vector<Key> keysOf(const std::string& script, const std::string& name)
+{
+    zolvane::xml::XmlParser document;
+    document.parse(script);
+    std::vector<Key> keys;
+    zolvane::xml::IteratorConst plugin = document.getChildren("plugin");
+    while (++plugin) {
+        if (plugin->getAttribute("name") != name)
+            continue;
+        zolvane::xml::IteratorConst key = plugin.getChildren("key");
+        while (++key)
+            keys.push_back(Key{key->getAttributeFloat("time"), key->getAttributeFloat("r"), key->getAttributeFloat("g"),
+                               key->getAttributeFloat("b"), key->getAttributeFloat("value")});
+    }
+    return keys;
+}
+
+// Every script of the folder by file name.
+std::map<std::string, std::string> readScripts(const zolvane::test::TempDir& dir)
+{
+    std::map<std::string, std::string> scripts;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(dir.path()) / "script")) {
+        const std::string name = entry.path().filename().string();
+        scripts[name] = dir.read("script/" + name);
+    }
+    return scripts;
+}
+
+} // namespace
+
+TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByte)
+{
+    zolvane::test::LogCapture log;
+    zolvane::test::TempDir dir;
+    fs::copy(ZOLVANE_DATA_DIR, dir.path(), fs::copy_options::recursive);
+    fs::remove(fs::path(dir.path()) / "setup.local.xml");
+    const std::map<std::string, std::string> before = readScripts(dir);
+    zolvane::test::ScopedWorkingDirectory cwd(dir.path());
+    Outcome outcome;
+    int failedStep = -2;
+    bool finished = false;
+    {
+        zolvane::demo::SessionEngine engine;
+        zolvane::demo::Session session;
+        engine.setup(-1.0f);
+        addProgramme(engine);
+        session.start(engine);
+
+        zolvane::velloria::Velloria* gui = nullptr;
+        zolvane::quarnel::Effect* tunnel = nullptr;
+        zolvane::velloria::Scrollbars* bars = nullptr;
+        zolvane::velloria::Ruler* ruler = nullptr;
+        zolvane::quarnel::Color* color = nullptr;
+        zolvane::quarnel::Spline* glow = nullptr;
+        Rectf view;
+        Vector2f away;     // a place over the timeline where nothing reacts to the pointer
+        Vector2f keyPoint; // of the colour key
+        Vector2f pick;     // the second, kept pick on the wheel
+
+        session.steps = {
+            // Pause (the music would end the program) and show the editor.
+            [&] {
+                zolvane::test::pinGLDriver();
+                gui = &engine.getGui()->getVelloria();
+                for (zolvane::quarnel::Effect* effect : engine.getEffects())
+                    if (effect->getName() == "Tunnel")
+                        tunnel = effect;
+                bars = dynamic_cast<zolvane::velloria::Scrollbars*>(gui->findControl("main_scrollbars_horisontal"));
+                ruler = dynamic_cast<zolvane::velloria::Ruler*>(gui->findControl("main_ruler"));
+                EXPECT_TRUE(tunnel && bars && ruler);
+                if (!(tunnel && bars && ruler))
+                    return false;
+                color = trackOf<zolvane::quarnel::Color>(tunnel, "color2");
+                glow = trackOf<zolvane::quarnel::Spline>(tunnel, "glow");
+                EXPECT_TRUE(color && glow);
+                session.key(zolvane::display::GLFW2_KEY_SPACE);
+                session.key(zolvane::display::GLFW2_KEY_TAB);
+                return color && glow;
+            },
+            // The last effect lies below the window; the wheel over the timeline brings it
+            // into view.
+            [&] {
+                view = bars->getInnerFrame()->getAbsoluteArea();
+                away = Vector2f(view.x2 - 30.0f, view.getCenter().y);
+                EXPECT_GE(tunnel->getAbsoluteArea().y1, view.y2);
+                session.moveTo(away);
+                const bool reached =
+                    session.scrollUntil([&] { return tunnel->getAbsoluteArea().y1 + 20.0f <= view.y2; });
+                EXPECT_TRUE(reached);
+                EXPECT_GE(tunnel->getAbsoluteArea().y1, view.y1 + ruler->getStripHeight());
+                return reached;
+            },
+            // The box shows where it was scrolled to, under the time labels; drag it 3 s on.
+            [&] {
+                const PixelReader pixels = readFrame(session);
+                const Rectf box = tunnel->getAbsoluteArea();
+                const Vector2f title(std::floor(box.x1 + box.getWidth() * 0.25f), std::floor(box.y1 + 10.0f));
+                const zolvane::velloria::ColorPair& back = tunnel->getColors(zolvane::velloria::Control::PART_BACK,
+                                                                             zolvane::velloria::Control::STATE_COLOR);
+                EXPECT_TRUE(withinGradient(toColor(pixels.rgba(title.x, title.y)), back.first, back.second))
+                    << "title of the scrolled-to box";
+                // The labelled tick of 10 s in the strip at the top of the view.
+                const float tickX = ruler->getAbsoluteArea().x1 + 100.0f;
+                const Vector4f& ticks = ruler->getColors(zolvane::velloria::Control::PART_BACK,
+                                                         zolvane::velloria::Control::STATE_INACTIVE)
+                                            .first;
+                EXPECT_TRUE(near(toColor(pixels.rgba(tickX, view.y1 + 22.0f)), ticks, 0.02f))
+                    << "tick in the ruler's strip";
+
+                outcome.boxStart = tunnel->getStart();
+                session.moveTo(title);
+                session.press();
+                session.moveTo(title + Vector2f(10.0f, 0.0f));
+                session.moveTo(title + Vector2f(30.0f, 0.0f));
+                session.release();
+                session.moveTo(away);
+                EXPECT_NEAR(tunnel->getStart(), outcome.boxStart + 3.0f, 1e-3f);
+                return true;
+            },
+            // Down to the second colour track; a right click on it opens its menu.
+            [&] {
+                session.moveTo(away);
+                const bool reached = session.scrollUntil([&] { return color->getAbsoluteArea().y2 <= view.y2; });
+                EXPECT_TRUE(reached);
+                const Rectf track = color->getAbsoluteArea();
+                // Half way between the keys at 0 and 0.5, two pixels into a swatch.
+                const float swatch = std::round(track.getWidth() * 0.25f / 7.0f) * 7.0f;
+                keyPoint = Vector2f(track.x1 + swatch + 2.0f, std::floor(track.y1 + (15.0f + track.getHeight()) / 2.0f));
+                session.click(keyPoint, 1);
+                EXPECT_EQ(gui->getWorkspace()->getPopup(), &color->getAddMenu());
+                return reached && gui->getWorkspace()->getPopup() == &color->getAddMenu();
+            },
+            // "add" puts a key there.
+            [&] {
+                const Rectf row = color->getAddMenu().getRow(0);
+                session.click(row.getCenter());
+                EXPECT_EQ(color->getKeys().getNumKeys(), 4);
+                for (int i = 0; i < color->getKeys().getNumKeys(); ++i)
+                    if (std::fabs(color->getKeys().getTime(i) - 0.25f) < 0.1f)
+                        outcome.keyTime = color->getKeys().getTime(i);
+                EXPECT_GE(outcome.keyTime, 0.0f);
+                return outcome.keyTime >= 0.0f;
+            },
+            // A double click on the new key opens the picker.
+            [&] {
+                session.moveTo(keyPoint);
+                session.press();
+                session.release();
+                session.press();
+                session.release();
+                zolvane::velloria::Control* window = gui->findControl("picker_window");
+                EXPECT_TRUE(window->isVisible());
+                return window->isVisible();
+            },
+            // Purple first, then green: the key takes the second.
+            [&] {
+                auto* chooser = dynamic_cast<zolvane::velloria::ColorChooser*>(gui->findControl("picker"));
+                const Rectf wheel = chooser->getFrame()->getWheel()->getAbsoluteArea();
+                const float sector = wheel.getWidth() / 6.0f;
+                session.click(Vector2f(wheel.x1 + sector, wheel.y1 + 0.5f));
+                pick = Vector2f(wheel.x1 + 4.0f * sector, wheel.y1 + 0.5f);
+                session.click(pick);
+                outcome.greyOfPick = chooser->getFrame()->getWheel()->getBrightness();
+                return true;
+            },
+            // The picker's mark and the track's swatch at the key show the green; OK closes.
+            [&] {
+                const PixelReader pixels = readFrame(session);
+                const Vector4f green(0.0f, 1.0f, 0.0f, 1.0f);
+                EXPECT_TRUE(near(toColor(pixels.rgba(pick.x + 4.0f, pick.y + 4.0f)), green, 0.02f))
+                    << "the picker's mark";
+                const Rectf track = color->getAbsoluteArea();
+                EXPECT_TRUE(near(toColor(pixels.rgba(keyPoint.x, track.y1 + 15.0f)), green, 0.08f))
+                    << "the swatch at the key";
+                session.click(gui->findControl("picker_ok")->getAbsoluteArea().getCenter());
+                EXPECT_FALSE(gui->findControl("picker_window")->isVisible());
+                return !gui->findControl("picker_window")->isVisible();
+            },
+            // Further down to the lowest track, the value curve "glow".
+            [&] {
+                session.moveTo(away);
+                const bool reached = session.scrollUntil([&] { return glow->getAbsoluteArea().y2 <= view.y2; });
+                EXPECT_TRUE(reached);
+                return reached;
+            },
+            // A click on its second key selects it.
+            [&] {
+                const zolvane::velloria::SplineCurve* curve = glow->getSpline();
+                EXPECT_EQ(curve->getNumKeys(), 3);
+                const Vector2f at = glow->toScreen(curve->getKey(1).time, curve->getKey(1).value);
+                keyPoint = Vector2f(std::floor(at.x), std::floor(at.y));
+                session.click(keyPoint);
+                return true;
+            },
+            // The selected key shows in the style's colour; Delete removes it.
+            [&] {
+                const PixelReader pixels = readFrame(session);
+                const Vector4f& selected = glow->getColors(zolvane::velloria::Control::PART_CAPTION,
+                                                           zolvane::velloria::Control::STATE_PUSHED)
+                                               .second;
+                // Beside the ruler's pointer line, which runs through the pointer.
+                EXPECT_TRUE(near(toColor(pixels.rgba(keyPoint.x + 2.0f, keyPoint.y)), selected, 0.02f))
+                    << "the selected key";
+                session.key(zolvane::display::GLFW2_KEY_DEL);
+                EXPECT_EQ(glow->getSpline()->getNumKeys(), 2);
+                return true;
+            },
+        };
+        engine.run();
+        failedStep = session.getFailedStep();
+        finished = session.isFinished();
+    }
+    // The engine is gone: it wrote the scripts back.
+    EXPECT_EQ(failedStep, -1);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(log.contains("[error]"));
+
+    const std::map<std::string, std::string> after = readScripts(dir);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& entry : before) {
+        if (entry.first != "Tunnel.Tunnel.xml") {
+            EXPECT_EQ(after.at(entry.first), entry.second) << entry.first;
+        }
+    }
+    const std::string& original = before.at("Tunnel.Tunnel.xml");
+    const std::string& saved = after.at("Tunnel.Tunnel.xml");
+    for (const char* untouched : {"color", "camera", "complete", "ball"})
+        EXPECT_EQ(pluginText(saved, untouched), pluginText(original, untouched)) << untouched;
+
+    zolvane::xml::XmlParser document;
+    document.parse(saved);
+    zolvane::xml::IteratorConst time = document.getChildren("time");
+    ASSERT_TRUE(++time);
+    EXPECT_NEAR(time->getAttributeFloat("start"), outcome.boxStart + 3.0f, 1e-3f);
+
+    // The colour track gained the key with the second pick, green, every component in [0, 1].
+    const std::vector<Key> was = keysOf(original, "color2");
+    const std::vector<Key> colours = keysOf(saved, "color2");
+    ASSERT_EQ(colours.size(), was.size() + 1);
+    int added = -1;
+    for (size_t i = 0; i < colours.size(); ++i)
+        if (std::fabs(colours[i].time - outcome.keyTime) < 1e-4f)
+            added = static_cast<int>(i);
+    ASSERT_GE(added, 0) << saved;
+    for (size_t i = 0, j = 0; i < colours.size(); ++i) {
+        const Key& k = colours[i];
+        EXPECT_TRUE(k.r >= 0.0f && k.r <= 1.0f && k.g >= 0.0f && k.g <= 1.0f && k.b >= 0.0f && k.b <= 1.0f) << i;
+        if (static_cast<int>(i) == added)
+            continue;
+        EXPECT_EQ(k.time, was[j].time);
+        EXPECT_EQ(k.r, was[j].r);
+        EXPECT_EQ(k.g, was[j].g);
+        EXPECT_EQ(k.b, was[j].b);
+        ++j;
+    }
+    EXPECT_EQ(outcome.greyOfPick, 0.0f);
+    EXPECT_LT(colours[added].r, 0.02f);
+    EXPECT_GT(colours[added].g, 0.98f);
+    EXPECT_LT(colours[added].b, 0.02f);
+
+    // The value track lost its second key and kept the others.
+    const std::vector<Key> values = keysOf(saved, "glow");
+    const std::vector<Key> wasValues = keysOf(original, "glow");
+    ASSERT_EQ(wasValues.size(), 3u);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].time, wasValues[0].time);
+    EXPECT_EQ(values[0].value, wasValues[0].value);
+    EXPECT_EQ(values[1].time, wasValues[2].time);
+    EXPECT_EQ(values[1].value, wasValues[2].value);
+}
