@@ -156,8 +156,9 @@ TEST(Ruler, ScrolledUpOutOfItsParentTheStripStaysInViewOverTheContent)
         gui.click(50, 40);
         ASSERT_TRUE(content->saw("mousedown")) << c.handle;
         for (const test::ProbeControl::Seen& seen : content->seen) {
-            if (seen.name == "mousedown")
+            if (seen.name == "mousedown") {
                 EXPECT_FLOAT_EQ(seen.position.y, 40 + c.top - 25) << c.handle;
+            }
         }
     }
 }
