@@ -9,7 +9,11 @@
 #include <memory>
 #include <new>
 
+#include <ctime>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,15 +74,55 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
-// A temporary file next to target, with the mode the target has (or a new file would get).
+const char kTemporaryPrefix[] = ".zlv-write-";
+constexpr std::size_t kTemporaryPrefixLength = sizeof(kTemporaryPrefix) - 1;
+// mkstemp's six random characters.
+constexpr std::size_t kTemporaryNameLength = kTemporaryPrefixLength + 6;
+// A temporary this old whose writer holds no lock on it is left over from a writer that died.
+constexpr std::time_t kStaleSeconds = 10;
+
+// The folder part of a path, with its separator; empty for a bare name.
+std::string directoryOf(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Removes the temporaries that writers killed half-way left in the folder. A writer at work
+// holds a lock on its temporary, and the lock goes with the writer.
+void removeStaleTemporaries(const std::string& directory)
+{
+    DIR* folder = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (folder == nullptr)
+        return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const char* name = entry->d_name;
+        if (std::strlen(name) != kTemporaryNameLength ||
+            std::strncmp(name, kTemporaryPrefix, kTemporaryPrefixLength) != 0)
+            continue;
+        const std::string path = directory + name;
+        Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info;
+        if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (now - info.st_mtime < kStaleSeconds || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ZLV_LOG("log", "app", "writeFile; removed a temporary left by an earlier write (%s)", path.c_str());
+    }
+    ::closedir(folder);
+}
+
+// A temporary file next to target, with the mode the target has (or a new file would get),
+// locked for as long as its descriptor is open.
 int createTemporary(const std::string& target, std::string* tempPath)
 {
-    std::string::size_type slash = target.find_last_of("/\\");
-    std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string pattern = directory + ".zlv-write-XXXXXX";
+    std::string pattern = directoryOf(target) + kTemporaryPrefix + "XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return -1;
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     mode_t mode;
     struct stat existing;
@@ -166,25 +210,45 @@ bool ArchiveDirectory::writeFile(const File& file)
         }
     }
 
+    cleanFolderOnce(directoryOf(target));
     std::string tempPath;
     int fd = createTemporary(target, &tempPath);
     if (fd < 0 && createDirectories(target))
         fd = createTemporary(target, &tempPath);
     if (fd < 0) {
-        ZLV_LOG("warning", "app", "writeFile; could not create the file (%s)", path.c_str());
+        ZLV_LOG("warning", "app", "writeFile; could not create the file (%s): %s", path.c_str(), std::strerror(errno));
         return false;
     }
 
     // The old file stays in place until the new one is complete on disk.
     Descriptor temp(fd);
-    bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize()));
-    written = written && ::fsync(temp.fd) == 0;
-    written = temp.close() && written;
-    if (written && ::rename(tempPath.c_str(), target.c_str()) == 0)
-        return true;
-    ZLV_LOG("warning", "app", "writeFile; could not write the file (%s)", path.c_str());
+    errno = 0;
+    bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize())) && ::fsync(temp.fd) == 0;
+    // A write that stores nothing sets no error of its own.
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
+    if (!temp.close() && written) {
+        written = false;
+        error = errno;
+    }
+    if (written) {
+        if (::rename(tempPath.c_str(), target.c_str()) == 0)
+            return true;
+        error = errno;
+    }
+    ZLV_LOG("warning", "app", "writeFile; could not write the file (%s): %s", path.c_str(), std::strerror(error));
     ::unlink(tempPath.c_str());
     return false;
+}
+
+void ArchiveDirectory::cleanFolderOnce(const std::string& directory)
+{
+    // Earlier processes are the only ones that can have left temporaries: one look a folder.
+    {
+        std::lock_guard<std::mutex> lock(mCleanedMutex);
+        if (!mCleanedFolders.insert(directory).second)
+            return;
+    }
+    removeStaleTemporaries(directory);
 }
 
 } // namespace zolvane::am

@@ -96,7 +96,12 @@ Image ArchiveManager::loadImage(const std::string& name, int archive, bool uniqu
     File file = readFile(name, archive);
     if (file.isNull())
         throw zolvane::Exception("loadImage, File not found (%s)", name.c_str());
-    return mImageManager->loadImage(name, file, unique);
+    try {
+        return mImageManager->loadImage(name, file, unique);
+    } catch (const zolvane::Exception& error) {
+        // The decoders do not know the file's name.
+        throwForFile(name, error);
+    }
 }
 
 bool ArchiveManager::saveImage(const std::string& name, const Image& image)

@@ -5,9 +5,5 @@
 
 int main()
 {
-    quarnel::Quarnel engine;
-    engine.setup(-1.0f);
-    addProgramme(engine);
-    engine.run();
-    return 0;
+    return quarnel::runProgram([](quarnel::Quarnel& engine) { addProgramme(engine); });
 }

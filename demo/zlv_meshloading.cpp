@@ -36,18 +36,23 @@ void loadMeshes(display::DisplayGL* display, const std::string& file, const disp
     if (data.isNull())
         throw zolvane::Exception("File %s not found!", file.c_str());
 
-    q3d::Manager manager;
-    manager.load(reinterpret_cast<const char*>(data->getData()), static_cast<uint32_t>(data->getSize()));
-    if (manager.getNumScenes() == 0)
-        throw zolvane::Exception("loadMeshFromQ3D; mManager.getNumScenes()!=0 does not hold (%s)", file.c_str());
+    // The scene file's readers name chunks and meshes, not the file.
+    try {
+        q3d::Manager manager;
+        manager.load(reinterpret_cast<const char*>(data->getData()), static_cast<uint32_t>(data->getSize()));
+        if (manager.getNumScenes() == 0)
+            throw zolvane::Exception("loadMeshFromQ3D; mManager.getNumScenes()!=0 does not hold (%s)", file.c_str());
 
-    for (int i = 0; i < manager.getNumMeshes(); ++i) {
-        const q3d::Mesh* source = manager.getMesh(i);
-        if (!wanted(*source))
-            continue;
-        auto mesh = std::make_unique<brunda::Mesh>();
-        mesh->load(display, source, def, kPrefix, nullptr);
-        store(source->getName(), mesh.release());
+        for (int i = 0; i < manager.getNumMeshes(); ++i) {
+            const q3d::Mesh* source = manager.getMesh(i);
+            if (!wanted(*source))
+                continue;
+            auto mesh = std::make_unique<brunda::Mesh>();
+            mesh->load(display, source, def, kPrefix, nullptr);
+            store(source->getName(), mesh.release());
+        }
+    } catch (const zolvane::Exception& error) {
+        zolvane::throwForFile(file, error);
     }
 }
 

@@ -248,7 +248,11 @@ void Shader_GL::link()
         DIS_GL(glGetProgramiv(mHandle, GL_LINK_STATUS, &linked));
         const std::string log = readInfoLog(mHandle, true);
         if (!linked) {
-            throw Exception("Could not link.\n\nLink message:\n%s", log.c_str());
+            // The stages' files say which shader it is.
+            std::string files;
+            for (const Source& s : mSources)
+                files += (files.empty() ? "" : ", ") + s.source->getFilename();
+            throw Exception("Could not link.\n\nLink message:\n%s\n(%s)", log.c_str(), files.c_str());
         }
     } catch (const Exception&) {
         // Stay disposed without a GL program, so the next bind starts over.

@@ -1,8 +1,7 @@
 // Parses the input; when it parses, writes it and parses the written text again. The second
-// read must succeed and give the same tree: text nodes may only have gained their quotes and
-// the line break and indentation that follow them, and a nameless element whose first
-// attribute name starts like an element name (only "<//x=...>" makes one) reads back with
-// the start of that attribute as its name.
+// read must succeed and give the same tree, texts included; only a nameless element whose
+// first attribute name starts like an element name (only "<//x=...>" makes one) reads back
+// with the start of that attribute as its name.
 #include "xml_parser.h"
 #include "zlv_system.h"
 
@@ -39,8 +38,7 @@ void compare(const XmlNode& first, const XmlNode& second, const std::string& wri
     if (!nameShifts(first) && first.getAttributes() != second.getAttributes())
         fail("attributes", written);
     if (first.getType() == XmlTag::TAGTYPE_TEXT) {
-        const std::string quoted = "'" + first.getName() + "'\n";
-        if (second.getName().compare(0, quoted.size(), quoted) != 0)
+        if (second.getName() != first.getName())
             fail("text", written);
     } else if (!nameShifts(first) && first.getName() != second.getName()) {
         fail("name", written);

@@ -3,6 +3,8 @@
 
 #include "am_file.h"
 
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace zolvane::am {
@@ -23,13 +25,18 @@ public:
     explicit ArchiveDirectory(const std::string& path);
 
     File readFile(const std::string& name) override;
-    // Replaces the file atomically, creating missing directories of its path.
+    // Replaces the file atomically, creating missing directories of its path. The first write
+    // into a folder removes the temporaries that killed writes left there.
     bool writeFile(const File& file) override;
 
     const std::string& getBasePath() const { return mBasePath; }
 
 private:
+    void cleanFolderOnce(const std::string& directory);
+
     std::string mBasePath;
+    std::mutex mCleanedMutex;
+    std::set<std::string> mCleanedFolders;
 };
 
 class ArchiveZIP : public ArchiveBase {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zolvane {
@@ -112,6 +113,17 @@ public:
         mKeys.insert(mKeys.begin() + index, key);
         computeTangents();
         return index;
+    }
+
+    // Replaces every key by keys already sorted by time and computes range and tangents once:
+    // loading many keys costs one pass instead of one per key.
+    void setKeys(std::vector<KEYTYPE> keys)
+    {
+        mKeys = std::move(keys);
+        mLastSegment = -1;
+        if (mKeys.empty())
+            mMin = mMax = VALUETYPE(0);
+        computeTangents();
     }
 
     void removeKey(int index)

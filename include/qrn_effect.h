@@ -65,8 +65,9 @@ public:
     void addPlugin(const std::string& name, PluginBase* plugin);
     // Reads "script/<type>.<name>.xml" from the working directory.
     void load(display::DisplayGL* display);
-    // Writes the script back; logs and writes nothing when it cannot.
-    void save();
+    // Writes the script back; false (logged) when it could not. A script that was there but
+    // could not be read is first kept beside it as "<script>.bak".
+    bool save();
     // Applies a script's text; false (nothing applied) when its root is not "effect".
     // Throws zolvane::Exception for malformed XML.
     bool readScript(const char* data, size_t size);
@@ -113,6 +114,8 @@ private:
     // The tracks' controls in the box. They are members of the derived effect, gone before
     // this base is destroyed, so the box must drop them instead of deleting them.
     std::vector<velloria::Control*> mPluginControls;
+    // The script on disk could not be read: the next save keeps it under a backup name.
+    bool mKeepOldScript;
 
     // Pointer movement over the box while it is not locked.
     void onPointerMove(const velloria::Event& event, const kelmora::Vector2f& pointer);

@@ -2,6 +2,7 @@
 // loading phase, keys, time bar and frame dump.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,8 +33,8 @@ public:
     enum OsdLocation { OSD_TOP = 0, OSD_MIDDLE = 1, OSD_BOTTOM = 2 };
 
     Quarnel();
-    // Writes "setup.local.xml" and the scripts that were read, then releases the editor, the
-    // effects and the display.
+    // Writes back as finish does unless that ran or the run was abandoned, then releases the
+    // editor, the effects and the display.
     ~Quarnel() override;
 
     // Reads "setup.local.xml", else "setup.xml"; only the first successful call reads.
@@ -49,12 +50,20 @@ public:
     // Null (and a log line) for an unregistered type.
     Effect* addEffect(const std::string& type, const std::string& name);
 
-    // Window, music, scripts, editor, loading and the frame loop; returns when it ends.
+    // Window, music, scripts, editor, loading and the frame loop; returns when it ends, also
+    // when the music ends without looping.
     void run();
     void open();
     void openDisplay(int width, int height, bool fullscreen, const std::string& title);
     void openMusic(const std::string& fileName);
-    void saveSetup();
+    // Writes "setup.local.xml" and the scripts that were read; the number of files that could
+    // not be written (each logged with its cause).
+    int saveSetup();
+
+    // The normal end: the write-back of a loaded setup, once. The number of files not written.
+    int finish();
+    // After a failure: the engine's destruction writes nothing back.
+    void abandon() { mAbandoned = true; }
 
     float getTime() const { return mTime; }
     float getStart() const { return mStart; }
@@ -125,6 +134,13 @@ protected:
     am::Image mDumpImage;
     float mDumpFps;
     bool mConsole;
+    // The setup file that was read, for messages.
+    std::string mSetupName;
+    // The music reached its end with looping off: the frame loop ends after this frame.
+    bool mMusicEnded;
+    bool mFinished;
+    bool mAbandoned;
+    int mUnsavedFiles;
 
 private:
     // The tag groups of the setup file, in their reading order.
@@ -136,6 +152,11 @@ private:
     // Factories replaced by a later registration; kept until the engine goes.
     std::vector<EffectFactoryBase*> mReplacedFactories;
 };
+
+// The whole life of a program on the engine: set-up, the effects that addEffects adds, the run
+// and the write-back. A failure that reaches it ends the program with one line on standard
+// error and status 1, writing nothing; files that could not be written back give status 2.
+int runProgram(const std::function<void(Quarnel&)>& addEffects);
 
 // The four corners of a time-bar rectangle around the centre line y, and the first corner
 // again when closed; emits vertices only, the caller brackets them with glBegin/glEnd.

@@ -33,6 +33,9 @@ public:
 
     Control* findControl(const std::string& id);
     Workspace* getWorkspace() { return &mWorkspace; }
+    // Why the last load stopped at a style file (missing, or not a style document); empty
+    // when it did not.
+    const std::string& getStyleFailure() const { return mStyleFailure; }
 
 private:
     int dispatch(Event& event);
@@ -42,6 +45,7 @@ private:
     kelmora::Vector2f mViewOffset;
     int mLastMoveX;
     int mLastMoveY;
+    std::string mStyleFailure;
 };
 
 } // namespace zolvane::velloria

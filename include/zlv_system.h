@@ -31,6 +31,11 @@ private:
     char mMessage[kBufferSize];
 };
 
+// Called from a catch block while reading the named file: throws the error again as the
+// Exception "name: message", or rethrows it unchanged when its message names the file already
+// (at its start so, or as "(name)").
+[[noreturn]] void throwForFile(const std::string& name, const std::exception& error);
+
 // One log call, valid only while the sink runs.
 struct LogRecord {
     const char* level;

@@ -1,9 +1,12 @@
 #include "qrn_effect.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "am_archivemanager.h"
 #include "am_file.h"
@@ -39,6 +42,43 @@ bool isDirectory(const char* path)
     return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Where an unreadable script is kept: the first of "<path>.bak", "<path>.bak.1", ... that is free.
+constexpr int kBackupNames = 100;
+
+std::string backupName(const std::string& path, int index)
+{
+    return path + ".bak" + (index > 0 ? "." + std::to_string(index) : std::string());
+}
+
+std::string freeBackupName(const std::string& path)
+{
+    for (int i = 0; i < kBackupNames; ++i)
+        if (!exists(backupName(path, i)))
+            return backupName(path, i);
+    return std::string();
+}
+
+// Links the file under a free backup name, never replacing one. Returns that name, or an
+// empty string with errno set.
+std::string keepAside(const std::string& path)
+{
+    for (int i = 0; i < kBackupNames; ++i) {
+        const std::string name = backupName(path, i);
+        if (::link(path.c_str(), name.c_str()) == 0)
+            return name;
+        if (errno != EEXIST)
+            return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
 } // namespace
 
 void EffectProgressUpdate::updateStep(int index, int count)
@@ -48,7 +88,7 @@ void EffectProgressUpdate::updateStep(int index, int count)
 
 Effect::Effect()
     : mStart(0.0f), mEnd(10.0f), mDisplay(nullptr), mDragMode(DRAG_NONE), mDragging(false), mLocked(false),
-      mOldWidth(0.0f), mSetUp(false), mScriptRead(false)
+      mOldWidth(0.0f), mSetUp(false), mScriptRead(false), mKeepOldScript(false)
 {
     mContext.clearItems();
     mContext.addItem(kMenuOnOff, "");
@@ -143,10 +183,31 @@ void Effect::load(display::DisplayGL* display)
     mScriptPath = makeScriptPath();
     ZLV_LOG("log", "app", "effect::load: filename: %s\n", mScriptPath.c_str());
     mScriptRead = true;
+    mKeepOldScript = false;
 
     am::File file = scripts.readFile(mScriptPath);
-    if (!file.isNull())
-        readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+    if (file.isNull()) {
+        // Something is there that cannot be read: the save must not take its place unkept.
+        if (exists(mScriptPath)) {
+            mKeepOldScript = true;
+            ZLV_LOG("warning", "app",
+                    "effect::load; could not read the script, the effect runs on its defaults and at exit the "
+                    "file is kept as %s (%s)",
+                    freeBackupName(mScriptPath).c_str(), mScriptPath.c_str());
+        }
+        return;
+    }
+    try {
+        if (!readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()))) {
+            mKeepOldScript = true;
+            ZLV_LOG("warning", "app",
+                    "effect::load; the script's root is not <effect>, the effect runs on its defaults and at exit "
+                    "the file is kept as %s (%s)",
+                    freeBackupName(mScriptPath).c_str(), mScriptPath.c_str());
+        }
+    } catch (const Exception& error) {
+        throwForFile(mScriptPath, error);
+    }
 }
 
 bool Effect::readScript(const char* data, size_t size)
@@ -204,7 +265,7 @@ std::string Effect::writeScript() const
     return text;
 }
 
-void Effect::save()
+bool Effect::save()
 {
     mScriptPath = makeScriptPath();
     ZLV_LOG("log", "app", "effect::save: filename: %s\n", mScriptPath.c_str());
@@ -214,14 +275,25 @@ void Effect::save()
     if (!isDirectory(kScriptFolder)) {
         ZLV_LOG("warning", "app", "effect::save; could not write the script, no folder '%s' (%s)", kScriptFolder,
                 mScriptPath.c_str());
-        return;
+        return false;
     }
+    if (mKeepOldScript && exists(mScriptPath)) {
+        const std::string kept = keepAside(mScriptPath);
+        if (kept.empty()) {
+            ZLV_LOG("warning", "app", "effect::save; script not saved, the unreadable one could not be kept: %s (%s)",
+                    std::strerror(errno), mScriptPath.c_str());
+            return false;
+        }
+        ZLV_LOG("warning", "app", "effect::save; the unreadable script is kept as %s (%s)", kept.c_str(),
+                mScriptPath.c_str());
+    }
+    mKeepOldScript = false;
     am::File file = makeTextFile(mScriptPath, text);
     am::ArchiveManager scripts;
     scripts.addArchive(kScriptArchive);
-    // Written beside the old file and renamed over it: a failed write leaves the old script.
-    if (!scripts.writeFile(file, 0))
-        ZLV_LOG("log", "app", "Warning: Write count differs when writing xml\n");
+    // Written beside the old file and renamed over it: a failed write leaves the old script,
+    // and the archive logs why.
+    return scripts.writeFile(file, 0);
 }
 
 void Effect::createTimelineBox()

@@ -73,6 +73,9 @@ velloria::Control* Gui::require(const std::string& id)
 void Gui::init()
 {
     mRoot.load(kLayoutFile);
+    // Without its style the layout's controls are not loaded: say so, not which one is missing.
+    if (!mRoot.getStyleFailure().empty())
+        throw Exception("Gui::init; %s", mRoot.getStyleFailure().c_str());
     for (const char* id : kRequiredControls)
         require(id);
     if (dynamic_cast<velloria::LayoutStack*>(require("effects")) == nullptr)

@@ -1,6 +1,5 @@
 #include "qrn_quarnel.h"
 
-#include <cstdlib>
 
 #include "am_videofile.h"
 #include "dis_display_glfw.h"
@@ -23,7 +22,7 @@ Quarnel::Quarnel()
       mLoop(false), mPaused(false), mStart(0.0f), mLastTime(0.0f), mMusicTime(0.0f), mTime(0.0f),
       mPauseTime(0.0f), mFullscreen(false), mAspect(-1.0f), mHeight(0), mWidth(0), mSamples(0), mOsdShow(true),
       mOsdLocation(OSD_TOP), mOsdDelay(2.0f), mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f),
-      mConsole(false)
+      mConsole(false), mMusicEnded(false), mFinished(false), mAbandoned(false), mUnsavedFiles(0)
 {
 }
 
@@ -103,9 +102,15 @@ void Quarnel::onDraw()
     }
 
     if (!mNoSound && mMusic.isFinished()) {
-        if (!mLoop)
-            std::exit(0);
-        mMusic.setPosition(0.0f);
+        // The end of the music is a normal end: this frame is drawn, then the loop stops and
+        // the edits are written back as on Escape.
+        if (!mLoop) {
+            if (!mMusicEnded)
+                ZLV_LOG("log", "app", "Quarnel; the music ended");
+            mMusicEnded = true;
+        } else {
+            mMusic.setPosition(0.0f);
+        }
     }
 
     updateTime();

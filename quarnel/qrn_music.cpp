@@ -45,7 +45,7 @@ bool Music::setup(const am::File& file)
     mFile = file;
     mSource = std::make_unique<MusicSource>();
     if (!mSource->decode(mFile)) {
-        std::printf("Could not open file\n");
+        std::printf("Could not open file '%s'\n", mFile.isNull() ? "" : mFile->getName().c_str());
         release();
         return false;
     }

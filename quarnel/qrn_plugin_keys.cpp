@@ -49,6 +49,7 @@ void KeyedCurves::appendKeys(const std::vector<std::vector<float>>& keys)
     for (size_t c = 0; c < mCurves.size(); ++c) {
         TrackCurve& curve = *mCurves[c];
         std::vector<TrackKey> all;
+        all.reserve(static_cast<size_t>(curve.getNumKeys()) + keys.size());
         for (int i = 0; i < curve.getNumKeys(); ++i)
             all.push_back(curve.getKey(i));
         // A key at no time would make the curve hold its value everywhere.
@@ -58,11 +59,8 @@ void KeyedCurves::appendKeys(const std::vector<std::vector<float>>& keys)
         // Keys at one time stay in the order given; addKey would put a new one among them.
         std::stable_sort(all.begin(), all.end(),
                          [](const TrackKey& a, const TrackKey& b) { return earlier(a.time, b.time); });
-        while (curve.getNumKeys() < static_cast<int>(all.size()))
-            curve.addKey(TrackKey());
-        for (size_t i = 0; i < all.size(); ++i)
-            curve.getKey(static_cast<int>(i)) = all[i];
-        curve.computeTangents();
+        // One pass for all keys: adding them one by one recomputes every tangent each time.
+        curve.setKeys(std::move(all));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "qrn_quarnel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <set>
 
@@ -32,6 +34,22 @@ std::string formatFixed2(float value)
     return text;
 }
 
+// Window sides the window system and the render targets of the window's size can take.
+constexpr long kMaxWindowSide = 16384;
+constexpr float kMaxDumpFps = 1000.0f;
+
+// As getAttributeInt reads it (strtol, base 0), before it is narrowed to an int.
+long readLong(const xml::XmlTag& tag, const char* name)
+{
+    return std::strtol(tag.getAttribute(name).c_str(), nullptr, 0);
+}
+
+void checkRange(const char* what, long value, long low, long high)
+{
+    if (value < low || value > high)
+        throw Exception("Quarnel::setup; the %s %ld is outside %ld to %ld", what, value, low, high);
+}
+
 const char* osdLocationName(int location)
 {
     switch (location) {
@@ -53,16 +71,22 @@ void Quarnel::setup(float aspect)
         return;
     if (mArchives.getNumArchives() == 0)
         mArchives.addArchive("./");
-    am::File file = mArchives.readFile(kLocalSetup);
+    const char* name = kLocalSetup;
+    am::File file = mArchives.readFile(name);
     if (file.isNull())
-        file = mArchives.readFile(kSetup);
+        file = mArchives.readFile(name = kSetup);
     if (file.isNull())
         throw Exception("[Quarnel] Could not load 'setup.[local.]xml'");
-    xml::XmlParser document;
-    parseFile(document, file);
-    if (document.getName() != "demo")
-        return;
-    applySetup(document);
+    mSetupName = name;
+    try {
+        xml::XmlParser document;
+        parseFile(document, file);
+        if (document.getName() != "demo")
+            return;
+        applySetup(document);
+    } catch (const Exception& error) {
+        throwForFile(mSetupName, error);
+    }
     mLoaded = true;
 }
 
@@ -82,15 +106,23 @@ void Quarnel::applySetup(const xml::XmlNode& root)
             ZLV_LOG("warning", "app", "Quarnel::setup; archive refused (%s)", path.c_str());
     }
     mFullscreen = false;
+    long width = mWidth;
+    long height = mHeight;
     for (xml::IteratorConst tag = root.getChildren("display"); ++tag;) {
         mSamples = tag->getAttributeInt("samples");
-        mWidth = tag->getAttributeInt("width");
-        mHeight = tag->getAttributeInt("height");
+        width = readLong(*tag.operator->(), "width");
+        height = readLong(*tag.operator->(), "height");
         if (tag->getAttribute("fullscreen") == "on")
             mFullscreen = true;
         mTitle = tag->getAttribute("title");
         mHasDisplay = true;
     }
+    // 0 stands for a size not given, which openDisplay refuses; the window system cannot take
+    // the others.
+    checkRange("display width", width, 0, kMaxWindowSide);
+    checkRange("display height", height, 0, kMaxWindowSide);
+    mWidth = static_cast<int>(width);
+    mHeight = static_cast<int>(height);
     for (xml::IteratorConst tag = root.getChildren("osd"); ++tag;) {
         mOsdShow = tag->getAttribute("show") == "on";
         const std::string& location = tag->getAttribute("location");
@@ -105,9 +137,13 @@ void Quarnel::applySetup(const xml::XmlNode& root)
             name = "untitled";
         const std::string& fps = tag->getAttribute("fps");
         mDumpFps = fps.empty() ? 60.0f : tag->getAttributeFloat("fps");
-        // Each frame advances the clock by 1/fps: a rate that is not positive never gets anywhere.
+        // Each frame advances the clock by 1/fps: a rate that is not positive never gets anywhere,
+        // and the loading screen's fade alone takes fps frames.
         if (!(mDumpFps > 0.0f))
             throw Exception("Quarnel::setup; the dump rate must be positive ('%s')", fps.c_str());
+        if (!(mDumpFps <= kMaxDumpFps))
+            throw Exception("Quarnel::setup; the dump rate '%s' is above %g frames per second", fps.c_str(),
+                            static_cast<double>(kMaxDumpFps));
         am::VideoInfo info;
         info.mFps = static_cast<int32_t>(mDumpFps);
         am::VideoFile* writer = am::VideoFile::createWriter(name, info, &mArchives);
@@ -160,8 +196,9 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
         tag->setAttribute("console", onOff(mConsole));
 }
 
-void Quarnel::saveSetup()
+int Quarnel::saveSetup()
 {
+    int unsaved = 0;
     am::File file = mArchives.readFile(kLocalSetup);
     if (!file.isNull()) {
         xml::XmlParser document;
@@ -169,18 +206,27 @@ void Quarnel::saveSetup()
         // A file spoilt while the demo ran is left alone; the scripts are still saved.
         try {
             parseFile(document, file);
-        } catch (const Exception&) {
+        } catch (const Exception& error) {
+            ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it no longer reads: %s (%s)",
+                    error.what(), kLocalSetup);
             parsed = false;
+            ++unsaved;
         }
         if (parsed) {
-            if (document.getName() != "demo")
-                return;
+            if (document.getName() != "demo") {
+                ZLV_LOG("warning", "app",
+                        "Quarnel::saveSetup; its root is no longer <demo>: neither it nor a script is written "
+                        "back (%s)",
+                        kLocalSetup);
+                return 1;
+            }
             updateSetup(document);
             std::string text;
             document.write(text, "\t");
-            // The directory archive writes beside the old file and renames over it.
+            // The directory archive writes beside the old file and renames over it, and logs why
+            // it could not.
             if (!mArchives.writeFile(makeTextFile(kLocalSetup, text), 0))
-                ZLV_LOG("warning", "app", "Quarnel::saveSetup; could not write the setup (%s)", kLocalSetup);
+                ++unsaved;
         }
     }
     for (Effect* effect : mEffects) {
@@ -188,12 +234,30 @@ void Quarnel::saveSetup()
             continue;
         // One script that fails to save must not cost the others.
         try {
-            effect->save();
+            if (!effect->save())
+                ++unsaved;
         } catch (const std::exception& error) {
             ZLV_LOG("warning", "app", "Quarnel::saveSetup; script not saved (%s): %s",
                     effect->getScriptPath().c_str(), error.what());
+            ++unsaved;
         }
     }
+    return unsaved;
+}
+
+int Quarnel::finish()
+{
+    if (mFinished || mAbandoned || !mLoaded)
+        return mUnsavedFiles;
+    mFinished = true;
+    // Nothing may leave the engine's end; what could not be written is logged and counted.
+    try {
+        mUnsavedFiles = saveSetup();
+    } catch (const std::exception& error) {
+        ZLV_LOG("warning", "app", "Quarnel::finish; the edits are not saved: %s", error.what());
+        mUnsavedFiles = std::max(mUnsavedFiles, 1);
+    }
+    return mUnsavedFiles;
 }
 
 void Quarnel::open()
@@ -206,6 +270,9 @@ void Quarnel::open()
 
 void Quarnel::openDisplay(int width, int height, bool fullscreen, const std::string& title)
 {
+    if (width <= 0 || height <= 0)
+        throw Exception("Quarnel::openDisplay; the display tag gives no window size (width %d, height %d) (%s)",
+                        width, height, mSetupName.c_str());
     if (mWriter != nullptr && height % 2 != 0)
         throw Exception("Quarnel::openDisplay; a frame dump needs an even window height (%d)", height);
 
@@ -235,6 +302,10 @@ void Quarnel::openMusic(const std::string& fileName)
 {
     if (mNoSound)
         return;
+    if (fileName.empty())
+        throw Exception("Quarnel::openMusic; the setup names no music file: a \"music\" tag needs a \"filename\", "
+                        "or mute=\"nosound\" (%s)",
+                        mSetupName.c_str());
     am::File file = mArchives.readFile(fileName);
     if (file.isNull())
         throw Exception("Could not open the file '%s'!", fileName.c_str());
@@ -244,6 +315,9 @@ void Quarnel::openMusic(const std::string& fileName)
 
 void Quarnel::run()
 {
+    // A setup file whose root is not "demo" configures nothing: there is nothing to play.
+    if (!mLoaded && !mSetupName.empty())
+        throw Exception("Quarnel::run; the setup's root element is not <demo> (%s)", mSetupName.c_str());
     open();
     if (!mHasDisplay)
         return;
@@ -277,7 +351,9 @@ void Quarnel::run()
     std::fflush(stdout);
     seek(mStart);
     mOsdShownAt = -100.0f;
-    mDisplay->run();
+    // The display's own loop, which also stops at the end of the music.
+    while (!mMusicEnded && mDisplay->runFrame()) {
+    }
 }
 
 void Quarnel::onResize(int, int)
@@ -322,14 +398,7 @@ void Quarnel::releaseObjects()
 
 Quarnel::~Quarnel()
 {
-    if (mLoaded) {
-        // Nothing may leave a destructor; what could not be written is logged.
-        try {
-            saveSetup();
-        } catch (const std::exception& error) {
-            ZLV_LOG("warning", "app", "Quarnel::~Quarnel; setup not saved: %s", error.what());
-        }
-    }
+    finish();
     releaseObjects();
     delete mDisplay;
     mDisplay = nullptr;

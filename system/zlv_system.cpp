@@ -38,6 +38,17 @@ const char* Exception::what() const noexcept
     return mMessage;
 }
 
+void throwForFile(const std::string& name, const std::exception& error)
+{
+    // Named already: at its start, or in the "(name)" that ends many of the system's messages.
+    const char* message = error.what();
+    if (std::strncmp(message, name.c_str(), name.size()) == 0 && std::strncmp(message + name.size(), ": ", 2) == 0)
+        throw;
+    if (std::strstr(message, ("(" + name + ")").c_str()) != nullptr)
+        throw;
+    throw Exception("%s: %s", name.c_str(), message);
+}
+
 void logMessage(const char* level, const char* component, const char* file, int line,
                 const char* function, const char* format, ...)
 {

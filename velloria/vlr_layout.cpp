@@ -87,7 +87,11 @@ void Control::loadFile(const std::string& path, am::ArchiveManager* archives)
     if (file.isNull())
         throw Exception("Could not find the file '%s'.", path.c_str());
     xml::XmlParser document;
-    document.parse(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+    try {
+        document.parse(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+    } catch (const Exception& error) {
+        throwForFile(path, error);
+    }
     if (document.getName() != "velloria")
         throw Exception("Root tag must be <velloria>!");
     const std::string type = getType();

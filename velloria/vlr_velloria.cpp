@@ -25,9 +25,14 @@ am::File readThrough(display::DisplayGL* display, const std::string& path)
     return archive ? archive->readFile(path) : am::File();
 }
 
-void parseFile(xml::XmlParser& document, const am::File& file)
+// A malformed file's error names the file.
+void parseFile(xml::XmlParser& document, const am::File& file, const std::string& path)
 {
-    document.parse(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+    try {
+        document.parse(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+    } catch (const Exception& error) {
+        throwForFile(path, error);
+    }
 }
 
 } // namespace
@@ -183,7 +188,8 @@ void Velloria::load(const std::string& path)
     if (file.isNull())
         throw Exception("Could not find the file '%s'.", path.c_str());
     xml::XmlParser document;
-    parseFile(document, file);
+    parseFile(document, file, path);
+    mStyleFailure.clear();
     if (document.getName() != "velloria") {
         ZLV_LOG("warning", "app", "Velloria::load; Root tag must be <velloria>, nothing loaded (%s)", path.c_str());
         return;
@@ -200,12 +206,15 @@ void Velloria::load(const std::string& path)
             if (styleFile.isNull()) {
                 std::printf("Velloria::load: Warning: Style not found!\n");
                 std::fflush(stdout);
+                mStyleFailure = "the style file '" + styleName + "' that " + path + " names is missing";
                 return;
             }
             auto style = std::make_unique<xml::XmlParser>();
-            parseFile(*style, styleFile);
-            if (style->getName() != "velloria")
+            parseFile(*style, styleFile, styleName);
+            if (style->getName() != "velloria") {
+                mStyleFailure = "the root of the style file '" + styleName + "' that " + path + " names is not <velloria>";
                 return;
+            }
             mWorkspace.setStyleDocument(style.release());
         }
         mWorkspace.load(element);

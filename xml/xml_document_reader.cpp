@@ -24,6 +24,28 @@ bool startsWith(const XmlReader& reader, const char* text, std::size_t length)
     return reader.left() > length && std::memcmp(reader.here(), text, length) == 0;
 }
 
+// Files written by earlier versions hold each text between apostrophes on a line of its own,
+// followed by the indent of the next tag (a text read and written again gained another pair
+// each time): that form reads as the text it was written from. A text that would not read
+// back as itself when written as it is (empty, or starting with white space) is kept.
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+void dropOldTextQuotes(std::string& text)
+{
+    for (;;) {
+        std::size_t end = text.size();
+        while (end > 0 && text[end - 1] == ' ')
+            --end;
+        if (end < 4 || text[0] != '\'' || text[end - 1] != '\n' || text[end - 2] != '\'' || isWhite(text[1]))
+            return;
+        text.erase(end - 2);
+        text.erase(0, 1);
+    }
+}
+
 } // namespace
 
 XmlDocumentReader::XmlDocumentReader(const char* data, std::size_t size)
@@ -120,6 +142,7 @@ void XmlDocumentReader::readTag()
     if (mReader.peek() != '<') {
         mType = XmlTag::TAGTYPE_TEXT;
         mReader.readUntil('<', '<', mName);
+        dropOldTextQuotes(mName);
         return;
     }
     mReader.advance();

@@ -100,10 +100,17 @@ bool endsParentWhenSelfClosed(const XmlNode& child, const XmlNode& parent)
 void appendChildren(std::string& out, const XmlNode& node, int depth, const std::string& indent)
 {
     const int count = node.getNumChildren();
+    // A text is written as it is, right before the next tag: the reader skips the white space
+    // in front of a text and keeps all up to the next '<', so it reads back the same text.
+    bool afterText = false;
     for (int i = 0; i < count; ++i) {
         const XmlNode& child = *node.getChild(i);
-        appendIndent(out, indent, depth);
-        if (endsParentWhenSelfClosed(child, node)) {
+        if (!afterText)
+            appendIndent(out, indent, depth);
+        afterText = child.getType() == XmlTag::TAGTYPE_TEXT;
+        if (afterText) {
+            out += child.getName();
+        } else if (endsParentWhenSelfClosed(child, node)) {
             appendTagLine(out, child, false);
             appendIndent(out, indent, depth);
             appendEndTag(out, child.getName());
@@ -113,7 +120,8 @@ void appendChildren(std::string& out, const XmlNode& node, int depth, const std:
                 appendChildren(out, child, depth + 1, indent);
         }
     }
-    appendIndent(out, indent, depth - 1);
+    if (!afterText)
+        appendIndent(out, indent, depth - 1);
     appendEndTag(out, node.getName());
 }
 
@@ -145,9 +153,8 @@ void appendTagLine(std::string& out, const XmlTag& tag, bool selfClose)
         out += ">\n";
         return;
     case XmlTag::TAGTYPE_TEXT:
-        out += '\'';
         out += tag.getName();
-        out += "'\n";
+        out += '\n';
         return;
     case XmlTag::TAGTYPE_CDATA:
         // The engine rewrites the author's files from its destructor: this must not throw.

@@ -2,6 +2,7 @@
 #include "am_archivemanager.h"
 #include "am_imagemanager.h"
 
+#include "ts_file_limit.h"
 #include "ts_image_writer.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
@@ -11,13 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@ using zolvane::am::ArchiveZIP;
 using zolvane::am::File;
 using zolvane::am::FileObject;
 using zolvane::test::LogCapture;
+using zolvane::test::ScopedFileSizeLimit;
 using zolvane::test::ScopedWorkingDirectory;
 using zolvane::test::TempDir;
 using zolvane::test::ZipEntry;
@@ -326,21 +329,53 @@ TEST(ArchiveDirectoryTest, FailedWriteLeavesTheOldFileIntact)
     ArchiveDirectory archive(dir.path());
 
     // A file size limit makes the write fail half-way through.
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     LogCapture capture;
-    bool written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written;
+    {
+        ScopedFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.isSet());
+        written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')));
+    }
 
     EXPECT_FALSE(written);
-    EXPECT_TRUE(capture.contains("writeFile; could not write the file"));
+    EXPECT_TRUE(capture.contains("writeFile; could not write the file (" + dir.file("setup.xml") + "): File too large"));
     EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
     EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
+}
+
+TEST(ArchiveDirectoryTest, StaleTemporariesOfKilledWritesGoAtTheNextWrite)
+{
+    TempDir dir;
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // Left by writers that were killed: old, and no writer holds them any more.
+    for (const char* name : {".zlv-write-Ab3dE9", "frames/.zlv-write-x1Y2z3"}) {
+        dir.write(name, "half a file");
+        fs::last_write_time(dir.file(name), hourAgo);
+    }
+    // Not stale: a writer at work (locked, or just begun), and files that are not ours.
+    dir.write(".zlv-write-Locked", "being written");
+    fs::last_write_time(dir.file(".zlv-write-Locked"), hourAgo);
+    const int held = ::open(dir.file(".zlv-write-Locked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    dir.write(".zlv-write-Fresh1", "just begun");
+    for (const char* name : {".zlv-write-", ".zlv-write-toolongname", "zlv-write-Ab3dE9", "notes.txt"}) {
+        dir.write(name, "the author's");
+        fs::last_write_time(dir.file(name), hourAgo);
+    }
+
+    ArchiveDirectory archive(dir.path());
+    LogCapture capture;
+    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new")));
+    EXPECT_TRUE(capture.contains("removed a temporary left by an earlier write"));
+    EXPECT_EQ(listDirectory(dir.path()),
+              (std::set<std::string>{"setup.xml", "frames", ".zlv-write-Locked", ".zlv-write-Fresh1", ".zlv-write-",
+                                     ".zlv-write-toolongname", "zlv-write-Ab3dE9", "notes.txt"}));
+    // Each folder is looked at by its first write.
+    EXPECT_TRUE(dir.exists("frames/.zlv-write-x1Y2z3"));
+    EXPECT_TRUE(archive.writeFile(makeFile("frames/f.png", "png")));
+    EXPECT_EQ(listDirectory(dir.file("frames")), std::set<std::string>{"f.png"});
+    ::close(held);
 }
 
 // ---- zip archives --------------------------------------------------------------------------

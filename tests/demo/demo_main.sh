@@ -1,7 +1,7 @@
 #!/bin/sh
 # The program without a window: with a setup that configures no display it returns at once,
 # destroys the engine (which rewrites the local setup) and exits with 0; a setup it cannot
-# read ends it abnormally before anything is written back.
+# read ends it with status 1 before anything is written back.
 # usage: demo_main.sh <demo program>
 set -eu
 app="$1"
@@ -26,7 +26,7 @@ printf '<demo>\n<music mute="nosound"/>\n<dump name="f.png" fps="0"/>\n</demo>\n
 cp "$work/broken/setup.local.xml" "$work/broken.xml"
 status=0
 (cd "$work/broken" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
-[ "$status" -ne 0 ] || fail "a setup that does not load ended with status 0"
+[ "$status" -eq 1 ] || fail "a setup that does not load ended with status $status"
 # The log line itself, not only the runtime's report of the uncaught exception.
 grep -q "^\[error\]\[Exception\], .*the dump rate must be positive" "$work/out.txt" || fail "the setup's failure was not logged"
 cmp -s "$work/broken/setup.local.xml" "$work/broken.xml" || fail "a failed run wrote the setup back"
@@ -35,7 +35,7 @@ cmp -s "$work/broken/setup.local.xml" "$work/broken.xml" || fail "a failed run w
 mkdir "$work/empty"
 status=0
 (cd "$work/empty" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
-[ "$status" -ne 0 ] || fail "a run without a setup file ended with status 0"
+[ "$status" -eq 1 ] || fail "a run without a setup file ended with status $status"
 grep -q "^\[error\]\[Exception\], .*Could not load 'setup.\[local.\]xml'" "$work/out.txt" || fail "the missing setup was not logged"
 [ -z "$(ls -A "$work/empty")" ] || fail "a failed run wrote files"
 echo "demo main passed"

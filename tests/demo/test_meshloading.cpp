@@ -149,7 +149,7 @@ TEST_F(MeshLoadingTest, BadFilesThrowAndLoadNothing)
     FakeDisplay bare;
 
     dir.write("empty.q3d", "");
-    // What the scene reader itself says about the bytes: passed on unchanged.
+    // What the scene reader itself says about the bytes, after the file's name.
     auto readerMessage = [](const std::string& bytes) {
         return exceptionMessage([&] {
             q3d::Manager manager;
@@ -168,8 +168,8 @@ TEST_F(MeshLoadingTest, BadFilesThrowAndLoadNothing)
         {&display, "city/missing.q3d", "File city/missing.q3d not found!"},
         {&bare, "noscene.q3d", "File noscene.q3d not found!"},
         {&display, "noscene.q3d", "loadMeshFromQ3D; mManager.getNumScenes()!=0 does not hold (noscene.q3d)"},
-        {&display, "broken.q3d", readerMessage("Q3DX this is no scene file")},
-        {&display, "empty.q3d", readerMessage("")},
+        {&display, "broken.q3d", "broken.q3d: " + readerMessage("Q3DX this is no scene file")},
+        {&display, "empty.q3d", "empty.q3d: " + readerMessage("")},
     };
     for (const Case& c : cases) {
         std::map<std::string, brunda::Mesh*> byName;

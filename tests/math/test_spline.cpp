@@ -296,6 +296,42 @@ TEST(SplineTest, UpdateKeyResortsMovedKeys)
     EXPECT_FLOAT_EQ(smooth.getValue(1.2f), 3.0f);
 }
 
+TEST(SplineTest, SetKeysGivesTheCurveOfAddingTheKeysOneByOne)
+{
+    const std::vector<std::vector<Key>> keySets = {
+        {},
+        {Key(0.5f, 3.0f)},
+        {Key(0.0f, 0.0f), Key(1.0f, 2.0f)},
+        {Key(0.0f, 1.0f), Key(0.2f, -4.0f), Key(0.3f, 0.5f), Key(0.7f, 9.0f), Key(1.0f, 2.0f)},
+    };
+    for (int type : kTypes)
+        for (int mode : kModes)
+            for (const std::vector<Key>& keys : keySets) {
+                Spline added(type, true);
+                Spline set(type, true);
+                for (Spline* s : {&added, &set}) {
+                    s->setBefore(mode);
+                    s->setAfter(mode);
+                }
+                // Stale keys and range go.
+                set.addKey(Key(5.0f, 100.0f));
+                for (const Key& key : keys)
+                    added.addKey(key);
+                set.setKeys(keys);
+                ASSERT_EQ(set.getNumKeys(), added.getNumKeys());
+                for (int i = 0; i < set.getNumKeys(); ++i) {
+                    EXPECT_EQ(set.getKey(i).time, added.getKey(i).time);
+                    EXPECT_EQ(set.getKey(i).value, added.getKey(i).value);
+                    EXPECT_EQ(set.getKey(i).tangentIn, added.getKey(i).tangentIn);
+                    EXPECT_EQ(set.getKey(i).tangentOut, added.getKey(i).tangentOut);
+                }
+                EXPECT_EQ(set.getMin(), added.getMin());
+                EXPECT_EQ(set.getMax(), added.getMax());
+                for (float t = -1.5f; t < 2.5f; t += 0.05f)
+                    EXPECT_EQ(set.getValue(t), added.getValue(t)) << type << " " << mode << " " << t;
+            }
+}
+
 TEST(SplineTest, ClearKeepsRepeatModes)
 {
     Spline s = make(Spline::TYPE_SMOOTH, {{0.0f, 1.0f}, {1.0f, 2.0f}}, Spline::REPEAT_ADDED, Spline::REPEAT_IDENTICAL);

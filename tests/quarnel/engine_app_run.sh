@@ -1,27 +1,40 @@
 #!/bin/sh
-# Runs the engine's test program twice in the X server of the test command, from a copy of
-# the data folder: once as the data's own setup file says (music, window, editor shown with
-# Tab, Escape to quit), once dumping frames; both must end with status 0 and write back.
+# Runs the engine's test program in the X server of the test command, from copies of the data
+# folder: as the data's own setup file says (music, window, editor shown with Tab, Escape to
+# quit), dumping frames, to the end of the music, and in a folder where nothing can be written
+# (read-only, or a disk that is full). The first three end with status 0 and write back; the
+# last two with status 2, a line that says so, and every file as it was.
 # usage: engine_app_run.sh <engine_app> <data folder>
 set -eu
 app="$1"
 data="$2"
-work="$(mktemp -d)"
+top="$(mktemp -d)"
+work="$top/work"
+logs="$top/logs"
+mkdir "$work" "$logs"
 # The engine's own leaks are checked by its in-process runs, which keep the GL driver loaded;
 # this program unloads it before the leak check, so the driver's allocations lose their names
 # (and SDL's D-Bus connection is never freed).
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$top" 2>/dev/null; rm -rf "$top"' EXIT
 
 . "$(dirname "$0")/../support/ts_app_run.sh"
+out_log="$logs/out.txt"
+err_log="$logs/err.txt"
 
-# Starts the program in the work folder and waits for the frame loop (the line "---").
+# Starts the program in the work folder, behind the command given (none: as it is), and waits
+# for the frame loop (the line "---"). Its output goes through pipes, so that a file size
+# limit of the program does not hold it back: standard output to out.txt, errors to err.txt.
 start() {
-    (cd "$work" && exec "$app" > out.txt 2>&1) &
+    rm -f "$logs/out.fifo" "$logs/err.fifo" "$logs/out.txt" "$logs/err.txt"
+    mkfifo "$logs/out.fifo" "$logs/err.fifo"
+    cat "$logs/out.fifo" > "$logs/out.txt" &
+    cat "$logs/err.fifo" > "$logs/err.txt" &
+    (cd "$work" && exec "$@" "$app" > "$logs/out.fifo" 2> "$logs/err.fifo") &
     pid=$!
     tries=0
-    until grep -q -- "^---" "$work/out.txt" 2>/dev/null; do
+    until grep -q -- "^---" "$logs/out.txt" 2>/dev/null; do
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its frame loop"
         tries=$((tries + 1))
         [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
@@ -30,18 +43,27 @@ start() {
     find_window
 }
 
-cp -R "$data"/. "$work"/
-rm -f "$work"/script/*.xml "$work"/setup.local.xml
-cp "$work/setup.xml" "$work/setup.local.xml"
+# A fresh copy of the data folder, its setup file as the local one.
+fresh() {
+    rm -rf "$work"
+    mkdir "$work"
+    cp -R "$data"/. "$work"/
+    rm -f "$work"/script/*.xml "$work"/setup.local.xml
+    cp "$work/setup.xml" "$work/setup.local.xml"
+}
 
+fresh
+# Temporaries that an earlier, killed write-back left behind go at the next one.
+touch -d "1 hour ago" "$work/.zlv-write-Ab3dE9" "$work/script/.zlv-write-x1Y2z3"
 start
 sleep 0.5
 finish Tab Escape
 grep -q "<effect>" "$work/script/test.Bars.xml" || fail "no script written"
 # The engine's own log sink prints the console lines.
-grep -q '^\[log\]\[load\], effect::load: filename: script/test.Bars.xml' "$work/out.txt" || fail "no log line"
+grep -q '^\[log\]\[load\], effect::load: filename: script/test.Bars.xml' "$logs/out.txt" || fail "no log line"
 grep -q "<time start=\"0.00\"" "$work/setup.local.xml" || fail "setup.local.xml not written back"
 cmp -s "$work/setup.xml" "$data/setup.xml" || fail "setup.xml changed"
+[ -z "$(find "$work" -name '.zlv-write-*')" ] || fail "stale temporaries are still there"
 
 rm -f "$work/setup.local.xml"
 cat > "$work/setup.xml" <<SETUP
@@ -59,4 +81,51 @@ until [ -f "$work/frames/f.000029.png" ]; do
 done
 finish Escape
 [ -f "$work/frames/f.000000.png" ] || fail "the first frame is missing"
+
+# Started a few seconds before the end of the music, it ends by itself, saving what was
+# changed meanwhile (M mutes the music).
+fresh
+sed -i 's/<time start="0.00"/<time start="57.00"/' "$work/setup.local.xml"
+grep -q '<time start="57.00"' "$work/setup.local.xml" || fail "the setup has no time tag to change"
+start
+xdotool key --window "$window" M 2>/dev/null || true
+wait_for_end 0
+grep -q '<music filename="music.ogg" mute="on"/>' "$work/setup.local.xml" || fail "the edit was not saved"
+grep -q "<effect>" "$work/script/test.Bars.xml" || fail "no script written at the end of the music"
+
+# Where nothing can be written, the old files stay and the status says the edits are lost.
+# $1: the command the program runs behind; $2: the cause the log must give.
+unsaved() {
+    fresh
+    printf '<effect>\n\t<time start="1" end="20"/>\n</effect>\n' > "$work/script/test.Bars.xml"
+    checksums "$work" > "$logs/before.txt"
+    start sh -c "$1"
+    finish_with 2 Escape
+    checksums "$work" > "$logs/after.txt"
+    cmp -s "$logs/before.txt" "$logs/after.txt" || fail "files changed: $(diff "$logs/before.txt" "$logs/after.txt")"
+    for file in ./setup.local.xml ./script/test.Bars.xml; do
+        grep -q "could not .* the file ($file): $2" "$logs/out.txt" || fail "no line on $file ($2)"
+    done
+    [ "$(grep -c 'Write count differs' "$logs/out.txt")" -eq 0 ] || fail "a misleading line"
+    grep -q "^The edits are not all saved: 2 files could not be written" "$logs/err.txt" || fail "no word of it"
+}
+
+# A file size limit of 0 is a full disk, also for root.
+unsaved 'ulimit -f 0; trap "" XFSZ; exec "$0"' "File too large"
+
+# Root writes into any folder whatever its mode; a read-only mount stops it too.
+if [ "$(id -u)" -ne 0 ]; then
+    unsaved 'chmod a-w . script; exec "$0"' "Permission denied"
+    chmod -R u+w "$work"
+else
+    # The program's folder is entered again through the mount: its old handle is not on it.
+    ro_mount='mount --bind . . && mount -o remount,bind,ro . && cd "$PWD" && exec "$0"'
+    if unshare --mount true 2>/dev/null; then
+        unsaved "exec unshare --mount sh -c '$ro_mount' \"\$0\"" "Read-only file system"
+    elif unshare --user --map-root-user --mount true 2>/dev/null; then
+        unsaved "exec unshare --user --map-root-user --mount sh -c '$ro_mount' \"\$0\"" "Read-only file system"
+    else
+        echo "SKIPPED the read-only folder: running as root without mount namespaces, no folder refuses writes"
+    fi
+fi
 echo "engine runs passed"

@@ -70,6 +70,7 @@ public:
     using Quarnel::mLoop;
     using Quarnel::mLoopMode;
     using Quarnel::mMusic;
+    using Quarnel::mMusicEnded;
     using Quarnel::mMusicFile;
     using Quarnel::mMusicTime;
     using Quarnel::mMuted;

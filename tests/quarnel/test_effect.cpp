@@ -156,13 +156,50 @@ TEST_F(EffectScript, PluginTagsGoToTheTrackOfTheirName)
     EXPECT_EQ(effect->second.values, (std::vector<std::string>{"s1"}));
 }
 
-TEST_F(EffectScript, OtherRootIsIgnoredAndOverwritten)
+TEST_F(EffectScript, UnreadableScriptIsKeptBesideTheNewOne)
 {
-    dir.write("script/Cube.Cube.xml", "<script><time start=\"5\" end=\"6\"/></script>");
-    effect->load(nullptr);
-    EXPECT_FLOAT_EQ(effect->getStart(), 0.0f);
-    effect->save();
-    EXPECT_EQ(dir.read("script/Cube.Cube.xml").rfind("<effect>", 0), 0u);
+    const std::string authors = "<efect>\n\t<time start=\"5\" end=\"6\"/>\n</efect>\n";
+    struct Case {
+        const char* what;
+        std::vector<const char*> earlierBackups;
+        const char* kept;
+    } cases[] = {
+        {"first time", {}, "script/Cube.Cube.xml.bak"},
+        {"a backup of an earlier run is there", {"script/Cube.Cube.xml.bak"}, "script/Cube.Cube.xml.bak.1"},
+        {"two are there", {"script/Cube.Cube.xml.bak", "script/Cube.Cube.xml.bak.1"}, "script/Cube.Cube.xml.bak.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("script"));
+        dir.write("script/Cube.Cube.xml", authors);
+        for (const char* earlier : c.earlierBackups)
+            dir.write(earlier, std::string("earlier ") + earlier);
+        std::unique_ptr<ProbeEffect> cube(makeEffect("Cube", "Cube", 0.0f, 10.0f));
+        LogCapture capture;
+        cube->load(nullptr);
+        EXPECT_FLOAT_EQ(cube->getStart(), 0.0f);
+        EXPECT_TRUE(capture.contains(std::string("the file is kept as ") + c.kept + " (script/Cube.Cube.xml)"));
+
+        cube->first.values = {"edited"};
+        EXPECT_TRUE(cube->save());
+        EXPECT_EQ(dir.read(c.kept), authors);
+        EXPECT_TRUE(capture.contains(std::string("the unreadable script is kept as ") + c.kept));
+        for (const char* earlier : c.earlierBackups)
+            EXPECT_EQ(dir.read(earlier), std::string("earlier ") + earlier);
+        EXPECT_NE(dir.read("script/Cube.Cube.xml").find("<key value=\"edited\"/>"), std::string::npos);
+
+        // Kept once: a second save, and the next run that reads the new script, keep no more.
+        EXPECT_TRUE(cube->save());
+        std::unique_ptr<ProbeEffect> next(makeEffect("Cube", "Cube", 0.0f, 10.0f));
+        next->load(nullptr);
+        EXPECT_TRUE(next->save());
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("script"))) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, static_cast<int>(c.earlierBackups.size()) + 2);
+    }
 }
 
 TEST_F(EffectScript, MalformedScriptThrows)
@@ -202,7 +239,7 @@ TEST_F(EffectScript, SaveWritesTheFormatAndReloadsByteForByte)
 TEST_F(EffectScript, NoScriptFolderIsLoggedWithThePathAndNothingIsWritten)
 {
     LogCapture capture;
-    effect->save();
+    EXPECT_FALSE(effect->save());
     EXPECT_TRUE(capture.contains("script/Cube.Cube.xml"));
     EXPECT_TRUE(capture.contains("no folder 'script'"));
     EXPECT_FALSE(dir.exists("script"));
@@ -213,8 +250,16 @@ TEST_F(EffectScript, FailedWriteKeepsWhatWasThere)
     // A directory in the script's place cannot be replaced by a file.
     dir.write("script/Cube.Cube.xml/keep.txt", "kept");
     LogCapture capture;
-    effect->save();
-    EXPECT_TRUE(capture.contains("Warning: Write count differs when writing xml"));
+    EXPECT_FALSE(effect->save());
+    // One line, with the file and the cause.
+    EXPECT_TRUE(capture.contains("could not write the file (./script/Cube.Cube.xml): Is a directory"));
+    EXPECT_FALSE(capture.contains("Write count differs"));
+    EXPECT_EQ(dir.read("script/Cube.Cube.xml/keep.txt"), "kept");
+
+    // Read as a script, it cannot be kept aside either: the save leaves it alone.
+    effect->load(nullptr);
+    EXPECT_FALSE(effect->save());
+    EXPECT_TRUE(capture.contains("script not saved, the unreadable one could not be kept"));
     EXPECT_EQ(dir.read("script/Cube.Cube.xml/keep.txt"), "kept");
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("script"))) {

@@ -21,6 +21,7 @@
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
 #include "ts_log_capture.h"
+#include "ts_sound_writer.h"
 #include "ts_temp_dir.h"
 #include "xml_parser.h"
 
@@ -195,6 +196,41 @@ TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)
     runOnce(false);
     EXPECT_EQ(dir.read("script/test.Bars.xml"), bars);
     EXPECT_EQ(dir.read("setup.local.xml"), setup);
+}
+
+TEST_F(EngineRun, EndOfTheMusicEndsTheRunAndWritesTheEditsBack)
+{
+    zolvane::test::SoundSpec tune;
+    tune.format = zolvane::test::SoundFormat::WAV;
+    tune.sampleRate = 8000;
+    tune.frames = 4000; // half a second
+    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    dir.write("setup.local.xml", "<demo>\n\t<display width=\"320\" height=\"240\"/>\n"
+                                 "\t<music filename=\"tune.wav\" mute=\"off\"/>\n</demo>\n");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        EngineTestEffect* effect = addTestEffect(engine);
+        // The author's edits while it plays: the box moved, the music muted.
+        effect->afterFrame = [&](int drawn) {
+            zolvane::test::pinGLDriver();
+            if (drawn != 1)
+                return;
+            effect->setSpan(0.25f, 30.0f);
+            const zolvane::display::KeyEvent m = zolvane::test::keyEvent('M');
+            engine.onKeyDown(&m);
+        };
+        // No key ends this run: it returns when the music is over.
+        engine.run();
+        EXPECT_TRUE(engine.mMusic.isFinished());
+        EXPECT_GT(effect->frameTimes.size(), 1u);
+        EXPECT_EQ(engine.finish(), 0);
+    }
+    const std::string bars = dir.read("script/test.Bars.xml");
+    EXPECT_NE(bars.find("<time start=\"0.25\" end=\"30\"/>"), std::string::npos) << bars;
+    const std::string setup = dir.read("setup.local.xml");
+    EXPECT_NE(setup.find("<music filename=\"tune.wav\" mute=\"on\"/>"), std::string::npos) << setup;
 }
 
 // Asks to stop from inside its own set-up.

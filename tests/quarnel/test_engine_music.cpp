@@ -127,24 +127,19 @@ TEST_F(MusicRun, EndWithLoopingRewindsTheMusic)
     EXPECT_LT(engine.mMusic.getPosition(), 0.4f);
 }
 
-TEST_F(MusicRun, EndWithoutLoopingEndsTheProcessAndSavesNothing)
+TEST_F(MusicRun, EndWithoutLoopingDrawsTheFrameAndEndsTheLoop)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     writeSetup(0.1f);
-    dir.write("setup.local.xml", "<demo><music filename=\"tune.wav\"/></demo>");
-    const std::string before = dir.read("setup.local.xml");
-    EXPECT_EXIT(
-        {
-            TestEngine engine;
-            start(engine);
-            engine.mStart = 42.0f;
-            if (!waitFor([&] { return engine.mMusic.isFinished(); }))
-                std::_Exit(3);
-            engine.onDraw();
-            std::_Exit(4);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(dir.read("setup.local.xml"), before);
+    TestEngine engine;
+    start(engine);
+    std::vector<zolvane::test::PassCall> calls;
+    // The clock has not been set: its time may still read 0.
+    engine.addRecording("E", -1.0f, 10.0f, &calls);
+    ASSERT_TRUE(waitFor([&] { return engine.mMusic.isFinished(); }));
+    engine.onDraw();
+    // A normal end: the frame is drawn and the loop stops after it; nothing ends the process.
+    EXPECT_EQ(calls.size(), 8u);
+    EXPECT_TRUE(engine.mMusicEnded);
 }
 
 TEST_F(MusicRun, UnplayableMusicRunsSilently)

@@ -131,6 +131,30 @@ TEST_F(Editor, ControlsOfTheWrongKindAreNamed)
     }
 }
 
+TEST_F(Editor, AStyleThatStopsTheLayoutIsNamedInsteadOfAControl)
+{
+    std::string layout = minimalLayout();
+    layout.replace(layout.find("<workspace "), 11, "<workspace style=\"look.xml\" ");
+    struct Case {
+        const char* style; // null: no such file
+        std::string message;
+    } cases[] = {
+        {nullptr, "Gui::init; the style file 'look.xml' that layout.xml names is missing"},
+        {"<style>\n</style>", "Gui::init; the root of the style file 'look.xml' that layout.xml names is not <velloria>"},
+        {"<velloria><color name=", "look.xml: (error at line 1"},
+        {"<velloria>\n</velloria>", "<no exception>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(dir.file("look.xml"));
+        if (c.style != nullptr)
+            dir.write("look.xml", c.style);
+        dir.write("layout.xml", layout);
+        Gui editor(fake, &engine);
+        EXPECT_EQ(exceptionMessage([&] { editor.init(); }).substr(0, c.message.size()), c.message);
+    }
+}
+
 TEST_F(Editor, MissingWorkspaceIdIsOnlySkippedByTab)
 {
     build(minimalLayout("workspace"));

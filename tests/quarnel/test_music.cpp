@@ -537,8 +537,8 @@ TEST(MusicSetup, UnplayableFilesPrintWhyAndFail)
         zolvane::am::File file;
         const char* printed;
     } cases[] = {
-        {"null handle", zolvane::am::File(), "Could not open file\n"},
-        {"not a sound", fileOf("RIFF....WAVEjunk"), "Could not open file\n"},
+        {"null handle", zolvane::am::File(), "Could not open file ''\n"},
+        {"not a sound", fileOf("RIFF....WAVEjunk", "tune.wav"), "Could not open file 'tune.wav'\n"},
         // SDL plays at most 8 channels.
         {"nine channels", soundFile(SoundFormat::WAV, 8000, 9, 100), "Could not open sound!, muting\n"},
     };

@@ -9,6 +9,7 @@
 
 #include "am_videofile.h"
 #include "ts_exception.h"
+#include "ts_file_limit.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
 
@@ -51,7 +52,7 @@ TEST_F(SetupRead, LocalFileWinsAndTheOtherIsNotRead)
     EXPECT_FLOAT_EQ(engine.mAspect, 2.0f);
 }
 
-TEST_F(SetupRead, RootOtherThanDemoIsIgnored)
+TEST_F(SetupRead, RootOtherThanDemoIsIgnoredAndTheRunRefusedNamingIt)
 {
     dir.write("setup.xml", "<setup><time start=\"4\"/><display width=\"10\"/></setup>");
     TestEngine engine;
@@ -59,14 +60,57 @@ TEST_F(SetupRead, RootOtherThanDemoIsIgnored)
     EXPECT_FALSE(engine.mLoaded);
     EXPECT_FALSE(engine.mHasDisplay);
     EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
+    EXPECT_EQ(exceptionMessage([&] { engine.run(); }),
+              "Quarnel::run; the setup's root element is not <demo> (setup.xml)");
 }
 
-TEST_F(SetupRead, MalformedFileThrowsTheParsersError)
+TEST_F(SetupRead, MalformedFileThrowsTheParsersErrorAfterItsName)
 {
-    dir.write("setup.xml", "<demo><time start=\"1\"></demo>");
+    dir.write("setup.local.xml", "<demo><time start=\"1\"></demo>");
     TestEngine engine;
-    EXPECT_NE(exceptionMessage([&] { engine.setup(-1.0f); }), "<no exception>");
+    const std::string message = exceptionMessage([&] { engine.setup(-1.0f); });
+    EXPECT_EQ(message.rfind("setup.local.xml: (error at line 1, col ", 0), 0u) << message;
+    EXPECT_NE(message.find("EOF"), std::string::npos) << message;
     EXPECT_FALSE(engine.mLoaded);
+}
+
+TEST_F(SetupRead, ImpossibleSizesAndRatesAreRefusedNamingTheFile)
+{
+    struct Case {
+        const char* tags;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"<display width=\"-1\" height=\"720\"/>", "the display width -1 is outside 0 to 16384"},
+        {"<display width=\"99999999\" height=\"720\"/>", "the display width 99999999 is outside 0 to 16384"},
+        {"<display width=\"640\" height=\"4294967297\"/>", "the display height 4294967297 is outside 0 to 16384"},
+        {"<display width=\"99999999999999999999\" height=\"1\"/>",
+         "the display width 9223372036854775807 is outside 0 to 16384"},
+        {"<display width=\"16385\" height=\"720\"/>", "the display width 16385 is outside 0 to 16384"},
+        {"<display width=\"16384\" height=\"16384\"/>", ""},
+        // Only the size the last display tag gives counts.
+        {"<display width=\"-5\" height=\"-5\"/><display width=\"640\" height=\"480\"/>", ""},
+        {"<dump name=\"a.png\" fps=\"2147483648\"/>", "the dump rate '2147483648' is above 1000 frames per second"},
+        {"<dump name=\"a.png\" fps=\"1e30\"/>", "the dump rate '1e30' is above 1000 frames per second"},
+        {"<dump name=\"a.png\" fps=\"inf\"/>", "the dump rate 'inf' is above 1000 frames per second"},
+        {"<dump name=\"a.png\" fps=\"nan\"/>", "the dump rate must be positive ('nan')"},
+        {"<dump name=\"a.png\" fps=\"1000\"/>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tags);
+        TempDir here;
+        ScopedWorkingDirectory inHere(here.path());
+        here.write("setup.xml", std::string("<demo>") + c.tags + "</demo>");
+        TestEngine engine;
+        const std::string message = exceptionMessage([&] { engine.setup(-1.0f); });
+        if (*c.message == '\0') {
+            EXPECT_EQ(message, "<no exception>");
+            EXPECT_TRUE(engine.mLoaded);
+        } else {
+            EXPECT_EQ(message, std::string("setup.xml: Quarnel::setup; ") + c.message);
+            EXPECT_FALSE(engine.mLoaded);
+        }
+    }
 }
 
 TEST_F(SetupRead, DefaultsWithoutAnyTag)
@@ -348,16 +392,60 @@ TEST_F(SetupWriteBack, WrittenAtomicallyWithoutLeftovers)
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(SetupWriteBack, FileSpoiltDuringTheRunIsLeftAlone)
+TEST_F(SetupWriteBack, FileSpoiltDuringTheRunIsLeftAloneAndCounted)
 {
-    writeSetup("<time start=\"1\"/>", "setup.local.xml");
-    {
+    struct Case {
+        const char* spoilt;
+        const char* logged;
+    } cases[] = {
+        {"<demo><time", "not written back, it no longer reads"},
+        {"<setup><time/></setup>", "its root is no longer <demo>: neither it nor a script is written back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoilt);
+        writeSetup("<time start=\"1\"/>", "setup.local.xml");
         TestEngine engine;
         engine.setup(-1.0f);
-        dir.write("setup.local.xml", "<demo><time");
+        dir.write("setup.local.xml", c.spoilt);
         LogCapture capture;
+        EXPECT_EQ(engine.finish(), 1);
+        EXPECT_TRUE(capture.contains(c.logged));
+        EXPECT_TRUE(capture.contains("(setup.local.xml)"));
+        EXPECT_EQ(dir.read("setup.local.xml"), c.spoilt);
     }
-    EXPECT_EQ(dir.read("setup.local.xml"), "<demo><time");
+}
+
+TEST_F(SetupWriteBack, FilesThatCannotBeWrittenAreCountedAndKept)
+{
+    writeSetup("<time start=\"1\"/>", "setup.local.xml");
+    dir.write("script/recording.A.xml", "<effect>\n\t<time start=\"1\" end=\"2\"/>\n</effect>\n");
+    const std::string setupBefore = dir.read("setup.local.xml");
+    const std::string scriptBefore = dir.read("script/recording.A.xml");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    engine.mStart = 30.0f;
+    engine.addRecording("A", 0.0f, 10.0f)->load(nullptr);
+    engine.addRecording("B", 0.0f, 10.0f)->load(nullptr);
+
+    // A file size limit of 0 bytes (the disk is full) fails every write, also as root.
+    LogCapture capture;
+    int unsaved;
+    {
+        zolvane::test::ScopedFileSizeLimit limit(0);
+        ASSERT_TRUE(limit.isSet());
+        unsaved = engine.finish();
+    }
+
+    EXPECT_EQ(unsaved, 3);
+    // One line per file, with its name and the cause.
+    for (const char* file : {"./setup.local.xml", "./script/recording.A.xml", "./script/recording.B.xml"})
+        EXPECT_TRUE(capture.contains(std::string("could not write the file (") + file + "): File too large")) << file;
+    EXPECT_FALSE(capture.contains("Write count differs"));
+    EXPECT_EQ(dir.read("setup.local.xml"), setupBefore);
+    EXPECT_EQ(dir.read("script/recording.A.xml"), scriptBefore);
+    EXPECT_FALSE(dir.exists("script/recording.B.xml"));
+    // Once: the destruction does not try again.
+    EXPECT_EQ(engine.finish(), 3);
 }
 
 using SetupRun = SetupFixture;
@@ -384,6 +472,25 @@ TEST_F(SetupRun, MissingMusicFileThrows)
     TestEngine engine;
     engine.setup(-1.0f);
     EXPECT_EQ(exceptionMessage([&] { engine.run(); }), "Could not open the file 'gone.ogg'!");
+}
+
+TEST_F(SetupRun, NoWindowSizeOrNoMusicFileIsRefusedNamingTheSetup)
+{
+    writeSetup("<display height=\"600\"/><music mute=\"nosound\"/>");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    EXPECT_EQ(exceptionMessage([&] { engine.open(); }),
+              "Quarnel::openDisplay; the display tag gives no window size (width 0, height 600) (setup.xml)");
+    EXPECT_EQ(engine.getDisplayGL(), nullptr);
+
+    TempDir other;
+    ScopedWorkingDirectory inOther(other.path());
+    other.write("setup.local.xml", "<demo><time start=\"1\"/></demo>");
+    TestEngine silent;
+    silent.setup(-1.0f);
+    EXPECT_EQ(exceptionMessage([&] { silent.run(); }),
+              "Quarnel::openMusic; the setup names no music file: a \"music\" tag needs a \"filename\", or "
+              "mute=\"nosound\" (setup.local.xml)");
 }
 
 TEST_F(SetupRun, OpenDisplayBuildsTheWindowMode)

@@ -1,10 +1,12 @@
 # Pieces of the tests that run a program of ours as its own process (sourced by them).
-# They expect $work (the program's working folder, its output in $work/out.txt) and, once
-# the program runs, $pid.
+# They expect $work (the program's working folder) and, once the program runs, $pid.
 
+# The program's output is in $out_log ($work/out.txt unless set), its errors in $err_log
+# when set; $label names the case at hand.
 fail() {
-    echo "FAILED: $*"
-    [ -f "$work/out.txt" ] && tail -30 "$work/out.txt"
+    echo "FAILED: ${label:+($label) }$*"
+    [ -f "${out_log:-$work/out.txt}" ] && tail -30 "${out_log:-$work/out.txt}"
+    [ -n "${err_log:-}" ] && [ -f "$err_log" ] && cat "$err_log"
     exit 1
 }
 
@@ -25,17 +27,36 @@ find_window() {
 # The quitting key's release may find the window already closed, so xdotool's own status
 # says nothing: a key that did not arrive shows as a program that does not end.
 finish() {
-    xdotool key --window "$window" "$@" 2>/dev/null || true
+    finish_with 0 "$@"
+}
+
+# The same, for the status given first.
+finish_with() {
+    expected="$1"
+    shift
+    if [ "$#" -gt 0 ]; then
+        xdotool key --window "$window" "$@" 2>/dev/null || true
+    fi
+    wait_for_end "$expected"
+}
+
+# Waits (20 seconds at most) for the program to end by itself with the status given.
+wait_for_end() {
     tries=0
     while kill -0 "$pid" 2>/dev/null; do
         tries=$((tries + 1))
         if [ "$tries" -ge 200 ]; then
             kill "$pid"
-            fail "still running 20 seconds after the keys"
+            fail "still running 20 seconds later"
         fi
         sleep 0.1
     done
     status=0
     wait "$pid" || status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
+}
+
+# One line per file below the folder: its checksum and its name.
+checksums() {
+    (cd "$1" && find . -type f -exec md5sum {} + | sort -k 2)
 }

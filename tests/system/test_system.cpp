@@ -75,6 +75,36 @@ TEST(ExceptionTest, CaughtAsStandardException)
     FAIL();
 }
 
+TEST(ExceptionTest, ErrorsWhileReadingAFileNameItOnce)
+{
+    struct Case {
+        const char* inner;
+        const char* thrown;
+    } cases[] = {
+        {"(error at line 4, col 55); EOF", "setup.xml: (error at line 4, col 55); EOF"},
+        {"setup.xml: already named", "setup.xml: already named"},
+        {"Mesh::loadChunk; face 3 outside (setup.xml)", "Mesh::loadChunk; face 3 outside (setup.xml)"},
+        // Other files, or the name as part of another one, are not this file.
+        {"layout.xml: no control", "setup.xml: layout.xml: no control"},
+        {"x (my.setup.xml)", "setup.xml: x (my.setup.xml)"},
+        {"setup.xml.bak: y", "setup.xml: setup.xml.bak: y"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        std::string message;
+        try {
+            try {
+                throw Exception("%s", c.inner);
+            } catch (const std::exception& inner) {
+                zolvane::throwForFile("setup.xml", inner);
+            }
+        } catch (const Exception& outer) {
+            message = outer.what();
+        }
+        EXPECT_EQ(message, c.thrown) << c.inner;
+    }
+}
+
 TEST(LogLineTest, FileKeepsOnlyTheLastComponent)
 {
     struct Case { const char* file; const char* shown; };

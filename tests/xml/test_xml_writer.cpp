@@ -140,7 +140,7 @@ TEST(XmlWriterTest, EveryKindHasItsLine)
                            "<open></open><closed/></r>");
     const std::vector<std::string> expected = {
         "<!-- note -->\n", "<?pi a=\"1\" b=\"2\"?>\n", "<!DOCTYPE demo SYSTEM >\n",
-        "<![CDATA[x<y]]>\n", "'text here\n'\n",        "<open/>\n",
+        "<![CDATA[x<y]]>\n", "text here\n\n",          "<open/>\n",
         "<closed/>\n",
     };
     ASSERT_EQ(document->getNumChildren(), static_cast<int>(expected.size()));
@@ -193,12 +193,55 @@ TEST(XmlWriterTest, ValuesAreWrittenUnescapedInQuotesThatReadBack)
     }
 }
 
-TEST(XmlWriterTest, TextGainsItsApostrophesOnARoundTrip)
+// The texts of one element after reading.
+std::vector<std::string> textsOf(const XmlNode& node)
 {
-    auto document = parsed("<r>hello</r>");
-    const std::string text = written(*document);
-    EXPECT_EQ(text, "<r>\n\t'hello'\n</r>\n");
-    EXPECT_EQ(parsed(text)->getChild(0)->getName(), "'hello'\n");
+    std::vector<std::string> texts;
+    for (int i = 0; i < node.getNumChildren(); ++i)
+        if (node.getChild(i)->getType() == XmlTag::TAGTYPE_TEXT)
+            texts.push_back(node.getChild(i)->getName());
+    return texts;
+}
+
+TEST(XmlWriterTest, TextReadsBackAsWrittenAtEveryWrite)
+{
+    struct Case {
+        const char* input;
+        const char* writtenOnce;
+    } cases[] = {
+        {"<demo><note>hello</note></demo>", "<demo>\n\t<note>\n\t\thello</note>\n</demo>\n"},
+        {"<r>  two\nlines\n  </r>", "<r>\n\ttwo\nlines\n  </r>\n"},
+        {"<r>a<b x='1'/>c<d></d>e</r>", "<r>\n\ta<b x=\"1\"/>\n\tc<d/>\n\te</r>\n"},
+        {"<r>it's \"quoted\" &amp; tabbed\tout</r>", "<r>\n\tit's \"quoted\" &amp; tabbed    out</r>\n"},
+        {"<r><a>x</a><b>'y'</b></r>", "<r>\n\t<a>\n\t\tx</a>\n\t<b>\n\t\t'y'</b>\n</r>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto first = parsed(c.input);
+        std::string text = written(*first);
+        EXPECT_EQ(text, c.writtenOnce);
+        // An exit writes the file it read at start: nothing may grow from one run to the next.
+        for (int run = 0; run < 3; ++run) {
+            auto again = parsed(text);
+            expectSameTree(*first, *again);
+            EXPECT_EQ(written(*again), text);
+            text = written(*again);
+        }
+    }
+}
+
+TEST(XmlWriterTest, TextsInTheOldWrittenFormReadAsTheirText)
+{
+    // Earlier versions wrote each text between apostrophes on a line of its own.
+    auto old = parsed("<demo>\n\t<note>\n\t\t'hello world'\n\t</note>\n\t'top'\n\t<log/>\n</demo>\n");
+    EXPECT_EQ(textsOf(*old->getChild(0)), std::vector<std::string>{"hello world"});
+    EXPECT_EQ(textsOf(*old), std::vector<std::string>{"top"});
+    EXPECT_EQ(written(*old), "<demo>\n\t<note>\n\t\thello world</note>\n\ttop<log/>\n</demo>\n");
+
+    // Only that exact form: apostrophes inside a line of text are the author's.
+    const std::vector<std::string> kept = textsOf(*parsed("<r>'a' and 'b'</r>"));
+    EXPECT_EQ(kept, std::vector<std::string>{"'a' and 'b'"});
+    EXPECT_EQ(textsOf(*parsed("<r>'a'\nb\n</r>")), std::vector<std::string>{"'a'\nb\n"});
 }
 
 TEST(XmlWriterTest, StringFormReplacesContentAndMatchesStreamForm)

@@ -4,10 +4,8 @@
 
 int main()
 {
-    zolvane::quarnel::Quarnel engine;
-    engine.setup(-1.0f);
-    engine.registerEffect<zolvane::test::EngineTestEffect>("test");
-    engine.addEffect("test", "Bars");
-    engine.run();
-    return 0;
+    return zolvane::quarnel::runProgram([](zolvane::quarnel::Quarnel& engine) {
+        engine.registerEffect<zolvane::test::EngineTestEffect>("test");
+        engine.addEffect("test", "Bars");
+    });
 }
