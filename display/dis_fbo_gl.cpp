@@ -24,7 +24,6 @@ GLenum attachmentGL(FBO::Attachment attachment)
     case FBO::ATTACHMENT_DEPTH: return GL_DEPTH_ATTACHMENT_EXT;
     case FBO::ATTACHMENT_STENCIL: return GL_STENCIL_ATTACHMENT_EXT;
     }
-    assert(false && "false");
     throw Exception("FBO_GL::attach; Unknown attachment %d", static_cast<int>(attachment));
 }
 
@@ -54,8 +53,9 @@ void printStatus(GLenum status)
 
 FBO_GL::FBO_GL(DisplayGL* display, int width, int height) : FBO(display), mWidth(width), mHeight(height)
 {
-    assert(width != 0 && "width!=0");
-    assert(height != 0 && "height!=0");
+    if (width <= 0 || height <= 0) {
+        throw Exception("FBO_GL; Render target of %dx%d pixels", width, height);
+    }
 }
 
 FBO_GL::~FBO_GL()
@@ -66,7 +66,9 @@ FBO_GL::~FBO_GL()
 
 void FBO_GL::attach(Attachment attachment, Texture* texture)
 {
-    assert(texture && "texture!=0");
+    if (texture == nullptr) {
+        throw Exception("FBO_GL::attach; No texture given");
+    }
     const GLenum point = attachmentGL(attachment);
     texture->addReference();
     mAttachments.push_back(Entry{attachment, point, static_cast<Texture_GL*>(texture)});

@@ -106,14 +106,18 @@ void ShaderSource_GL::disposeResource(bool contextLost)
 void ShaderSource_GL::restoreResource()
 {
     assert(mDisposed && "mDisposed");
-    assert(!mFilename.empty() && "!mFilename.empty()");
+    if (mFilename.empty()) {
+        throw Exception("ShaderSource_GL::restoreResource; The shader stage has no file name");
+    }
     compile(mFilename);
     mDisposed = false;
 }
 
 void ShaderSource_GL::compile(const std::string& file)
 {
-    assert(getDisplay()->supportsShaders() && "getDisplay()->supportsShaders()");
+    if (!getDisplay()->supportsShaders()) {
+        throw Exception("ShaderSource_GL::compile; This GL has no shaders (when loading %s)", file.c_str());
+    }
     if (!canLoadFiles()) {
         throw Exception("The device can not load files! (when loading %s)", file.c_str());
     }
@@ -123,7 +127,9 @@ void ShaderSource_GL::compile(const std::string& file)
 
 void ShaderSource_GL::compile(const char* data, size_t size, const std::string& name)
 {
-    assert((data || size == 0) && "data");
+    if (data == nullptr && size != 0) {
+        throw Exception("ShaderSource_GL::compile; No source text for '%s'", name.c_str());
+    }
     if (mHandle == 0) {
         createHandle();
     }
@@ -195,7 +201,9 @@ void Shader_GL::releaseReferences()
 
 void Shader_GL::addSource(ShaderSource* source)
 {
-    assert(source && "source");
+    if (source == nullptr) {
+        throw Exception("Shader_GL::addSource; No source given");
+    }
     source->addReference();
     mSources.push_back(Source{static_cast<ShaderSource_GL*>(source), false});
 }
@@ -219,6 +227,13 @@ void Shader_GL::deleteProgram()
     mHandle = 0;
     for (Source& s : mSources) {
         s.attached = false;
+    }
+}
+
+void Shader_GL::requireLinked(const char* operation) const
+{
+    if (mDisposed) {
+        throw Exception("Shader_GL::%s; The shader is not linked", operation);
     }
 }
 
@@ -304,7 +319,7 @@ int Shader_GL::getUniformLocation(const char* name)
 
 int Shader_GL::getVertexAttribLocation(const char* name)
 {
-    assert(!mDisposed && "!mDisposed");
+    requireLinked("getVertexAttribLocation");
     const GLint location = glGetAttribLocation(mHandle, name);
     DIS_GL_STATUS();
     return location;
@@ -344,13 +359,13 @@ void queryVariables(GLuint program, bool uniforms, std::vector<VertexAttribute>&
 
 void Shader_GL::getUniforms(std::vector<VertexAttribute>& out) const
 {
-    assert(!mDisposed && "!mDisposed");
+    requireLinked("getUniforms");
     queryVariables(mHandle, true, out);
 }
 
 void Shader_GL::getVertexAttribs(std::vector<VertexAttribute>& out) const
 {
-    assert(!mDisposed && "!mDisposed");
+    requireLinked("getVertexAttribs");
     queryVariables(mHandle, false, out);
 }
 
@@ -361,7 +376,9 @@ void Shader_GL::bindVertexAttrib(int index, const std::string& name)
 
 void Shader_GL::setVertexAttrib(const VertexDef* def)
 {
-    assert(def && "def!=0");
+    if (def == nullptr) {
+        throw Exception("Shader_GL::setVertexAttrib; No vertex definition given");
+    }
     for (const VertexAttribute& a : def->getAttributes()) {
         bindVertexAttrib(a.index, a.name);
     }

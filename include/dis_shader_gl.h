@@ -95,6 +95,8 @@ private:
         bool attached;
     };
     void deleteProgram();
+    // The queries need a linked program: throws otherwise.
+    void requireLinked(const char* operation) const;
 
     unsigned int mHandle = 0;
     bool mLinked = false;

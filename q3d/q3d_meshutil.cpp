@@ -3,7 +3,6 @@
 #include "zlv_system.h"
 
 #include <algorithm>
-#include <cassert>
 #include <set>
 
 namespace zolvane::q3d {
@@ -44,8 +43,8 @@ void MeshUtil::computeBoundingBoxes(Mesh* mesh)
 
 void MeshUtil::findBoneWeights(const Mesh* mesh, BoneVertex* result)
 {
-    assert(mesh);
-    assert(result);
+    if (!mesh || !result)
+        throw Exception("MeshUtil::findBoneWeights; no %s given", mesh ? "result" : "mesh");
     const int count = mesh->getPositions().getNumElements();
     for (int p = 0; p < count; ++p)
         for (int s = 0; s < 4; ++s) {
@@ -111,7 +110,9 @@ void MeshUtil::limitBonesPerSubmesh(Mesh* mesh, const BoneVertex* boneVertices, 
             for (uint32_t corner : faces[f].index) {
                 const BoneVertex& record = boneVertices[vertices[corner].positionIndex];
                 for (int32_t boneIndex : record.bone) {
-                    assert(boneIndex!=-1);
+                    if (boneIndex == -1)
+                        throw Exception("MeshUtil::limitBonesPerSubmesh; position %d has an empty bone slot (%s)",
+                                        vertices[corner].positionIndex, mesh->getName().c_str());
                     bones.insert(boneIndex);
                 }
             }

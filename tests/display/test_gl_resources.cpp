@@ -142,6 +142,34 @@ TEST_F(DisplayResourcesGL, EmptyTexturesGetTheirFormatAndSize)
     EXPECT_EQ(static_cast<Texture_GL*>(depth)->getFormatGL(), static_cast<unsigned int>(GL_DEPTH_COMPONENT));
 }
 
+TEST_F(DisplayResourcesGL, TexturesAndStagesTheGLCannotMakeAreRefused)
+{
+    Texture::TextureDeclaration row;
+    row.target = Texture::TARGET_1D;
+    row.width = 4;
+    row.height = 4;
+    row.useMipmaps = false;
+    Texture* tall = display->createTexture(row);
+    EXPECT_EQ(exceptionMessage([&] { tall->restoreResource(); }),
+              "Texture_GL; A 1d-texture of 4x4 pixels is not one row high");
+    EXPECT_TRUE(tall->isDisposed());
+
+    Texture::TextureDeclaration plain;
+    plain.width = plain.height = 4;
+    plain.useMipmaps = false;
+    Texture* flat = display->createTexture(plain);
+    flat->restoreResource();
+    EXPECT_EQ(exceptionMessage([&] { flat->updateMipmaps(); }), "Texture_GL::updateMipmaps; The texture has no mipmaps");
+
+    dir.write("pass.vert", kPassVertex);
+    Hook::removeExtension(*display, "GL_ARB_vertex_shader");
+    ShaderSource* stage = display->loadVertexShaderSource("pass.vert", false);
+    EXPECT_EQ(exceptionMessage([&] { stage->restoreResource(); }),
+              "ShaderSource_GL::compile; This GL has no shaders (when loading pass.vert)");
+    EXPECT_TRUE(stage->isDisposed());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DisplayResourcesGL, WithoutNonPowerOfTwoSupportImagesAreRescaled)
 {
     Hook::removeExtension(*display, "GL_ARB_texture_non_power_of_two");

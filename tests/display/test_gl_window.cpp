@@ -89,6 +89,27 @@ TEST(DisplayGLFWInstance, OnlyOneAtATime)
     delete second;
 }
 
+TEST_F(DisplayWindow, MisusedCallsThrowInEveryBuild)
+{
+    EXPECT_EQ(exceptionMessage([&] { display->close(); }), "DisplayGLFW::close; The display is not open");
+    EXPECT_EQ(exceptionMessage([&] { display->addListener(nullptr); }), "DisplayGLFW::addListener; No listener given");
+    openWindow();
+    for (int channel : {-1, 8}) {
+        EXPECT_EQ(exceptionMessage([&] { display->setTexture(nullptr, channel); }),
+                  "DisplayGLFW::setTexture; Texture channel " + std::to_string(channel) + " outside 0 to 7");
+    }
+    int drawn = 0;
+    const std::string none = exceptionMessage([&] {
+        drawFrame([&] {
+            display->draw(DisplayGL::DRAW_NONE, -1, 0, 0, 3);
+            ++drawn;
+        });
+    });
+    EXPECT_EQ(none, "DisplayGLFW::draw; DRAW_NONE can not be drawn");
+    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(display->runFrame()); // the display goes on
+}
+
 TEST_F(DisplayWindow, OpenReportsSizeExtensionsAndResize)
 {
     EXPECT_FALSE(display->supportsShaders()); // nothing known before the first open

@@ -5,12 +5,17 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <functional>
 
 #include "am_archivemanager.h"
 #include "dis_buffers.h"
+#include "dis_fbo_gl.h"
+#include "dis_font.h"
 #include "dis_glerror.h"
 #include "dis_shader.h"
+#include "dis_shader_gl.h"
 #include "dis_texture_gl.h"
+#include "dis_vboibo_gl.h"
 #include "dis_vertexdef.h"
 #include "ts_exception.h"
 #include "ts_fake_display.h"
@@ -222,6 +227,95 @@ TEST(DisplayTextures, DeclarationWithoutGLFormatMakesNothing)
     EXPECT_EQ(exceptionMessage([&] { Texture_GL texture(&display, "a.png", bad); }), "Unknown mFormatGL for texture");
 }
 
+// Arguments a caller gets wrong are refused before any GL call, in every build.
+TEST(DisplayResources, BadArgumentsThrowBeforeTouchingGL)
+{
+    test::FakeDisplay display;
+    display.setExtensions({}); // buffers then make no GL call either
+    test::LogCapture log;
+    Texture::TextureDeclaration decl;
+    decl.width = decl.height = 4;
+    Texture::TextureDeclaration badTarget = decl;
+    badTarget.target = 9;
+    Texture::TextureDeclaration cube = decl;
+    cube.target = Texture::TARGET_CUBE;
+    VertexDef noType(4);
+    noType.addAttribute(VertexAttribute(0, "position", 0, TYPE_NONE, 1));
+    Texture_GL texture(&display, decl);
+
+    struct Case {
+        const char* message;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"Display::Resource; No display given", [&] { Texture_GL t(nullptr, decl); }},
+        {"Texture_GL; Unknown texture target 9", [&] { Texture_GL t(&display, badTarget); }},
+        {"Texture_GL::restoreResource; Cube textures can not be restored",
+         [&] { Texture_GL(&display, cube).restoreResource(); }},
+        {"Texture_GL::updateMipmaps; The texture is not on the GPU", [&] { texture.updateMipmaps(); }},
+        {"FBO_GL; Render target of 0x16 pixels", [&] { FBO_GL f(&display, 0, 16); }},
+        {"FBO_GL; Render target of 16x-1 pixels", [&] { FBO_GL f(&display, 16, -1); }},
+        {"FBO_GL::attach; No texture given", [&] { FBO_GL(&display, 4, 4).attach(FBO::ATTACHMENT_COLOR0, nullptr); }},
+        {"FBO_GL::attach; Unknown attachment 99",
+         [&] { FBO_GL(&display, 4, 4).attach(static_cast<FBO::Attachment>(99), &texture); }},
+        {"VBO_GL; Vertex buffer without a vertex definition",
+         [&] { VBO_GL v(&display, 4, nullptr, DisplayGL::RESOURCE_STATIC); }},
+        {"VBO_GL; Vertex attribute of type 'none' can not be drawn",
+         [&] { VBO_GL(&display, 4, &noType, DisplayGL::RESOURCE_STATIC).bind(); }},
+        {"IBO_GL; Unknown index format 0", [&] { IBO_GL i(&display, 4, IBO::FORMAT_NONE, DisplayGL::RESOURCE_STATIC); }},
+        {"ShaderSource_GL::restoreResource; The shader stage has no file name",
+         [&] { VertexShaderSource_GL(&display, "").restoreResource(); }},
+        {"ShaderSource_GL::compile; No source text for 'a.frag'",
+         [&] { PixelShaderSource_GL(&display, "a.frag").compile(nullptr, 5, "a.frag"); }},
+        {"Shader_GL::addSource; No source given", [&] { Shader_GL(&display).addSource(nullptr); }},
+        {"Shader_GL::setVertexAttrib; No vertex definition given", [&] { Shader_GL(&display).setVertexAttrib(nullptr); }},
+        {"Shader_GL::getVertexAttribLocation; The shader is not linked",
+         [&] { Shader_GL(&display).getVertexAttribLocation("position"); }},
+        {"Shader_GL::getUniforms; The shader is not linked",
+         [&] {
+             std::vector<VertexAttribute> out;
+             Shader_GL(&display).getUniforms(out);
+         }},
+        {"Shader_GL::getVertexAttribs; The shader is not linked",
+         [&] {
+             std::vector<VertexAttribute> out;
+             Shader_GL(&display).getVertexAttribs(out);
+         }},
+        {"Font; No display given", [&] { Font f(nullptr); }},
+        {"Font::print; The font is not loaded", [&] { Font(&display).print("a", 1, 1, kelmora::Vector4f(1, 1, 1, 1)); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exceptionMessage(c.call), c.message);
+    }
+    EXPECT_EQ(texture.getReferenceCount(), 1); // the refused attachment took no reference
+    EXPECT_TRUE(display.getResources().empty());
+}
+
+TEST(DisplayResources, ReleasingWhatTheDisplayDoesNotHoldIsReportedAndIgnored)
+{
+    test::FakeDisplay owner;
+    test::FakeDisplay other;
+    Texture::TextureDeclaration decl;
+    decl.width = decl.height = 4;
+    Texture* texture = owner.createTexture(decl);
+    {
+        test::LogCapture log;
+        other.releaseResource(texture);
+        EXPECT_TRUE(log.contains("[warning]"));
+        EXPECT_TRUE(log.contains("which this display does not own"));
+    }
+    EXPECT_EQ(texture->getReferenceCount(), 1);
+    EXPECT_EQ(owner.getResources().count(texture), 1u);
+
+    texture->removeReference(); // a holder that gave its reference back by hand
+    {
+        test::LogCapture log;
+        owner.releaseResource(texture);
+        EXPECT_TRUE(log.contains("more often than it was referenced"));
+    }
+    EXPECT_EQ(owner.getResources().count(texture), 1u); // the display still deletes it at the end
+}
+
 TEST(DisplayShaders, DefinesComeFirstInNameOrder)
 {
     std::map<std::string, std::string> defines;
@@ -296,6 +390,8 @@ TEST(DisplayBuffers, VariableTypesAndIndexSizes)
         EXPECT_EQ(getVariableTypeSize(t.type), t.bytes);
     }
     EXPECT_STREQ(getVariableTypeName(static_cast<VariableType>(12)), "none");
+    EXPECT_EQ(getVariableTypeSize(static_cast<VariableType>(12)), 0);
+    EXPECT_EQ(getVariableTypeSize(static_cast<VariableType>(-1)), 0);
     EXPECT_EQ(getIndexSize(IBO::FORMAT_UBYTE), 1);
     EXPECT_EQ(getIndexSize(IBO::FORMAT_USHORT), 2);
     EXPECT_EQ(getIndexSize(IBO::FORMAT_UINT), 4);
@@ -365,6 +461,28 @@ TEST(DisplayBuffers, RangesOutsideTheBufferThrow)
     EXPECT_NE(exceptionMessage([&] { display.createVBO(200000000, &def, DisplayGL::RESOURCE_STATIC); }),
               "<no exception>");
     EXPECT_TRUE(display.getResources().empty());
+}
+
+TEST(DisplayBuffers, LockMisuseThrowsAndKeepsTheLockAsItWas)
+{
+    ClientBuffer buffer("VBO", 2, 4);
+    const uint8_t data[8] = {};
+    EXPECT_EQ(exceptionMessage([&] { buffer.lock(false, false, -1, 0); }), "VBO::lock; A lock neither writes nor reads");
+    EXPECT_FALSE(buffer.isLocked());
+    size_t offset = 0, bytes = 0;
+    bool whole = false;
+    EXPECT_EQ(exceptionMessage([&] { buffer.unlock(&offset, &bytes, &whole); }), "VBO::unlock; The buffer is not locked");
+
+    buffer.lock(true, false, 1, 1);
+    EXPECT_EQ(exceptionMessage([&] { buffer.lock(true, true, -1, 0); }), "VBO::lock; The buffer is locked already");
+    EXPECT_EQ(buffer.getAccess(), ClientBuffer::ACCESS_WRITE);
+    EXPECT_TRUE(buffer.unlock(&offset, &bytes, &whole));
+    EXPECT_EQ(offset, 4u); // the first lock's range
+    EXPECT_EQ(bytes, 4u);
+
+    EXPECT_EQ(exceptionMessage([&] { buffer.setData(0, 1, nullptr); }), "VBO::setData; No data for 1 entries");
+    buffer.setData(0, 0, nullptr); // nothing to copy
+    buffer.setData(0, 2, data);
 }
 
 TEST(DisplayBuffers, ReplaceConvertsIndexWidths)

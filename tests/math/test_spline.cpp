@@ -296,6 +296,26 @@ TEST(SplineTest, UpdateKeyResortsMovedKeys)
     EXPECT_FLOAT_EQ(smooth.getValue(1.2f), 3.0f);
 }
 
+TEST(SplineTest, KeyIndicesOutsideTheKeysThrowAndChangeNothing)
+{
+    Spline s = make(Spline::TYPE_LINEAR, {{0.0f, 0.0f}, {1.0f, 10.0f}});
+    const Spline& constant = s;
+    for (int index : {-1, 2, 1000}) {
+        EXPECT_THROW(s.getKey(index), zolvane::Exception) << index;
+        EXPECT_THROW(constant.getKey(index), zolvane::Exception) << index;
+        EXPECT_THROW(s.updateKey(index), zolvane::Exception) << index;
+        EXPECT_THROW(s.removeKey(index), zolvane::Exception) << index;
+    }
+    EXPECT_EQ(times(s), (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(s.getValue(0.25f), 2.5f);
+    try {
+        Spline().removeKey(0);
+        ADD_FAILURE() << "no exception";
+    } catch (const zolvane::Exception& e) {
+        EXPECT_STREQ(e.what(), "SplineBase::removeKey; key 0 outside the 0 keys");
+    }
+}
+
 TEST(SplineTest, ClearKeepsRepeatModes)
 {
     Spline s = make(Spline::TYPE_SMOOTH, {{0.0f, 1.0f}, {1.0f, 2.0f}}, Spline::REPEAT_ADDED, Spline::REPEAT_IDENTICAL);
