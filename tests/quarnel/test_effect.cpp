@@ -16,6 +16,7 @@
 #include "ts_temp_dir.h"
 #include "vlr_layoutstack.h"
 #include "xml_node.h"
+#include "xml_parser.h"
 
 using zolvane::display::MOD_LCTRL;
 using zolvane::display::MOD_LSHIFT;
@@ -167,8 +168,12 @@ TEST_F(EffectScript, OtherRootIsIgnoredAndOverwritten)
 
 TEST_F(EffectScript, MalformedScriptThrows)
 {
-    dir.write("script/Cube.Cube.xml", "<effect><time start=\"5\"></effect>");
-    EXPECT_NE(exceptionMessage([&] { effect->load(nullptr); }), "<no exception>");
+    const std::string text = "<effect><time start=\"5\"></effect>";
+    dir.write("script/Cube.Cube.xml", text);
+    const std::string parserSays = exceptionMessage([&] { zolvane::xml::XmlParser().parse(text); });
+    ASSERT_NE(parserSays, "<no exception>");
+    EXPECT_EQ(exceptionMessage([&] { effect->load(nullptr); }), parserSays);
+    EXPECT_FLOAT_EQ(effect->getStart(), 0.0f);
 }
 
 TEST_F(EffectScript, SaveWritesTheFormatAndReloadsByteForByte)

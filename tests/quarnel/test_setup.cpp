@@ -11,6 +11,7 @@
 #include "ts_exception.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "xml_parser.h"
 
 using zolvane::test::exceptionMessage;
 using zolvane::test::LogCapture;
@@ -63,9 +64,12 @@ TEST_F(SetupRead, RootOtherThanDemoIsIgnored)
 
 TEST_F(SetupRead, MalformedFileThrowsTheParsersError)
 {
-    dir.write("setup.xml", "<demo><time start=\"1\"></demo>");
+    const std::string text = "<demo><time start=\"1\"></demo>";
+    dir.write("setup.xml", text);
+    const std::string parserSays = exceptionMessage([&] { zolvane::xml::XmlParser().parse(text); });
+    ASSERT_NE(parserSays, "<no exception>");
     TestEngine engine;
-    EXPECT_NE(exceptionMessage([&] { engine.setup(-1.0f); }), "<no exception>");
+    EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), parserSays);
     EXPECT_FALSE(engine.mLoaded);
 }
 
@@ -217,16 +221,26 @@ TEST_F(SetupRead, DumpTagMakesTheWriterAndSilencesTheMusic)
 
 TEST_F(SetupRead, DumpNamesWithoutPngAndRatesThatGoNowhereAreRefused)
 {
-    const char* tags[] = {"<dump/>", "<dump name=\"\"/>", "<dump name=\"movie.avi\"/>",
-                          "<dump name=\"a.png\" fps=\"0\"/>", "<dump name=\"a.png\" fps=\"-25\"/>",
-                          "<dump name=\"a.png\" fps=\"fast\"/>"};
-    for (const char* tag : tags) {
+    struct Case {
+        const char* tag;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<dump/>", "Could not find something that could write to 'untitled'"},
+        {"<dump name=\"\"/>", "Could not find something that could write to 'untitled'"},
+        {"<dump name=\"movie.avi\"/>", "Could not find something that could write to 'movie.avi'"},
+        {"<dump name=\"a.png\" fps=\"0\"/>", "Quarnel::setup; the dump rate must be positive ('0')"},
+        {"<dump name=\"a.png\" fps=\"-25\"/>", "Quarnel::setup; the dump rate must be positive ('-25')"},
+        {"<dump name=\"a.png\" fps=\"fast\"/>", "Quarnel::setup; the dump rate must be positive ('fast')"},
+    };
+    for (const Case& c : cases) {
         TempDir here;
         ScopedWorkingDirectory inHere(here.path());
-        here.write("setup.xml", std::string("<demo>") + tag + "</demo>");
+        here.write("setup.xml", std::string("<demo>") + c.tag + "</demo>");
         TestEngine engine;
-        EXPECT_NE(exceptionMessage([&] { engine.setup(-1.0f); }), "<no exception>") << tag;
-        EXPECT_FALSE(engine.mLoaded) << tag;
+        EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), c.message) << c.tag;
+        EXPECT_FALSE(engine.mLoaded) << c.tag;
+        EXPECT_EQ(engine.mWriter, nullptr) << c.tag;
     }
 }
 
