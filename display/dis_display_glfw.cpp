@@ -751,15 +751,7 @@ Texture* DisplayGLFW::loadTexture(const std::string& file, bool unique)
 
 Texture* DisplayGLFW::loadTextureDecl(const std::string& file, const Texture::TextureDeclaration& decl, bool unique)
 {
-    const TextureKey key{file, decl};
-    if (!unique) {
-        if (Texture* cached = mResources.findTexture(key)) {
-            return cached;
-        }
-    }
-    Texture* texture = mResources.adopt(new Texture_GL(this, file, decl));
-    mResources.storeTexture(key, texture);
-    return texture;
+    return mResources.loadTexture(file, decl, unique, [&] { return new Texture_GL(this, file, decl); });
 }
 
 Texture* DisplayGLFW::createTextureFromImage(const am::Image& image, const Texture::TextureDeclaration& decl)

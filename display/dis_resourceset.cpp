@@ -70,19 +70,20 @@ void ResourceSet::release(Resource* resource)
     delete resource;
 }
 
-Texture* ResourceSet::findTexture(const TextureKey& key)
+Texture* ResourceSet::loadTexture(const std::string& file, const Texture::TextureDeclaration& decl, bool unique,
+                                  const std::function<Texture*()>& make)
 {
-    auto it = mTextureCache.find(key);
-    if (it == mTextureCache.end()) {
-        return nullptr;
+    const TextureKey key{file, decl};
+    if (!unique) {
+        auto it = mTextureCache.find(key);
+        if (it != mTextureCache.end()) {
+            it->second->addReference();
+            return it->second;
+        }
     }
-    it->second->addReference();
-    return it->second;
-}
-
-void ResourceSet::storeTexture(const TextureKey& key, Texture* texture)
-{
+    Texture* texture = adopt(make());
     mTextureCache[key] = texture;
+    return texture;
 }
 
 void ResourceSet::disposeResources()

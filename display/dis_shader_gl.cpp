@@ -190,34 +190,6 @@ Shader_GL::~Shader_GL()
     }
 }
 
-void Shader_GL::releaseReferences()
-{
-    std::vector<Source> sources;
-    sources.swap(mSources);
-    for (const Source& s : sources) {
-        getDisplay()->releaseResource(s.source);
-    }
-}
-
-void Shader_GL::addSource(ShaderSource* source)
-{
-    if (source == nullptr) {
-        throw Exception("Shader_GL::addSource; No source given");
-    }
-    source->addReference();
-    mSources.push_back(Source{static_cast<ShaderSource_GL*>(source), false});
-}
-
-void Shader_GL::addSourceFiles(const std::string& vertexFile, const std::string& pixelFile)
-{
-    ShaderSource* vertex = getDisplay()->loadVertexShaderSource(vertexFile, false);
-    ShaderSource* pixel = getDisplay()->loadPixelShaderSource(pixelFile, false);
-    addSource(vertex);
-    addSource(pixel);
-    getDisplay()->releaseResource(vertex);
-    getDisplay()->releaseResource(pixel);
-}
-
 void Shader_GL::deleteProgram()
 {
     if (mHandle != 0) {
@@ -225,9 +197,7 @@ void Shader_GL::deleteProgram()
         glGetError();
     }
     mHandle = 0;
-    for (Source& s : mSources) {
-        s.attached = false;
-    }
+    mSources.detachAll();
 }
 
 void Shader_GL::requireLinked(const char* operation) const
@@ -245,14 +215,14 @@ void Shader_GL::link()
             DIS_GL_STATUS();
             assert(mHandle && "mHandle");
         }
-        for (Source& s : mSources) {
+        for (ShaderSourceList::Entry& s : mSources.entries()) {
             if (s.attached) {
                 continue;
             }
             if (s.source->isDisposed()) {
                 s.source->restoreResource();
             }
-            DIS_GL(glAttachShader(mHandle, s.source->getHandle()));
+            DIS_GL(glAttachShader(mHandle, static_cast<ShaderSource_GL*>(s.source)->getHandle()));
             s.attached = true;
         }
         for (const auto& binding : mBindings) {
@@ -288,9 +258,7 @@ void Shader_GL::disposeResource(bool contextLost)
         DIS_GL(glDeleteProgram(mHandle));
     }
     mHandle = 0;
-    for (Source& s : mSources) {
-        s.attached = false;
-    }
+    mSources.detachAll();
     mDisposed = true;
 }
 
@@ -372,16 +340,6 @@ void Shader_GL::getVertexAttribs(std::vector<VertexAttribute>& out) const
 void Shader_GL::bindVertexAttrib(int index, const std::string& name)
 {
     mBindings[name] = index;
-}
-
-void Shader_GL::setVertexAttrib(const VertexDef* def)
-{
-    if (def == nullptr) {
-        throw Exception("Shader_GL::setVertexAttrib; No vertex definition given");
-    }
-    for (const VertexAttribute& a : def->getAttributes()) {
-        bindVertexAttrib(a.index, a.name);
-    }
 }
 
 void Shader_GL::setUniformInt(int location, const int* values, int count)

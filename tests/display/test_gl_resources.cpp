@@ -12,6 +12,7 @@
 #include "dis_texture_gl.h"
 #include "dis_vboibo_gl.h"
 #include "gl_fixture.h"
+#include "resource_checks.h"
 #include "km_matrix.h"
 #include "ts_exception.h"
 #include "ts_image_writer.h"
@@ -140,6 +141,31 @@ TEST_F(DisplayResourcesGL, EmptyTexturesGetTheirFormatAndSize)
     depth->restoreResource();
     EXPECT_EQ(textureParameter(depth, GL_TEXTURE_DEPTH_SIZE) > 0, true);
     EXPECT_EQ(static_cast<Texture_GL*>(depth)->getFormatGL(), static_cast<unsigned int>(GL_DEPTH_COMPONENT));
+}
+
+// The same bookkeeping as on the fake display, through the GLFW display's own factories.
+TEST_F(DisplayResourcesGL, CacheStagesAndAttachmentsAreKeptByTheDisplay)
+{
+    test::expectTextureCacheSharing(*display);
+    test::expectShaderHoldsItsStages(*display, [](ShaderSource* s) { return static_cast<ShaderSource_GL*>(s)->getFilename(); });
+    test::expectTargetHoldsItsTextures(*display);
+
+    // What the cache hands out is a working texture of that file.
+    test::PngSpec png;
+    png.width = 4;
+    png.height = 2;
+    png.samples.assign(4 * 2 * 4, 255);
+    dir.write("white.png", test::makePng(png));
+    Texture* texture = display->loadTextureDecl("white.png", nearest(), false);
+    EXPECT_EQ(display->loadTextureDecl("white.png", nearest(), false), texture);
+    const auto rgb = drawFrame([&] {
+        display->setTexture(texture, 0);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 1);
+        drawFullQuad();
+    });
+    EXPECT_EQ(pixel(rgb, 32, 24), (Rgb{255, 255, 255}));
+    EXPECT_EQ(texture->getDeclaration().width, 4);
 }
 
 TEST_F(DisplayResourcesGL, TexturesAndStagesTheGLCannotMakeAreRefused)

@@ -17,6 +17,7 @@
 #include "dis_texture_gl.h"
 #include "dis_vboibo_gl.h"
 #include "dis_vertexdef.h"
+#include "resource_checks.h"
 #include "ts_exception.h"
 #include "ts_fake_display.h"
 #include "ts_image_writer.h"
@@ -66,17 +67,7 @@ TEST(DisplayResources, BornDisposedWithOneReferenceAndDeletedAtZero)
 TEST(DisplayResources, AttachedTextureLivesUntilTheTargetLetsGo)
 {
     test::FakeDisplay display;
-    Texture::TextureDeclaration decl;
-    decl.width = 16;
-    decl.height = 16;
-    Texture* texture = display.createTexture(decl);
-    FBO* target = display.createFBO(16, 16, false);
-    target->attach(FBO::ATTACHMENT_COLOR0, texture);
-    display.releaseResource(texture);
-    ASSERT_EQ(display.getResources().count(texture), 1u);
-    EXPECT_EQ(texture->getReferenceCount(), 1);
-    display.releaseResource(target);
-    EXPECT_TRUE(display.getResources().empty());
+    test::expectTargetHoldsItsTextures(display);
 }
 
 TEST(DisplayResources, DisposeAllAndRestoreAllKeepCounts)
@@ -114,36 +105,15 @@ TEST(DisplayResources, DisplayDeletesAShaderWithItsSources)
 TEST(DisplayResources, TextureCacheSharesByFileAndDeclaration)
 {
     test::FakeDisplay display;
-    Texture* first = display.loadTexture("a.png", false);
-    Texture* second = display.loadTexture("a.png", false);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(first->getReferenceCount(), 2);
-    Texture* unique = display.loadTexture("a.png", true);
-    EXPECT_NE(unique, first);
-    EXPECT_EQ(display.loadTexture("a.png", false), unique);
+    test::expectTextureCacheSharing(display);
+    // Entries of deleted textures are gone: a.png twice and b.png are left.
+    EXPECT_EQ(display.getTextureCache().size(), 3u);
+}
 
-    Texture::TextureDeclaration noMipmaps;
-    noMipmaps.useMipmaps = false;
-    Texture* other = display.loadTextureDecl("a.png", noMipmaps, false);
-    EXPECT_NE(other, unique);
-    EXPECT_NE(other, first);
-
-    // The older texture goes: the entry that points at the unique one must stay.
-    display.releaseResource(first);
-    display.releaseResource(first);
-    EXPECT_EQ(display.getResources().count(first), 0u);
-    Texture* again = display.loadTexture("a.png", false);
-    EXPECT_EQ(again, unique);
-    EXPECT_EQ(unique->getReferenceCount(), 3);
-
-    // After the last reference, the same load makes a new texture.
-    for (int i = 0; i < 3; ++i) {
-        display.releaseResource(unique);
-    }
-    EXPECT_EQ(display.getTextureCache().size(), 1u); // only the one without mipmaps
-    Texture* fresh = display.loadTexture("a.png", false);
-    EXPECT_EQ(fresh->getReferenceCount(), 1);
-    EXPECT_EQ(display.getTextureCache().size(), 2u);
+TEST(DisplayResources, ProgramsHoldTheOnlyReferenceToTheirStages)
+{
+    test::FakeDisplay display;
+    test::expectShaderHoldsItsStages(display, [](ShaderSource* s) { return static_cast<test::FakeShaderSource*>(s)->file; });
 }
 
 TEST(DisplayResources, FileLoadingMessages)
@@ -253,10 +223,10 @@ TEST(DisplayResources, BadArgumentsThrowBeforeTouchingGL)
         {"Texture_GL::restoreResource; Cube textures can not be restored",
          [&] { Texture_GL(&display, cube).restoreResource(); }},
         {"Texture_GL::updateMipmaps; The texture is not on the GPU", [&] { texture.updateMipmaps(); }},
-        {"FBO_GL; Render target of 0x16 pixels", [&] { FBO_GL f(&display, 0, 16); }},
-        {"FBO_GL; Render target of 16x-1 pixels", [&] { FBO_GL f(&display, 16, -1); }},
-        {"FBO_GL::attach; No texture given", [&] { FBO_GL(&display, 4, 4).attach(FBO::ATTACHMENT_COLOR0, nullptr); }},
-        {"FBO_GL::attach; Unknown attachment 99",
+        {"FBO; Render target of 0x16 pixels", [&] { FBO_GL f(&display, 0, 16); }},
+        {"FBO; Render target of 16x-1 pixels", [&] { FBO_GL f(&display, 16, -1); }},
+        {"FBO::attach; No texture given", [&] { FBO_GL(&display, 4, 4).attach(FBO::ATTACHMENT_COLOR0, nullptr); }},
+        {"FBO::attach; Unknown attachment 99",
          [&] { FBO_GL(&display, 4, 4).attach(static_cast<FBO::Attachment>(99), &texture); }},
         {"VBO_GL; Vertex buffer without a vertex definition",
          [&] { VBO_GL v(&display, 4, nullptr, DisplayGL::RESOURCE_STATIC); }},
@@ -267,8 +237,8 @@ TEST(DisplayResources, BadArgumentsThrowBeforeTouchingGL)
          [&] { VertexShaderSource_GL(&display, "").restoreResource(); }},
         {"ShaderSource_GL::compile; No source text for 'a.frag'",
          [&] { PixelShaderSource_GL(&display, "a.frag").compile(nullptr, 5, "a.frag"); }},
-        {"Shader_GL::addSource; No source given", [&] { Shader_GL(&display).addSource(nullptr); }},
-        {"Shader_GL::setVertexAttrib; No vertex definition given", [&] { Shader_GL(&display).setVertexAttrib(nullptr); }},
+        {"Shader::addSource; No source given", [&] { Shader_GL(&display).addSource(nullptr); }},
+        {"Shader::setVertexAttrib; No vertex definition given", [&] { Shader_GL(&display).setVertexAttrib(nullptr); }},
         {"Shader_GL::getVertexAttribLocation; The shader is not linked",
          [&] { Shader_GL(&display).getVertexAttribLocation("position"); }},
         {"Shader_GL::getUniforms; The shader is not linked",
@@ -344,12 +314,12 @@ TEST(DisplayShaders, LoadShaderNamesTheTwoFilesAndReadsNothingYet)
     def.addAttribute(VertexAttribute(0, "position", 0, TYPE_FLOAT, 3));
     def.addAttribute(VertexAttribute(1, "normal", 12, TYPE_FLOAT, 3));
     auto* shader = static_cast<test::FakeShader*>(display.loadShader("shaders/glow", &def));
-    ASSERT_EQ(shader->sources.size(), 2u);
-    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->sources[0])->file, "shaders/glow.vert");
-    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->sources[1])->file, "shaders/glow.frag");
-    EXPECT_EQ(shader->sources[0]->getType(), 0);
-    EXPECT_EQ(shader->sources[1]->getType(), 1);
-    EXPECT_EQ(shader->sources[0]->getReferenceCount(), 1);
+    ASSERT_EQ(shader->getSources().size(), 2u);
+    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->getSources()[0])->file, "shaders/glow.vert");
+    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->getSources()[1])->file, "shaders/glow.frag");
+    EXPECT_EQ(shader->getSources()[0]->getType(), 0);
+    EXPECT_EQ(shader->getSources()[1]->getType(), 1);
+    EXPECT_EQ(shader->getSources()[0]->getReferenceCount(), 1);
     EXPECT_EQ(shader->bindings.at("normal"), 1);
 }
 
