@@ -129,6 +129,19 @@ TEST(SplineTest, RepeatModesOverSeveralPeriodsOfALongerCurve)
     }
 }
 
+// Exactly at the last key no continuation applies: the last segment ends there.
+TEST(SplineTest, ValueExactlyAtTheLastKey)
+{
+    for (int type : kTypes)
+        for (int mode : kModes) {
+            Spline s = make(type, {{0.0f, 1.0f}, {1.0f, 6.0f}, {3.0f, 4.0f}}, mode, mode);
+            // A step holds the last segment's first value up to and at its end.
+            const float expected = type == Spline::TYPE_SQUARE ? 6.0f : 4.0f;
+            EXPECT_FLOAT_EQ(s.getValue(3.0f), expected) << "type " << type << " mode " << mode;
+            EXPECT_FLOAT_EQ(s.getValue(0.0f), 1.0f) << "type " << type << " mode " << mode;
+        }
+}
+
 TEST(SplineTest, SquareHoldsTheSegmentsFirstValue)
 {
     Spline s = make(Spline::TYPE_SQUARE, {{0.0f, 1.0f}, {1.0f, 2.0f}, {2.0f, 3.0f}});

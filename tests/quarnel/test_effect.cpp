@@ -143,6 +143,18 @@ TEST_F(EffectScript, OptionsAndTheFirstTimeTag)
     }
 }
 
+TEST_F(EffectScript, ZeroOptionsLeaveTheFlagsAsTheyWere)
+{
+    dir.write("script/Cube.Cube.xml", "<effect><option inactive=\"1\" locked=\"1\"/></effect>");
+    effect->load(nullptr);
+    ASSERT_TRUE(effect->isInactive());
+    ASSERT_TRUE(effect->isLocked());
+    dir.write("script/Cube.Cube.xml", "<effect><option inactive=\"0\" locked=\"0\"/></effect>");
+    effect->load(nullptr);
+    EXPECT_TRUE(effect->isInactive());
+    EXPECT_TRUE(effect->isLocked());
+}
+
 TEST_F(EffectScript, PluginTagsGoToTheTrackOfTheirName)
 {
     dir.write("script/Cube.Cube.xml", "<effect>"

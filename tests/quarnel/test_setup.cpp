@@ -298,6 +298,70 @@ TEST_F(SetupWriteBack, LocalFileIsUpdatedAsTheTableSays)
     EXPECT_FALSE(dir.exists("setup.xml"));
 }
 
+TEST_F(SetupWriteBack, EveryMusicOsdAndLogTagIsUpdated)
+{
+    dir.write("setup.local.xml", "<demo>\n"
+                                 "\t<music filename=\"a.ogg\" mute=\"off\"/>\n"
+                                 "\t<osd show=\"off\"/>\n"
+                                 "\t<log console=\"off\"/>\n"
+                                 "\t<music mute=\"off\"/>\n"
+                                 "\t<osd location=\"top\" delay=\"9\"/>\n"
+                                 "\t<log/>\n"
+                                 "\t<music mute=\"nosound\"/>\n"
+                                 "</demo>\n");
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        engine.mMuted = true;
+        engine.mOsdShow = true;
+        engine.mOsdLocation = 1;
+        engine.mOsdDelay = 3.5f;
+        engine.mConsole = true;
+        engine.mStart = 1.0f;
+        engine.mLength = 20.0f;
+    }
+    EXPECT_EQ(dir.read("setup.local.xml"), "<demo>\n"
+                                           "\t<time start=\"1.00\" length=\"20\" loop=\"off\"/>\n"
+                                           "\t<music filename=\"a.ogg\" mute=\"on\"/>\n"
+                                           "\t<osd show=\"on\" location=\"middle\" delay=\"3.50\"/>\n"
+                                           "\t<log console=\"on\"/>\n"
+                                           "\t<music mute=\"on\"/>\n"
+                                           "\t<osd location=\"middle\" delay=\"3.50\" show=\"on\"/>\n"
+                                           "\t<log console=\"on\"/>\n"
+                                           "\t<music mute=\"nosound\"/>\n"
+                                           "</demo>\n");
+}
+
+// A setup whose root is not "demo", when it is read or when it is to be written back, makes
+// the exit write nothing: neither the setup nor any script.
+TEST_F(SetupWriteBack, RootOtherThanDemoWritesNothingAtExit)
+{
+    const std::string other = "<setup>\n\t<time start=\"4\"/>\n\t<display/>\n</setup>\n";
+    for (bool replacedDuringTheRun : {false, true}) {
+        TempDir here;
+        ScopedWorkingDirectory inHere(here.path());
+        here.write("script/.keep", "");
+        here.write("setup.local.xml", replacedDuringTheRun ? "<demo><time start=\"4\"/></demo>" : other);
+        {
+            TestEngine engine;
+            engine.setup(-1.0f);
+            EXPECT_EQ(engine.mLoaded, replacedDuringTheRun);
+            engine.addRecording("Only", 0.0f, 10.0f)->load(nullptr);
+            engine.mStart = 30.0f;
+            if (replacedDuringTheRun)
+                here.write("setup.local.xml", other);
+        }
+        EXPECT_EQ(here.read("setup.local.xml"), other) << replacedDuringTheRun;
+        EXPECT_FALSE(here.exists("script/recording.Only.xml")) << replacedDuringTheRun;
+        int entries = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(here.path())) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 3) << replacedDuringTheRun; // setup.local.xml, script/, script/.keep
+    }
+}
+
 TEST_F(SetupWriteBack, ExistingTimeTagKeepsItsPlaceAndMode)
 {
     dir.write("setup.local.xml", "<demo>\n\t<display/>\n\t<time mode=\"vsync\" start=\"1\" loop=\"on\"/>\n"
