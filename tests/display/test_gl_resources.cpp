@@ -184,6 +184,12 @@ TEST_F(DisplayResourcesGL, TexturesAndStagesTheGLCannotMakeAreRefused)
               "Texture_GL; A 1d-texture of 4x4 pixels is not one row high");
     EXPECT_TRUE(tall->isDisposed());
 
+    Texture::TextureDeclaration unsized; // no image to take a size from
+    unsized.width = 8;
+    Texture* empty = display->createTexture(unsized);
+    EXPECT_EQ(exceptionMessage([&] { empty->restoreResource(); }), "Could not construct gl-image for 'unknown' of size 8x-1.");
+    EXPECT_TRUE(empty->isDisposed());
+
     Texture::TextureDeclaration plain;
     plain.width = plain.height = 4;
     plain.useMipmaps = false;

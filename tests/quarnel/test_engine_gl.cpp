@@ -121,7 +121,7 @@ TEST_F(EngineRun, DumpWritesEveryFrameAtItsOwnTimeWithoutTheTimeBar)
         for (int k = 1; k <= frames; ++k)
             EXPECT_NEAR(effect->frameTimes[k - 1], k / 25.0f, 1e-4f) << k;
     }
-    // On screen the time bar is drawn over every frame, though the setup never showed it.
+    // On screen the time bar is drawn over every frame, though no key or seek showed it.
     ASSERT_EQ(static_cast<int>(screen.blues.size()), frames);
     for (int k = 1; k <= frames; ++k)
         EXPECT_TRUE(TimeBarProbe::isUnderTheBar(screen.blues[k - 1])) << "frame " << k << ": " << screen.blues[k - 1];
