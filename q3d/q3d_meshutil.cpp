@@ -43,9 +43,13 @@ void MeshUtil::computeBoundingBoxes(Mesh* mesh)
 
 void MeshUtil::findBoneWeights(const Mesh* mesh, BoneVertex* result)
 {
-    if (!mesh || !result)
-        throw Exception("MeshUtil::findBoneWeights; no %s given", mesh ? "result" : "mesh");
+    if (!mesh)
+        throw Exception("MeshUtil::findBoneWeights; no mesh given");
     const int count = mesh->getPositions().getNumElements();
+    // A mesh without positions needs no records (an empty array may hand over none).
+    if (!result && count > 0)
+        throw Exception("MeshUtil::findBoneWeights; no records given for %d positions (%s)", count,
+                        mesh->getName().c_str());
     for (int p = 0; p < count; ++p)
         for (int s = 0; s < 4; ++s) {
             result[p].bone[s] = -1;

@@ -199,4 +199,6 @@ TEST(BoneWeightsTest, LimitBonesPerSubmesh)
     }
     EXPECT_THROW(q3d::MeshUtil::findBoneWeights(nullptr, bones.data()), Exception);
     EXPECT_THROW(q3d::MeshUtil::findBoneWeights(mesh.get(), nullptr), Exception);
+    Mesh empty; // no positions: nothing to fill, so no records needed
+    q3d::MeshUtil::findBoneWeights(&empty, nullptr);
 }
