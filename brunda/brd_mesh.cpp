@@ -2,7 +2,6 @@
 
 #include "zlv_system.h"
 
-#include <cassert>
 #include <climits>
 #include <cstring>
 
@@ -99,7 +98,11 @@ void Mesh::load(display::DisplayGL* display, const q3d::Mesh* mesh, const displa
             if (attribute.numElements == kSlots[slot].elements && attribute.name == prefix + kSlots[slot].word)
                 offsets[slot] = attribute.offset;
     const int positionIndex = offsets[SLOT_POSITION];
-    assert(positionIndex!=-1);
+    if (positionIndex == -1) {
+        mRanges.clear();
+        throw Exception("Mesh::load; the vertex layout has no attribute '%sposition' of 3 elements (%s)",
+                        prefix.c_str(), mesh->getName().c_str());
+    }
     if (!boneVertices)
         offsets[SLOT_BONE_INDEX] = offsets[SLOT_BONE_WEIGHT] = -1;
     const int stride = def->getVertexSize();

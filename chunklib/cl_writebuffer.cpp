@@ -2,7 +2,6 @@
 
 #include "zlv_system.h"
 
-#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -81,7 +80,9 @@ void WriteBuffer::storeType(const void* pData, size_t pLength, uint32_t pPositio
         mData.insert(mData.end(), bytes, bytes + pLength);
         return;
     }
-    assert(pPosition+pLength <= mData.size());
+    if (static_cast<uint64_t>(pPosition) + pLength > mData.size())
+        throw Exception("WriteBuffer::storeType; %zu bytes at %u lie outside the %zu bytes written", pLength,
+                        pPosition, mData.size());
     std::memcpy(mData.data() + pPosition, bytes, pLength);
 }
 

@@ -1,6 +1,5 @@
 #include "dis_buffers.h"
 
-#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -32,8 +31,12 @@ void ClientBuffer::checkRange(const char* operation, int first, int count) const
 
 uint8_t* ClientBuffer::lock(bool write, bool read, int first, int count)
 {
-    assert(mAccess == ACCESS_NONE && "mMapped==0");
-    assert((write == true || read == true) && "write==true || read==true");
+    if (mAccess != ACCESS_NONE) {
+        throw Exception("%s::lock; The buffer is locked already", mKind);
+    }
+    if (!write && !read) {
+        throw Exception("%s::lock; A lock neither writes nor reads", mKind);
+    }
     if (first != -1) {
         checkRange("lock", first, count);
     }
@@ -48,7 +51,9 @@ uint8_t* ClientBuffer::lock(bool write, bool read, int first, int count)
 
 bool ClientBuffer::unlock(size_t* offset, size_t* bytes, bool* whole)
 {
-    assert(mAccess != ACCESS_NONE && "mMapped!=0");
+    if (mAccess == ACCESS_NONE) {
+        throw Exception("%s::unlock; The buffer is not locked", mKind);
+    }
     const bool wrote = (mAccess & ACCESS_WRITE) != 0;
     *whole = mLockedFirst == -1;
     if (*whole) {
@@ -69,7 +74,9 @@ void ClientBuffer::setData(int first, int count, const void* data)
     checkRange("setData", first, count);
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(mEntitySize);
     if (bytes != 0) {
-        assert(data && "data");
+        if (data == nullptr) {
+            throw Exception("%s::setData; No data for %d entries", mKind, count);
+        }
         std::memcpy(mData.data() + static_cast<size_t>(first) * static_cast<size_t>(mEntitySize), data, bytes);
     }
 }

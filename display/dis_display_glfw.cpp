@@ -5,7 +5,6 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -270,7 +269,9 @@ void DisplayGLFW::open(const WindowMode& mode)
 
 void DisplayGLFW::close()
 {
-    assert(mOpened && "mOpened");
+    if (!mOpened) {
+        throw Exception("DisplayGLFW::close; The display is not open");
+    }
     ZLV_LOG("info", "display", "closing display");
     GLFWwindow* w = window(mWindow);
     try {
@@ -425,7 +426,9 @@ bool DisplayGLFW::runFrame()
 
 void DisplayGLFW::addListener(Listener* listener)
 {
-    assert(listener != nullptr && "listener!=0");
+    if (listener == nullptr) {
+        throw Exception("DisplayGLFW::addListener; No listener given");
+    }
     mListeners.push_back(listener);
     if (mOpened) {
         listener->onResize(mWindowMode.width, mWindowMode.height);
@@ -579,7 +582,6 @@ void DisplayGLFW::setShader(Shader* shader)
 
 void DisplayGLFW::setTexture(Texture* texture, int channel)
 {
-    assert(channel >= 0 && channel < 8 && "channel");
     if (channel < 0 || channel >= 8) {
         throw Exception("DisplayGLFW::setTexture; Texture channel %d outside 0 to 7", channel);
     }
@@ -611,7 +613,9 @@ bool DisplayGLFW::isKeyDown(int key) const
 
 void DisplayGLFW::draw(DrawMode outerMode, int firstIndex, int numIndices, int firstVertex, int numVertices)
 {
-    assert(outerMode != DisplayGL::DRAW_NONE && "outerMode!=DisplayGL::DRAW_NONE");
+    if (outerMode == DRAW_NONE) {
+        throw Exception("DisplayGLFW::draw; DRAW_NONE can not be drawn");
+    }
     GLenum innerMode = GL_TRIANGLES;
     switch (outerMode) {
     case DRAW_QUADS: innerMode = GL_QUADS; break;
@@ -747,15 +751,7 @@ Texture* DisplayGLFW::loadTexture(const std::string& file, bool unique)
 
 Texture* DisplayGLFW::loadTextureDecl(const std::string& file, const Texture::TextureDeclaration& decl, bool unique)
 {
-    const TextureKey key{file, decl};
-    if (!unique) {
-        if (Texture* cached = mResources.findTexture(key)) {
-            return cached;
-        }
-    }
-    Texture* texture = mResources.adopt(new Texture_GL(this, file, decl));
-    mResources.storeTexture(key, texture);
-    return texture;
+    return mResources.loadTexture(file, decl, unique, [&] { return new Texture_GL(this, file, decl); });
 }
 
 Texture* DisplayGLFW::createTextureFromImage(const am::Image& image, const Texture::TextureDeclaration& decl)

@@ -24,8 +24,7 @@ GLenum attachmentGL(FBO::Attachment attachment)
     case FBO::ATTACHMENT_DEPTH: return GL_DEPTH_ATTACHMENT_EXT;
     case FBO::ATTACHMENT_STENCIL: return GL_STENCIL_ATTACHMENT_EXT;
     }
-    assert(false && "false");
-    throw Exception("FBO_GL::attach; Unknown attachment %d", static_cast<int>(attachment));
+    return GL_NONE; // attach refuses other values
 }
 
 void printStatus(GLenum status)
@@ -52,11 +51,7 @@ void printStatus(GLenum status)
 
 } // namespace
 
-FBO_GL::FBO_GL(DisplayGL* display, int width, int height) : FBO(display), mWidth(width), mHeight(height)
-{
-    assert(width != 0 && "width!=0");
-    assert(height != 0 && "height!=0");
-}
+FBO_GL::FBO_GL(DisplayGL* display, int width, int height) : FBO(display, width, height) {}
 
 FBO_GL::~FBO_GL()
 {
@@ -64,32 +59,15 @@ FBO_GL::~FBO_GL()
     disposeForDestruction();
 }
 
-void FBO_GL::attach(Attachment attachment, Texture* texture)
-{
-    assert(texture && "texture!=0");
-    const GLenum point = attachmentGL(attachment);
-    texture->addReference();
-    mAttachments.push_back(Entry{attachment, point, static_cast<Texture_GL*>(texture)});
-}
-
 std::vector<unsigned int> FBO_GL::getDrawBuffers() const
 {
     std::vector<unsigned int> buffers;
-    for (const Entry& e : mAttachments) {
-        if (e.attachment <= ATTACHMENT_COLOR3) {
-            buffers.push_back(e.attachmentGL);
+    for (const Attached& a : getAttachments()) {
+        if (a.attachment <= ATTACHMENT_COLOR3) {
+            buffers.push_back(attachmentGL(a.attachment));
         }
     }
     return buffers;
-}
-
-void FBO_GL::releaseReferences()
-{
-    std::vector<Entry> attachments;
-    attachments.swap(mAttachments);
-    for (const Entry& e : attachments) {
-        getDisplay()->releaseResource(e.texture);
-    }
 }
 
 void FBO_GL::disposeResource(bool contextLost)
@@ -108,19 +86,14 @@ void FBO_GL::restoreResource()
     if (!getDisplay()->supportsExtension("GL_EXT_framebuffer_object")) {
         throw Exception("Display::FBO_GL; Render Targets not supported [GL_EXT_framebuffer_object]");
     }
+    restoreAttachments();
     DIS_GL(glGenFramebuffersEXT(1, &mFrameBuffer));
     try {
         DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, mFrameBuffer));
-        for (const Entry& e : mAttachments) {
-            if (e.texture->isDisposed()) {
-                e.texture->restoreResource();
-            }
-            const Texture::TextureDeclaration& decl = e.texture->getDeclaration();
-            if (decl.width != mWidth || decl.height != mHeight) {
-                throw Exception("FBO_GL::restoreResource; Texture dimension doesn't match FBO dimensions!");
-            }
-            DIS_GL(glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, e.attachmentGL, e.texture->getTargetGL(),
-                                             e.texture->getTextureGL(), 0));
+        for (const Attached& a : getAttachments()) {
+            const Texture_GL* texture = static_cast<const Texture_GL*>(a.texture);
+            DIS_GL(glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachmentGL(a.attachment), texture->getTargetGL(),
+                                             texture->getTextureGL(), 0));
         }
         printStatus(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT));
         DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0));
@@ -142,7 +115,7 @@ void FBO_GL::bind()
     DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, mFrameBuffer));
     const std::vector<unsigned int> buffers = getDrawBuffers();
     DIS_GL(glDrawBuffers(static_cast<GLsizei>(buffers.size()), buffers.data()));
-    DIS_GL(glViewport(0, 0, mWidth, mHeight));
+    DIS_GL(glViewport(0, 0, getWidth(), getHeight()));
 }
 
 void FBO_GL::unbind()

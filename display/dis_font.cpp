@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <cassert>
 
 #include "am_archivemanager.h"
 #include "am_image.h"
@@ -14,7 +13,9 @@ namespace zolvane::display {
 
 Font::Font(DisplayGL* display) : pDisplay(display)
 {
-    assert(pDisplay && "pDisplay");
+    if (pDisplay == nullptr) {
+        throw Exception("Font; No display given");
+    }
 }
 
 Font::~Font()
@@ -148,7 +149,6 @@ void Font::layout(const std::string& text, float scaleX, float scaleY, std::vect
 
 void Font::print(const std::string& text, float scaleX, float scaleY, const kelmora::Vector4f& color)
 {
-    assert(mTexture && "font loaded");
     if (mTexture == nullptr) {
         throw Exception("Font::print; The font is not loaded");
     }

@@ -1,6 +1,5 @@
 #include "dis_resource.h"
 
-#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -13,7 +12,9 @@ namespace zolvane::display {
 
 Resource::Resource(DisplayGL* display) : mDisplay(display)
 {
-    assert(display && "display");
+    if (display == nullptr) {
+        throw Exception("Display::Resource; No display given");
+    }
 }
 
 Resource::~Resource() = default;

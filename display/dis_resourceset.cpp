@@ -53,8 +53,16 @@ void ResourceSet::release(Resource* resource)
     if (resource == nullptr) {
         return;
     }
-    assert(mResources.count(resource) == 1 && "resource owned by this display");
-    assert(resource->getReferenceCount() > 0 && "released more often than referenced");
+    // Called from destructors too, so a foreign or spent resource is reported, not thrown:
+    // touching a pointer the set does not hold could touch freed memory.
+    if (mResources.count(resource) == 0) {
+        ZLV_LOG("warning", "display", "Releasing resource %p, which this display does not own", (void*)resource);
+        return;
+    }
+    if (resource->getReferenceCount() <= 0) {
+        ZLV_LOG("warning", "display", "Releasing resource %p more often than it was referenced", (void*)resource);
+        return;
+    }
     if (resource->removeReference() > 0) {
         return;
     }
@@ -62,19 +70,20 @@ void ResourceSet::release(Resource* resource)
     delete resource;
 }
 
-Texture* ResourceSet::findTexture(const TextureKey& key)
+Texture* ResourceSet::loadTexture(const std::string& file, const Texture::TextureDeclaration& decl, bool unique,
+                                  const std::function<Texture*()>& make)
 {
-    auto it = mTextureCache.find(key);
-    if (it == mTextureCache.end()) {
-        return nullptr;
+    const TextureKey key{file, decl};
+    if (!unique) {
+        auto it = mTextureCache.find(key);
+        if (it != mTextureCache.end()) {
+            it->second->addReference();
+            return it->second;
+        }
     }
-    it->second->addReference();
-    return it->second;
-}
-
-void ResourceSet::storeTexture(const TextureKey& key, Texture* texture)
-{
+    Texture* texture = adopt(make());
     mTextureCache[key] = texture;
+    return texture;
 }
 
 void ResourceSet::disposeResources()

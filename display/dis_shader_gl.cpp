@@ -106,14 +106,18 @@ void ShaderSource_GL::disposeResource(bool contextLost)
 void ShaderSource_GL::restoreResource()
 {
     assert(mDisposed && "mDisposed");
-    assert(!mFilename.empty() && "!mFilename.empty()");
+    if (mFilename.empty()) {
+        throw Exception("ShaderSource_GL::restoreResource; The shader stage has no file name");
+    }
     compile(mFilename);
     mDisposed = false;
 }
 
 void ShaderSource_GL::compile(const std::string& file)
 {
-    assert(getDisplay()->supportsShaders() && "getDisplay()->supportsShaders()");
+    if (!getDisplay()->supportsShaders()) {
+        throw Exception("ShaderSource_GL::compile; This GL has no shaders (when loading %s)", file.c_str());
+    }
     if (!canLoadFiles()) {
         throw Exception("The device can not load files! (when loading %s)", file.c_str());
     }
@@ -123,7 +127,9 @@ void ShaderSource_GL::compile(const std::string& file)
 
 void ShaderSource_GL::compile(const char* data, size_t size, const std::string& name)
 {
-    assert((data || size == 0) && "data");
+    if (data == nullptr && size != 0) {
+        throw Exception("ShaderSource_GL::compile; No source text for '%s'", name.c_str());
+    }
     if (mHandle == 0) {
         createHandle();
     }
@@ -184,32 +190,6 @@ Shader_GL::~Shader_GL()
     }
 }
 
-void Shader_GL::releaseReferences()
-{
-    std::vector<Source> sources;
-    sources.swap(mSources);
-    for (const Source& s : sources) {
-        getDisplay()->releaseResource(s.source);
-    }
-}
-
-void Shader_GL::addSource(ShaderSource* source)
-{
-    assert(source && "source");
-    source->addReference();
-    mSources.push_back(Source{static_cast<ShaderSource_GL*>(source), false});
-}
-
-void Shader_GL::addSourceFiles(const std::string& vertexFile, const std::string& pixelFile)
-{
-    ShaderSource* vertex = getDisplay()->loadVertexShaderSource(vertexFile, false);
-    ShaderSource* pixel = getDisplay()->loadPixelShaderSource(pixelFile, false);
-    addSource(vertex);
-    addSource(pixel);
-    getDisplay()->releaseResource(vertex);
-    getDisplay()->releaseResource(pixel);
-}
-
 void Shader_GL::deleteProgram()
 {
     if (mHandle != 0) {
@@ -217,8 +197,13 @@ void Shader_GL::deleteProgram()
         glGetError();
     }
     mHandle = 0;
-    for (Source& s : mSources) {
-        s.attached = false;
+    mSources.detachAll();
+}
+
+void Shader_GL::requireLinked(const char* operation) const
+{
+    if (mDisposed) {
+        throw Exception("Shader_GL::%s; The shader is not linked", operation);
     }
 }
 
@@ -230,14 +215,14 @@ void Shader_GL::link()
             DIS_GL_STATUS();
             assert(mHandle && "mHandle");
         }
-        for (Source& s : mSources) {
+        for (ShaderSourceList::Entry& s : mSources.entries()) {
             if (s.attached) {
                 continue;
             }
             if (s.source->isDisposed()) {
                 s.source->restoreResource();
             }
-            DIS_GL(glAttachShader(mHandle, s.source->getHandle()));
+            DIS_GL(glAttachShader(mHandle, static_cast<ShaderSource_GL*>(s.source)->getHandle()));
             s.attached = true;
         }
         for (const auto& binding : mBindings) {
@@ -277,9 +262,7 @@ void Shader_GL::disposeResource(bool contextLost)
         DIS_GL(glDeleteProgram(mHandle));
     }
     mHandle = 0;
-    for (Source& s : mSources) {
-        s.attached = false;
-    }
+    mSources.detachAll();
     mDisposed = true;
 }
 
@@ -308,7 +291,7 @@ int Shader_GL::getUniformLocation(const char* name)
 
 int Shader_GL::getVertexAttribLocation(const char* name)
 {
-    assert(!mDisposed && "!mDisposed");
+    requireLinked("getVertexAttribLocation");
     const GLint location = glGetAttribLocation(mHandle, name);
     DIS_GL_STATUS();
     return location;
@@ -348,27 +331,19 @@ void queryVariables(GLuint program, bool uniforms, std::vector<VertexAttribute>&
 
 void Shader_GL::getUniforms(std::vector<VertexAttribute>& out) const
 {
-    assert(!mDisposed && "!mDisposed");
+    requireLinked("getUniforms");
     queryVariables(mHandle, true, out);
 }
 
 void Shader_GL::getVertexAttribs(std::vector<VertexAttribute>& out) const
 {
-    assert(!mDisposed && "!mDisposed");
+    requireLinked("getVertexAttribs");
     queryVariables(mHandle, false, out);
 }
 
 void Shader_GL::bindVertexAttrib(int index, const std::string& name)
 {
     mBindings[name] = index;
-}
-
-void Shader_GL::setVertexAttrib(const VertexDef* def)
-{
-    assert(def && "def!=0");
-    for (const VertexAttribute& a : def->getAttributes()) {
-        bindVertexAttrib(a.index, a.name);
-    }
 }
 
 void Shader_GL::setUniformInt(int location, const int* values, int count)

@@ -59,7 +59,6 @@ unsigned int getTextureTargetGL(int target)
     case Texture::TARGET_CUBE: return GL_TEXTURE_CUBE_MAP;
     default: break;
     }
-    assert(false && "false");
     return 0;
 }
 
@@ -115,6 +114,9 @@ void Texture_GL::initDecl(const TextureDeclaration& decl)
 {
     mDecl = applyTextureDefaults(decl);
     mTargetGL = getTextureTargetGL(mDecl.target);
+    if (mTargetGL == 0) {
+        throw Exception("Texture_GL; Unknown texture target %d", mDecl.target);
+    }
     mFormatGL = getTextureFormatGL(mDecl.format, mDecl.type);
     if (mFormatGL == 0) {
         throw Exception("Unknown mFormatGL for texture");
@@ -145,7 +147,9 @@ void Texture_GL::restoreResource()
         loaded = archive->loadImage(mFileName, -1, false);
         image = &loaded;
     }
-    assert(mDecl.target != Texture::TARGET_CUBE && "mDecl.target!=Texture::TARGET_CUBE");
+    if (mDecl.target == Texture::TARGET_CUBE) {
+        throw Exception("Texture_GL::restoreResource; Cube textures can not be restored");
+    }
     init(image);
     mDisposed = false;
 }
@@ -163,7 +167,6 @@ void Texture_GL::init(const am::Image* image)
     int imageHeight = 0;
     if (image == nullptr || image->isNull()) {
         image = nullptr;
-        assert(width != -1 && height != -1 && "mDecl.width!=-1 && mDecl.height!=-1");
     } else {
         imageWidth = (*image)->getWidth();
         imageHeight = (*image)->getHeight();
@@ -191,7 +194,9 @@ void Texture_GL::init(const am::Image* image)
         throw Exception("Could not construct gl-image for '%s' of size %dx%d.",
                         mFileName.empty() ? "unknown" : mFileName.c_str(), width, height);
     }
-    assert((mDecl.target != TARGET_1D || height == 1) && "height==1");
+    if (mDecl.target == TARGET_1D && height != 1) {
+        throw Exception("Texture_GL; A 1d-texture of %dx%d pixels is not one row high", width, height);
+    }
 
     static const GLenum kTargets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
     static const GLenum kBindings[] = {GL_TEXTURE_BINDING_1D, GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_3D,
@@ -284,8 +289,12 @@ void Texture_GL::uploadImage(const am::Image* image, int width, int height)
 
 void Texture_GL::updateMipmaps()
 {
-    assert(!mDisposed && "!mDisposed");
-    assert(mDecl.useMipmaps && "mDecl.useMipmaps");
+    if (mDisposed) {
+        throw Exception("Texture_GL::updateMipmaps; The texture is not on the GPU");
+    }
+    if (!mDecl.useMipmaps) {
+        throw Exception("Texture_GL::updateMipmaps; The texture has no mipmaps");
+    }
     DIS_GL(glGenerateMipmapEXT(mTargetGL));
 }
 

@@ -34,7 +34,6 @@ GLenum attributeTypeGL(VariableType type)
     case TYPE_DOUBLE: return GL_DOUBLE;
     default: break;
     }
-    assert(false && "false");
     throw Exception("VBO_GL; Vertex attribute of type '%s' can not be drawn", getVariableTypeName(type));
 }
 
@@ -176,8 +175,6 @@ template class BufferObject_GL<IBO, GL_ELEMENT_ARRAY_BUFFER>;
 VBO_GL::VBO_GL(DisplayGL* display, int numVertices, const VertexDef* def, DisplayGL::ResourceMode usage)
     : BufferObject_GL(display, "VBO", numVertices, def ? def->getVertexSize() : 0, usage), mFormat(def)
 {
-    assert(display && "display");
-    assert(def && "format");
     if (def == nullptr) {
         throw Exception("VBO_GL; Vertex buffer without a vertex definition");
     }
@@ -273,14 +270,11 @@ void VBO_GL::disposeResource(bool contextLost)
 IBO_GL::IBO_GL(DisplayGL* display, int numIndices, Format format, DisplayGL::ResourceMode usage)
     : BufferObject_GL(display, "IBO", numIndices, getIndexSize(format), usage), mFormat(format)
 {
-    assert(display && "display");
-    assert(format != FORMAT_NONE && "mFormat!=FORMAT_NONE");
     switch (format) {
     case FORMAT_UBYTE: mIndexType = GL_UNSIGNED_BYTE; break;
     case FORMAT_USHORT: mIndexType = GL_UNSIGNED_SHORT; break;
     case FORMAT_UINT: mIndexType = GL_UNSIGNED_INT; break;
     default:
-        assert(false && "false");
         throw Exception("IBO_GL; Unknown index format %d", static_cast<int>(format));
     }
     checkBufferSize(display, "IBO_GL", "index", GL_MAX_ELEMENTS_INDICES, numIndices);

@@ -1,6 +1,5 @@
 #include "dis_vertexdef.h"
 
-#include <cassert>
 
 namespace zolvane::display {
 
@@ -33,6 +32,5 @@ const char* getVariableTypeName(VariableType type)
 int getVariableTypeSize(zolvane::display::VariableType type)
 {
     using namespace zolvane::display;
-    assert(isKnown(type) && "false");
     return isKnown(type) ? kTypes[type].bytes : 0;
 }

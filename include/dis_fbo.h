@@ -1,6 +1,8 @@
 // Render targets.
 #pragma once
 
+#include <vector>
+
 #include "dis_resource.h"
 
 namespace zolvane::display {
@@ -18,12 +20,30 @@ public:
         ATTACHMENT_STENCIL = 5
     };
 
-    using Resource::Resource;
+    struct Attached {
+        Attachment attachment;
+        Texture* texture;
+    };
 
-    virtual int getWidth() const = 0;
-    virtual int getHeight() const = 0;
+    // Throws for a size that is not positive.
+    FBO(DisplayGL* display, int width, int height);
+
+    virtual int getWidth() const { return mWidth; }
+    virtual int getHeight() const { return mHeight; }
     // Takes one reference on the texture; takes effect at the next restore.
-    virtual void attach(Attachment attachment, Texture* texture) = 0;
+    virtual void attach(Attachment attachment, Texture* texture);
+    // Gives the attached textures back.
+    void releaseReferences() override;
+    const std::vector<Attached>& getAttachments() const { return mAttachments; }
+
+protected:
+    // At restore: every attached texture restored when disposed and of the target's size.
+    void restoreAttachments();
+
+private:
+    std::vector<Attached> mAttachments;
+    int mWidth;
+    int mHeight;
 };
 
 } // namespace zolvane::display

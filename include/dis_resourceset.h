@@ -1,6 +1,7 @@
 // The resources a display owns, its texture cache, and their shared life cycle.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -37,10 +38,11 @@ public:
     // One reference less; at zero the resource leaves the set (and the cache) and is deleted.
     void release(Resource* resource);
 
-    // The cached texture for the key with one more reference, or null.
-    Texture* findTexture(const TextureKey& key);
-    // Stores the texture under the key, replacing what is there.
-    void storeTexture(const TextureKey& key, Texture* texture);
+    // The texture cache of loadTexture and loadTextureDecl: unless unique, the cached texture
+    // for the file and declaration with one more reference; otherwise the texture that make
+    // creates, adopted and stored under the key (a unique load becomes the shared one).
+    Texture* loadTexture(const std::string& file, const Texture::TextureDeclaration& decl, bool unique,
+                         const std::function<Texture*()>& make);
 
     // disposeResource(false) on every restored resource.
     void disposeResources();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dis_resource.h"
+#include "dis_shadersources.h"
 #include "dis_vertexdef.h"
 
 namespace zolvane::kelmora {
@@ -37,8 +38,11 @@ public:
     using Resource::Resource;
 
     // The program takes one reference on the source.
-    virtual void addSource(ShaderSource* source) = 0;
-    virtual void addSourceFiles(const std::string& vertexFile, const std::string& pixelFile) = 0;
+    virtual void addSource(ShaderSource* source);
+    // A new vertex and pixel stage for the two files; the program holds their only references.
+    virtual void addSourceFiles(const std::string& vertexFile, const std::string& pixelFile);
+    // Gives the stages back.
+    void releaseReferences() override;
     virtual void link() = 0;
     virtual int getUniformLocation(const char* name) = 0;
     virtual void getUniforms(std::vector<VertexAttribute>& out) const = 0;
@@ -46,7 +50,8 @@ public:
     virtual void getVertexAttribs(std::vector<VertexAttribute>& out) const = 0;
     // Name -> index for the next link.
     virtual void bindVertexAttrib(int index, const std::string& name) = 0;
-    virtual void setVertexAttrib(const VertexDef* def) = 0;
+    // bindVertexAttrib for every attribute of the definition.
+    virtual void setVertexAttrib(const VertexDef* def);
     // Setters act on the current program (setShader first).
     virtual void setUniformInt(int location, const int* values, int count) = 0;
     virtual void setUniformFloat(int location, const float* values, int count) = 0;
@@ -60,6 +65,11 @@ public:
     void setUniformFloat(const char* name, const float* values, int count);
     void setUniformVector3(const char* name, const kelmora::Vector3T<float>* values, int count);
     void setUniformMatrix4(const char* name, const kelmora::Matrix4f* values, int count);
+
+    const ShaderSourceList& getSources() const { return mSources; }
+
+protected:
+    ShaderSourceList mSources;
 };
 
 // Element type and count of a GL uniform or attribute type; false for a type outside the table.

@@ -59,17 +59,13 @@ public:
 
     void disposeResource(bool contextLost) override;
     void restoreResource() override;
-    void releaseReferences() override;
 
-    void addSource(ShaderSource* source) override;
-    void addSourceFiles(const std::string& vertexFile, const std::string& pixelFile) override;
     void link() override;
     int getUniformLocation(const char* name) override;
     void getUniforms(std::vector<VertexAttribute>& out) const override;
     int getVertexAttribLocation(const char* name) override;
     void getVertexAttribs(std::vector<VertexAttribute>& out) const override;
     void bindVertexAttrib(int index, const std::string& name) override;
-    void setVertexAttrib(const VertexDef* def) override;
     void setUniformInt(int location, const int* values, int count) override;
     void setUniformFloat(int location, const float* values, int count) override;
     void setUniformVector2(int location, const kelmora::Vector2f* values, int count) override;
@@ -90,15 +86,12 @@ public:
     const std::map<std::string, int>& getAttributeBindings() const { return mBindings; }
 
 private:
-    struct Source {
-        ShaderSource_GL* source;
-        bool attached;
-    };
     void deleteProgram();
+    // The queries need a linked program: throws otherwise.
+    void requireLinked(const char* operation) const;
 
     unsigned int mHandle = 0;
     bool mLinked = false;
-    std::vector<Source> mSources;
     std::map<std::string, int> mBindings;
 };
 

@@ -5,9 +5,10 @@
 #include "km_vector3.h"
 #include "km_vector4.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdint>
+
+#include "zlv_system.h"
 
 namespace zolvane {
 namespace kelmora {
@@ -113,9 +114,7 @@ public:
         case EULER_YZX: *this = qy * qz * qx; break;
         case EULER_ZYX: *this = qz * qy * qx; break;
         default:
-            assert(false);
-            set(1.0f, 0.0f, 0.0f, 0.0f);
-            break;
+            throw Exception("Quatf::setEuler; Euler order %d outside 0 to 5", static_cast<int>(e.order.order));
         }
     }
 

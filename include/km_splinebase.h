@@ -3,11 +3,12 @@
 // constant, a repetition, or a repetition shifted by the span's rise per period.
 #pragma once
 
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "zlv_system.h"
 
 namespace zolvane {
 namespace kelmora {
@@ -82,13 +83,13 @@ public:
     // After writing a key's time or value, call updateKey.
     KEYTYPE& getKey(int index)
     {
-        assert(index >= 0 && index < (int)mKeys.size());
+        checkIndex("getKey", index);
         return mKeys[index];
     }
 
     const KEYTYPE& getKey(int index) const
     {
-        assert(index >= 0 && index < (int)mKeys.size());
+        checkIndex("getKey", index);
         return mKeys[index];
     }
 
@@ -128,9 +129,7 @@ public:
 
     void removeKey(int index)
     {
-        assert(index>=0 && index<(int)mKeys.size());
-        if (index < 0 || index >= (int)mKeys.size())
-            return;
+        checkIndex("removeKey", index);
         mKeys.erase(mKeys.begin() + index);
         mLastSegment = -1;
         if (!mKeys.empty())
@@ -140,8 +139,8 @@ public:
     // Re-sorts key index after the caller changed it in place; returns its new index.
     int updateKey(int index)
     {
+        checkIndex("updateKey", index);
         mLastSegment = -1;
-        assert(index >= 0 && index < (int)mKeys.size());
         int n = (int)mKeys.size();
         bool afterPrevious = index == 0 || mKeys[index].time >= mKeys[index - 1].time;
         bool beforeNext = index == n - 1 || mKeys[index + 1].time >= mKeys[index].time;
@@ -293,6 +292,12 @@ public:
     }
 
 private:
+    void checkIndex(const char* operation, int index) const
+    {
+        if (index < 0 || index >= (int)mKeys.size())
+            throw Exception("SplineBase::%s; key %d outside the %d keys", operation, index, (int)mKeys.size());
+    }
+
     static bool isRepeating(int32_t mode) { return mode == REPEAT_IDENTICAL || mode == REPEAT_ADDED; }
 
     // The slope at a key is the mean of the slopes of its two segments. A segment of no

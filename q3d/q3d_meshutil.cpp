@@ -3,7 +3,6 @@
 #include "zlv_system.h"
 
 #include <algorithm>
-#include <cassert>
 #include <set>
 
 namespace zolvane::q3d {
@@ -44,9 +43,13 @@ void MeshUtil::computeBoundingBoxes(Mesh* mesh)
 
 void MeshUtil::findBoneWeights(const Mesh* mesh, BoneVertex* result)
 {
-    assert(mesh);
-    assert(result);
+    if (!mesh)
+        throw Exception("MeshUtil::findBoneWeights; no mesh given");
     const int count = mesh->getPositions().getNumElements();
+    // A mesh without positions needs no records (an empty array may hand over none).
+    if (!result && count > 0)
+        throw Exception("MeshUtil::findBoneWeights; no records given for %d positions (%s)", count,
+                        mesh->getName().c_str());
     for (int p = 0; p < count; ++p)
         for (int s = 0; s < 4; ++s) {
             result[p].bone[s] = -1;
@@ -111,7 +114,9 @@ void MeshUtil::limitBonesPerSubmesh(Mesh* mesh, const BoneVertex* boneVertices, 
             for (uint32_t corner : faces[f].index) {
                 const BoneVertex& record = boneVertices[vertices[corner].positionIndex];
                 for (int32_t boneIndex : record.bone) {
-                    assert(boneIndex!=-1);
+                    if (boneIndex == -1)
+                        throw Exception("MeshUtil::limitBonesPerSubmesh; position %d has an empty bone slot (%s)",
+                                        vertices[corner].positionIndex, mesh->getName().c_str());
                     bones.insert(boneIndex);
                 }
             }

@@ -4,7 +4,6 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
-#include <cassert>
 #include <cmath>
 
 #include "dis_displaygl.h"
@@ -45,7 +44,6 @@ void Render::setup(display::DisplayGL* display, const std::string& fontFile)
 
 void Render::setupDraw(Vector2f screenSize, Vector2f viewOffset)
 {
-    assert(mDisplay);
     mScreenSize = screenSize;
     mViewOffset = viewOffset;
     if (!mDisplay)

@@ -1,5 +1,4 @@
 // Colour texts and style elements, looked up through the parents and applied lazily.
-#include <cassert>
 #include <cstddef>
 #include <string>
 
@@ -76,7 +75,6 @@ void Control::loadStyle(xml::IteratorConst& styleElement)
 
 xml::IteratorConst Control::getStyle(const std::string& name)
 {
-    assert(mParent!=NULL);
     if (!mParent)
         return xml::IteratorConst();
     return mParent->getStyle(name.empty() ? getType() : name);

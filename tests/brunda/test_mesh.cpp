@@ -278,6 +278,41 @@ TEST(GpuMeshTest, LayoutsReachingPastTheStrideAreRefused)
     EXPECT_NE(gpu.getVertexBuffer(), nullptr);
 }
 
+// Without its position the upload has nowhere to write from: refused before anything is made.
+TEST(GpuMeshTest, LayoutsWithoutAPositionAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<VertexAttribute> attributes;
+    };
+    const Case cases[] = {
+        {"no attributes", {}},
+        {"only a normal", {VertexAttribute(1, "va_normal", 12, display::TYPE_FLOAT, 3)}},
+        {"position of 2 elements", {VertexAttribute(0, "va_position", 0, display::TYPE_FLOAT, 2)}},
+        {"position without the prefix", {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3)}},
+    };
+    auto mesh = makeMesh(3, {1});
+    for (const Case& c : cases) {
+        FakeDisplay display;
+        VertexDef def(24);
+        for (const VertexAttribute& a : c.attributes)
+            def.addAttribute(a);
+        brunda::Mesh gpu;
+        test::LogCapture capture;
+        try {
+            gpu.load(&display, mesh.get(), &def, "va_", nullptr);
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "Mesh::load; the vertex layout has no attribute 'va_position' of 3 elements (test)")
+                << c.what;
+        }
+        EXPECT_TRUE(display.getResources().empty()) << c.what;
+        EXPECT_EQ(gpu.getNumSubmeshes(), 0) << c.what;
+        gpu.draw();
+        EXPECT_TRUE(display.getDrawCalls().empty()) << c.what;
+    }
+}
+
 TEST(GpuMeshTest, BrokenIndicesNeverReadOutsideTheArrays)
 {
     FakeDisplay display;

@@ -1,7 +1,9 @@
 #include "cl_readbuffer.h"
 #include "cl_writebuffer.h"
 
+#include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "zlv_system.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,26 @@ TEST(WriteBufferTest, StoreDataOverwritesInRangeOnly)
     writer.storeData("ZZ", 2, 9);   // crosses the end: ignored
     writer.storeData("QQ", 2, 0xFFFFFFFE); // would wrap: ignored
     EXPECT_EQ(bytesOf(writer), block("aXYd"));
+}
+
+TEST(WriteBufferTest, StoreTypeOutsideTheBlockThrowsAndWritesNothing)
+{
+    WriteBuffer writer("TEST", 1, 0, 1);
+    writer.storeData("abcd", 4);
+    const uint32_t value = 0x44434241; // "ABCD"
+    writer.storeType(&value, 4, 6);    // the last four bytes: in range
+    EXPECT_EQ(bytesOf(writer), block("ABCD"));
+    struct Case {
+        uint32_t position;
+        size_t length;
+    };
+    const Case cases[] = {{7, 4}, {10, 1}, {1000, 4}, {0xFFFFFFFE, 4}, {0, 11}};
+    for (const Case& c : cases) {
+        zolvane::test::LogCapture capture;
+        EXPECT_THROW(writer.storeType(&value, c.length, c.position), zolvane::Exception) << c.position;
+        EXPECT_TRUE(capture.contains("WriteBuffer::storeType; ")) << c.position;
+        EXPECT_EQ(bytesOf(writer), block("ABCD")) << c.position;
+    }
 }
 
 TEST(WriteBufferTest, SaveFileWritesTheBlock)

@@ -141,9 +141,9 @@ TEST_F(MeshSceneTest, CityAndTerrainLoadTheirShaderAndMeshes)
         effect.setup();
         ASSERT_NE(effect.getShader(), nullptr);
         auto* shader = static_cast<FakeShader*>(effect.getShader());
-        ASSERT_EQ(shader->sources.size(), 2u);
-        EXPECT_EQ(static_cast<zolvane::test::FakeShaderSource*>(shader->sources[0])->file, "city/shader.vert");
-        EXPECT_EQ(static_cast<zolvane::test::FakeShaderSource*>(shader->sources[1])->file, "city/shader.frag");
+        ASSERT_EQ(shader->getSources().size(), 2u);
+        EXPECT_EQ(static_cast<zolvane::test::FakeShaderSource*>(shader->getSources()[0])->file, "city/shader.vert");
+        EXPECT_EQ(static_cast<zolvane::test::FakeShaderSource*>(shader->getSources()[1])->file, "city/shader.frag");
         EXPECT_EQ(shader->bindings, (std::map<std::string, int>{{"va_position", 0}, {"va_normal", 1}}));
         ASSERT_NE(effect.getVertexDef(), nullptr);
         EXPECT_EQ(effect.getVertexDef()->getVertexSize(), 24);

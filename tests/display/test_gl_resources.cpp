@@ -3,6 +3,10 @@
 
 #include <GL/glew.h>
 
+#include <array>
+#include <cmath>
+#include <map>
+
 #include "am_image.h"
 #include "dis_draw.h"
 #include "dis_fbo_gl.h"
@@ -12,6 +16,7 @@
 #include "dis_texture_gl.h"
 #include "dis_vboibo_gl.h"
 #include "gl_fixture.h"
+#include "resource_checks.h"
 #include "km_matrix.h"
 #include "ts_exception.h"
 #include "ts_image_writer.h"
@@ -140,6 +145,65 @@ TEST_F(DisplayResourcesGL, EmptyTexturesGetTheirFormatAndSize)
     depth->restoreResource();
     EXPECT_EQ(textureParameter(depth, GL_TEXTURE_DEPTH_SIZE) > 0, true);
     EXPECT_EQ(static_cast<Texture_GL*>(depth)->getFormatGL(), static_cast<unsigned int>(GL_DEPTH_COMPONENT));
+}
+
+// The same bookkeeping as on the fake display, through the GLFW display's own factories.
+TEST_F(DisplayResourcesGL, CacheStagesAndAttachmentsAreKeptByTheDisplay)
+{
+    test::expectTextureCacheSharing(*display);
+    test::expectShaderHoldsItsStages(*display, [](ShaderSource* s) { return static_cast<ShaderSource_GL*>(s)->getFilename(); });
+    test::expectTargetHoldsItsTextures(*display);
+
+    // What the cache hands out is a working texture of that file.
+    test::PngSpec png;
+    png.width = 4;
+    png.height = 2;
+    png.samples.assign(4 * 2 * 4, 255);
+    dir.write("white.png", test::makePng(png));
+    Texture* texture = display->loadTextureDecl("white.png", nearest(), false);
+    EXPECT_EQ(display->loadTextureDecl("white.png", nearest(), false), texture);
+    const auto rgb = drawFrame([&] {
+        display->setTexture(texture, 0);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 1);
+        drawFullQuad();
+    });
+    EXPECT_EQ(pixel(rgb, 32, 24), (Rgb{255, 255, 255}));
+    EXPECT_EQ(texture->getDeclaration().width, 4);
+}
+
+TEST_F(DisplayResourcesGL, TexturesAndStagesTheGLCannotMakeAreRefused)
+{
+    Texture::TextureDeclaration row;
+    row.target = Texture::TARGET_1D;
+    row.width = 4;
+    row.height = 4;
+    row.useMipmaps = false;
+    Texture* tall = display->createTexture(row);
+    EXPECT_EQ(exceptionMessage([&] { tall->restoreResource(); }),
+              "Texture_GL; A 1d-texture of 4x4 pixels is not one row high");
+    EXPECT_TRUE(tall->isDisposed());
+
+    Texture::TextureDeclaration unsized; // no image to take a size from
+    unsized.width = 8;
+    Texture* empty = display->createTexture(unsized);
+    EXPECT_EQ(exceptionMessage([&] { empty->restoreResource(); }), "Could not construct gl-image for 'unknown' of size 8x-1.");
+    EXPECT_TRUE(empty->isDisposed());
+
+    Texture::TextureDeclaration plain;
+    plain.width = plain.height = 4;
+    plain.useMipmaps = false;
+    Texture* flat = display->createTexture(plain);
+    flat->restoreResource();
+    EXPECT_EQ(exceptionMessage([&] { flat->updateMipmaps(); }), "Texture_GL::updateMipmaps; The texture has no mipmaps");
+
+    dir.write("pass.vert", kPassVertex);
+    Hook::removeExtension(*display, "GL_ARB_vertex_shader");
+    ShaderSource* stage = display->loadVertexShaderSource("pass.vert", false);
+    EXPECT_EQ(exceptionMessage([&] { stage->restoreResource(); }),
+              "ShaderSource_GL::compile; This GL has no shaders (when loading pass.vert)");
+    EXPECT_TRUE(stage->isDisposed());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(DisplayResourcesGL, WithoutNonPowerOfTwoSupportImagesAreRescaled)
@@ -515,6 +579,115 @@ TEST_F(DisplayResourcesGL, FontPrintsGlyphsAndKeepsTheTextureUnitRecord)
     EXPECT_EQ(pixel(rgb, 42, 30), (Rgb{255, 255, 255}));
     EXPECT_EQ(pixel(rgb, 18, 24), (Rgb{0, 0, 0}));
     EXPECT_EQ(pixel(rgb, 22, 34), (Rgb{0, 0, 0}));
+}
+
+TEST_F(DisplayResourcesGL, DrawModesPickTheirPrimitives)
+{
+    dir.write("m.vert", kPassVertex);
+    dir.write("m.frag", "void main() { gl_FragColor = vec4(1.0); }\n");
+    VertexDef def(8);
+    def.addAttribute(VertexAttribute(0, "position", 0, TYPE_FLOAT, 2));
+    Shader* shader = display->loadShader("m", &def);
+    // Four corners on pixel centres, (16, 12) (47, 12) (47, 35) (16, 35) counted from the bottom.
+    auto x = [](int column) { return (column + 0.5f) / 32.0f - 1.0f; };
+    auto y = [](int row) { return (row + 0.5f) / 24.0f - 1.0f; };
+    const float corners[8] = {x(16), y(12), x(47), y(12), x(47), y(35), x(16), y(35)};
+    VBO* square = display->createVBO(4, &def, DisplayGL::RESOURCE_STATIC);
+    square->setData(0, 4, corners);
+
+    using Spot = std::array<int, 2>; // column, row from the bottom
+    const Spot centre{32, 24}, bottomEdge{32, 12}, topEdge{32, 35}, leftEdge{16, 24}, corner{16, 12};
+    const Spot lowerRight{40, 16}, upperLeft{20, 30};
+    struct Case {
+        DisplayGL::DrawMode mode;
+        std::vector<Spot> lit;
+        std::vector<Spot> dark;
+    };
+    const Case cases[] = {
+        {DisplayGL::DRAW_QUADS, {centre, lowerRight, upperLeft}, {}},
+        {DisplayGL::DRAW_TRIANGLES, {lowerRight}, {upperLeft}},
+        {DisplayGL::DRAW_LINES, {bottomEdge, topEdge}, {centre, leftEdge, lowerRight}},
+        {DisplayGL::DRAW_POINTS, {corner}, {bottomEdge, centre}},
+        {static_cast<DisplayGL::DrawMode>(5), {lowerRight}, {upperLeft}}, // beyond the table: triangles
+    };
+    for (const Case& c : cases) {
+        const auto rgb = drawFrame([&] {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            display->setShader(shader);
+            display->setVBO(square);
+            display->draw(c.mode, -1, 0, -1, 0);
+        });
+        savePng("mode" + std::to_string(c.mode) + ".png", rgb);
+        for (const Spot& spot : c.lit) {
+            EXPECT_EQ(pixel(rgb, spot[0], 47 - spot[1]), (Rgb{255, 255, 255}))
+                << "mode " << c.mode << " at " << spot[0] << ", " << spot[1];
+        }
+        for (const Spot& spot : c.dark) {
+            EXPECT_EQ(pixel(rgb, spot[0], 47 - spot[1]), (Rgb{0, 0, 0}))
+                << "mode " << c.mode << " at " << spot[0] << ", " << spot[1];
+        }
+    }
+}
+
+// Caught in GL's feedback mode: six quads, one on each side of the box, covering it whole.
+TEST_F(DisplayResourcesGL, BoxHasAllSixFaces)
+{
+    const kelmora::Vector3T<float> centre(0.1f, 0.2f, 0.3f);
+    const kelmora::Vector3T<float> half(0.2f, 0.3f, 0.4f);
+    std::vector<GLfloat> feedback(4096);
+    GLint values = -1;
+    drawFrame([&] {
+        resetProjection();
+        ModelView().apply();
+        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        drawBox(centre, half);
+        values = glRenderMode(GL_RENDER);
+    });
+    ASSERT_GT(values, 0);
+
+    // Window coordinates of the box's sides: 64 x 48 pixels, depth 0 to 1.
+    const float lo[3] = {(centre.x - half.x + 1) * 32, (centre.y - half.y + 1) * 24, (centre.z - half.z + 1) / 2};
+    const float hi[3] = {(centre.x + half.x + 1) * 32, (centre.y + half.y + 1) * 24, (centre.z + half.z + 1) / 2};
+    std::map<std::pair<int, int>, double> areaBySide; // (axis, 0 low or 1 high) -> area
+    int polygons = 0;
+    for (GLint i = 0; i < values;) {
+        ASSERT_EQ(static_cast<GLint>(feedback[i]), GL_POLYGON_TOKEN) << "at " << i;
+        const int n = static_cast<int>(feedback[i + 1]);
+        const GLfloat* v = &feedback[i + 2];
+        i += 2 + 3 * n;
+        ++polygons;
+        int side = -1;
+        for (int axis = 0; axis < 3 && side < 0; ++axis) {
+            bool flat = true;
+            for (int k = 1; k < n; ++k) {
+                flat = flat && std::fabs(v[3 * k + axis] - v[axis]) < 1e-3f;
+            }
+            if (flat) {
+                const int which = std::fabs(v[axis] - lo[axis]) < 1e-3f ? 0 : std::fabs(v[axis] - hi[axis]) < 1e-3f ? 1 : -1;
+                ASSERT_NE(which, -1) << "a polygon inside the box";
+                side = axis * 2 + which;
+                // The area in the plane of the two other axes.
+                const int a = (axis + 1) % 3;
+                const int b = (axis + 2) % 3;
+                double area = 0;
+                for (int k = 0; k < n; ++k) {
+                    const int next = (k + 1) % n;
+                    area += v[3 * k + a] * v[3 * next + b] - v[3 * next + a] * v[3 * k + b];
+                }
+                areaBySide[{axis, which}] += std::fabs(area) / 2;
+            }
+        }
+        ASSERT_NE(side, -1) << "a polygon off the box's sides";
+    }
+    EXPECT_GE(polygons, 6);
+    ASSERT_EQ(areaBySide.size(), 6u);
+    for (const auto& entry : areaBySide) {
+        const int a = (entry.first.first + 1) % 3;
+        const int b = (entry.first.first + 2) % 3;
+        EXPECT_NEAR(entry.second, (hi[a] - lo[a]) * (hi[b] - lo[b]), 1e-3) << "axis " << entry.first.first;
+    }
 }
 
 TEST_F(DisplayResourcesGL, DrawingHelpers)

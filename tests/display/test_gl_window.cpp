@@ -89,6 +89,27 @@ TEST(DisplayGLFWInstance, OnlyOneAtATime)
     delete second;
 }
 
+TEST_F(DisplayWindow, MisusedCallsThrowInEveryBuild)
+{
+    EXPECT_EQ(exceptionMessage([&] { display->close(); }), "DisplayGLFW::close; The display is not open");
+    EXPECT_EQ(exceptionMessage([&] { display->addListener(nullptr); }), "DisplayGLFW::addListener; No listener given");
+    openWindow();
+    for (int channel : {-1, 8}) {
+        EXPECT_EQ(exceptionMessage([&] { display->setTexture(nullptr, channel); }),
+                  "DisplayGLFW::setTexture; Texture channel " + std::to_string(channel) + " outside 0 to 7");
+    }
+    int drawn = 0;
+    const std::string none = exceptionMessage([&] {
+        drawFrame([&] {
+            display->draw(DisplayGL::DRAW_NONE, -1, 0, 0, 3);
+            ++drawn;
+        });
+    });
+    EXPECT_EQ(none, "DisplayGLFW::draw; DRAW_NONE can not be drawn");
+    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(display->runFrame()); // the display goes on
+}
+
 TEST_F(DisplayWindow, OpenReportsSizeExtensionsAndResize)
 {
     EXPECT_FALSE(display->supportsShaders()); // nothing known before the first open
@@ -285,6 +306,53 @@ TEST_F(DisplayWindow, LetterboxViewportAndScissor)
     EXPECT_FALSE(scissorOn);
 }
 
+TEST_F(DisplayWindow, NewRenderSizeClearsTheNextThreeFrames)
+{
+    openWindow(64, 48);
+    // A frame that reads the pixel the letterbox leaves out, after whatever was in the buffer.
+    auto cornerAfterWhite = [&]() {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const auto rgb = drawFrame([] {});
+        return pixel(rgb, 0, 0);
+    };
+    for (int i = 0; i < 3; ++i) {
+        cornerAfterWhite(); // the clears that opening asks for
+    }
+    ASSERT_EQ(cornerAfterWhite(), (test::Rgb{255, 255, 255})) << "a frame without a pending clear keeps the buffer";
+
+    display->setRenderSize(32, 24);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cornerAfterWhite(), (test::Rgb{0, 0, 0})) << "frame " << i;
+    }
+    EXPECT_EQ(cornerAfterWhite(), (test::Rgb{255, 255, 255}));
+
+    display->setRenderSize(-1, -1);
+    EXPECT_EQ(display->getWindowMode().renderWidth, 64);
+    EXPECT_EQ(display->getWindowMode().renderHeight, 48);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cornerAfterWhite(), (test::Rgb{0, 0, 0})) << "frame " << i << " after -1, -1";
+    }
+    EXPECT_EQ(cornerAfterWhite(), (test::Rgb{255, 255, 255}));
+}
+
+TEST_F(DisplayWindow, ResetStateSetsTheDefaultColour)
+{
+    openWindow();
+    glColor4f(0.2f, 0.3f, 0.4f, 0.9f);
+    display->resetState();
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ((std::array<float, 4>{colour[0], colour[1], colour[2], colour[3]}),
+              (std::array<float, 4>{1.0f, 1.0f, 1.0f, 0.5f}));
+
+    // Every drawn frame starts with it, whatever the previous one left.
+    GLfloat seen[4] = {};
+    drawFrame([] { glColor4f(0, 0, 0, 0); });
+    drawFrame([&] { glGetFloatv(GL_CURRENT_COLOR, seen); });
+    EXPECT_EQ((std::array<float, 4>{seen[0], seen[1], seen[2], seen[3]}), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 0.5f}));
+}
+
 TEST_F(DisplayWindow, FixedStepClockAdvancesByFrames)
 {
     openWindow(64, 48, LOOP_FIXED_STEP, 25.0f);
@@ -382,6 +450,24 @@ TEST_F(DisplayWindow, ScreenshotsOfOddSizes)
     const size_t last = (63u * 47u - 1u) * 4u;
     EXPECT_EQ((std::array<int, 4>{p[last], p[last + 1], p[last + 2], p[last + 3]}),
               (std::array<int, 4>{0, 0, 255, 255}));
+
+    // The window's alpha never reaches the picture: every alpha byte is 255.
+    GLubyte windowAlpha = 255;
+    drawFrame([&] {
+        glClearColor(0, 1, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        GLubyte rgba[4] = {};
+        glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        windowAlpha = rgba[3];
+        display->getScreenShot(image);
+    });
+    ASSERT_EQ(windowAlpha, 0) << "the window has no alpha to clear";
+    const unsigned char* q = image->getData();
+    int opaque = 0;
+    for (size_t i = 0; i < 63u * 47u; ++i) {
+        opaque += q[i * 4] == 0 && q[i * 4 + 1] == 255 && q[i * 4 + 2] == 0 && q[i * 4 + 3] == 255;
+    }
+    EXPECT_EQ(opaque, 63 * 47);
 
     am::Image wrong(new am::ImageObject(64, 47));
     EXPECT_NE(exceptionMessage([&] { display->getScreenShot(wrong); }), "<no exception>");

@@ -5,13 +5,19 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <functional>
 
 #include "am_archivemanager.h"
 #include "dis_buffers.h"
+#include "dis_fbo_gl.h"
+#include "dis_font.h"
 #include "dis_glerror.h"
 #include "dis_shader.h"
+#include "dis_shader_gl.h"
 #include "dis_texture_gl.h"
+#include "dis_vboibo_gl.h"
 #include "dis_vertexdef.h"
+#include "resource_checks.h"
 #include "ts_exception.h"
 #include "ts_fake_display.h"
 #include "ts_image_writer.h"
@@ -61,17 +67,7 @@ TEST(DisplayResources, BornDisposedWithOneReferenceAndDeletedAtZero)
 TEST(DisplayResources, AttachedTextureLivesUntilTheTargetLetsGo)
 {
     test::FakeDisplay display;
-    Texture::TextureDeclaration decl;
-    decl.width = 16;
-    decl.height = 16;
-    Texture* texture = display.createTexture(decl);
-    FBO* target = display.createFBO(16, 16, false);
-    target->attach(FBO::ATTACHMENT_COLOR0, texture);
-    display.releaseResource(texture);
-    ASSERT_EQ(display.getResources().count(texture), 1u);
-    EXPECT_EQ(texture->getReferenceCount(), 1);
-    display.releaseResource(target);
-    EXPECT_TRUE(display.getResources().empty());
+    test::expectTargetHoldsItsTextures(display);
 }
 
 TEST(DisplayResources, DisposeAllAndRestoreAllKeepCounts)
@@ -109,36 +105,15 @@ TEST(DisplayResources, DisplayDeletesAShaderWithItsSources)
 TEST(DisplayResources, TextureCacheSharesByFileAndDeclaration)
 {
     test::FakeDisplay display;
-    Texture* first = display.loadTexture("a.png", false);
-    Texture* second = display.loadTexture("a.png", false);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(first->getReferenceCount(), 2);
-    Texture* unique = display.loadTexture("a.png", true);
-    EXPECT_NE(unique, first);
-    EXPECT_EQ(display.loadTexture("a.png", false), unique);
+    test::expectTextureCacheSharing(display);
+    // Entries of deleted textures are gone: a.png twice and b.png are left.
+    EXPECT_EQ(display.getTextureCache().size(), 3u);
+}
 
-    Texture::TextureDeclaration noMipmaps;
-    noMipmaps.useMipmaps = false;
-    Texture* other = display.loadTextureDecl("a.png", noMipmaps, false);
-    EXPECT_NE(other, unique);
-    EXPECT_NE(other, first);
-
-    // The older texture goes: the entry that points at the unique one must stay.
-    display.releaseResource(first);
-    display.releaseResource(first);
-    EXPECT_EQ(display.getResources().count(first), 0u);
-    Texture* again = display.loadTexture("a.png", false);
-    EXPECT_EQ(again, unique);
-    EXPECT_EQ(unique->getReferenceCount(), 3);
-
-    // After the last reference, the same load makes a new texture.
-    for (int i = 0; i < 3; ++i) {
-        display.releaseResource(unique);
-    }
-    EXPECT_EQ(display.getTextureCache().size(), 1u); // only the one without mipmaps
-    Texture* fresh = display.loadTexture("a.png", false);
-    EXPECT_EQ(fresh->getReferenceCount(), 1);
-    EXPECT_EQ(display.getTextureCache().size(), 2u);
+TEST(DisplayResources, ProgramsHoldTheOnlyReferenceToTheirStages)
+{
+    test::FakeDisplay display;
+    test::expectShaderHoldsItsStages(display, [](ShaderSource* s) { return static_cast<test::FakeShaderSource*>(s)->file; });
 }
 
 TEST(DisplayResources, FileLoadingMessages)
@@ -222,6 +197,95 @@ TEST(DisplayTextures, DeclarationWithoutGLFormatMakesNothing)
     EXPECT_EQ(exceptionMessage([&] { Texture_GL texture(&display, "a.png", bad); }), "Unknown mFormatGL for texture");
 }
 
+// Arguments a caller gets wrong are refused before any GL call, in every build.
+TEST(DisplayResources, BadArgumentsThrowBeforeTouchingGL)
+{
+    test::FakeDisplay display;
+    display.setExtensions({}); // buffers then make no GL call either
+    test::LogCapture log;
+    Texture::TextureDeclaration decl;
+    decl.width = decl.height = 4;
+    Texture::TextureDeclaration badTarget = decl;
+    badTarget.target = 9;
+    Texture::TextureDeclaration cube = decl;
+    cube.target = Texture::TARGET_CUBE;
+    VertexDef noType(4);
+    noType.addAttribute(VertexAttribute(0, "position", 0, TYPE_NONE, 1));
+    Texture_GL texture(&display, decl);
+
+    struct Case {
+        const char* message;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"Display::Resource; No display given", [&] { Texture_GL t(nullptr, decl); }},
+        {"Texture_GL; Unknown texture target 9", [&] { Texture_GL t(&display, badTarget); }},
+        {"Texture_GL::restoreResource; Cube textures can not be restored",
+         [&] { Texture_GL(&display, cube).restoreResource(); }},
+        {"Texture_GL::updateMipmaps; The texture is not on the GPU", [&] { texture.updateMipmaps(); }},
+        {"FBO; Render target of 0x16 pixels", [&] { FBO_GL f(&display, 0, 16); }},
+        {"FBO; Render target of 16x-1 pixels", [&] { FBO_GL f(&display, 16, -1); }},
+        {"FBO::attach; No texture given", [&] { FBO_GL(&display, 4, 4).attach(FBO::ATTACHMENT_COLOR0, nullptr); }},
+        {"FBO::attach; Unknown attachment 99",
+         [&] { FBO_GL(&display, 4, 4).attach(static_cast<FBO::Attachment>(99), &texture); }},
+        {"VBO_GL; Vertex buffer without a vertex definition",
+         [&] { VBO_GL v(&display, 4, nullptr, DisplayGL::RESOURCE_STATIC); }},
+        {"VBO_GL; Vertex attribute of type 'none' can not be drawn",
+         [&] { VBO_GL(&display, 4, &noType, DisplayGL::RESOURCE_STATIC).bind(); }},
+        {"IBO_GL; Unknown index format 0", [&] { IBO_GL i(&display, 4, IBO::FORMAT_NONE, DisplayGL::RESOURCE_STATIC); }},
+        {"ShaderSource_GL::restoreResource; The shader stage has no file name",
+         [&] { VertexShaderSource_GL(&display, "").restoreResource(); }},
+        {"ShaderSource_GL::compile; No source text for 'a.frag'",
+         [&] { PixelShaderSource_GL(&display, "a.frag").compile(nullptr, 5, "a.frag"); }},
+        {"Shader::addSource; No source given", [&] { Shader_GL(&display).addSource(nullptr); }},
+        {"Shader::setVertexAttrib; No vertex definition given", [&] { Shader_GL(&display).setVertexAttrib(nullptr); }},
+        {"Shader_GL::getVertexAttribLocation; The shader is not linked",
+         [&] { Shader_GL(&display).getVertexAttribLocation("position"); }},
+        {"Shader_GL::getUniforms; The shader is not linked",
+         [&] {
+             std::vector<VertexAttribute> out;
+             Shader_GL(&display).getUniforms(out);
+         }},
+        {"Shader_GL::getVertexAttribs; The shader is not linked",
+         [&] {
+             std::vector<VertexAttribute> out;
+             Shader_GL(&display).getVertexAttribs(out);
+         }},
+        {"Font; No display given", [&] { Font f(nullptr); }},
+        {"Font::print; The font is not loaded", [&] { Font(&display).print("a", 1, 1, kelmora::Vector4f(1, 1, 1, 1)); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exceptionMessage(c.call), c.message);
+    }
+    EXPECT_EQ(texture.getReferenceCount(), 1); // the refused attachment took no reference
+    EXPECT_TRUE(display.getResources().empty());
+}
+
+TEST(DisplayResources, ReleasingWhatTheDisplayDoesNotHoldIsReportedAndIgnored)
+{
+    test::FakeDisplay owner;
+    test::FakeDisplay other;
+    Texture::TextureDeclaration decl;
+    decl.width = decl.height = 4;
+    Texture* texture = owner.createTexture(decl);
+    {
+        test::LogCapture log;
+        other.releaseResource(texture);
+        EXPECT_TRUE(log.contains("[warning]"));
+        EXPECT_TRUE(log.contains("which this display does not own"));
+    }
+    EXPECT_EQ(texture->getReferenceCount(), 1);
+    EXPECT_EQ(owner.getResources().count(texture), 1u);
+
+    texture->removeReference(); // a holder that gave its reference back by hand
+    {
+        test::LogCapture log;
+        owner.releaseResource(texture);
+        EXPECT_TRUE(log.contains("more often than it was referenced"));
+    }
+    EXPECT_EQ(owner.getResources().count(texture), 1u); // the display still deletes it at the end
+}
+
 TEST(DisplayShaders, DefinesComeFirstInNameOrder)
 {
     std::map<std::string, std::string> defines;
@@ -250,12 +314,12 @@ TEST(DisplayShaders, LoadShaderNamesTheTwoFilesAndReadsNothingYet)
     def.addAttribute(VertexAttribute(0, "position", 0, TYPE_FLOAT, 3));
     def.addAttribute(VertexAttribute(1, "normal", 12, TYPE_FLOAT, 3));
     auto* shader = static_cast<test::FakeShader*>(display.loadShader("shaders/glow", &def));
-    ASSERT_EQ(shader->sources.size(), 2u);
-    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->sources[0])->file, "shaders/glow.vert");
-    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->sources[1])->file, "shaders/glow.frag");
-    EXPECT_EQ(shader->sources[0]->getType(), 0);
-    EXPECT_EQ(shader->sources[1]->getType(), 1);
-    EXPECT_EQ(shader->sources[0]->getReferenceCount(), 1);
+    ASSERT_EQ(shader->getSources().size(), 2u);
+    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->getSources()[0])->file, "shaders/glow.vert");
+    EXPECT_EQ(static_cast<test::FakeShaderSource*>(shader->getSources()[1])->file, "shaders/glow.frag");
+    EXPECT_EQ(shader->getSources()[0]->getType(), 0);
+    EXPECT_EQ(shader->getSources()[1]->getType(), 1);
+    EXPECT_EQ(shader->getSources()[0]->getReferenceCount(), 1);
     EXPECT_EQ(shader->bindings.at("normal"), 1);
 }
 
@@ -296,6 +360,8 @@ TEST(DisplayBuffers, VariableTypesAndIndexSizes)
         EXPECT_EQ(getVariableTypeSize(t.type), t.bytes);
     }
     EXPECT_STREQ(getVariableTypeName(static_cast<VariableType>(12)), "none");
+    EXPECT_EQ(getVariableTypeSize(static_cast<VariableType>(12)), 0);
+    EXPECT_EQ(getVariableTypeSize(static_cast<VariableType>(-1)), 0);
     EXPECT_EQ(getIndexSize(IBO::FORMAT_UBYTE), 1);
     EXPECT_EQ(getIndexSize(IBO::FORMAT_USHORT), 2);
     EXPECT_EQ(getIndexSize(IBO::FORMAT_UINT), 4);
@@ -365,6 +431,28 @@ TEST(DisplayBuffers, RangesOutsideTheBufferThrow)
     EXPECT_NE(exceptionMessage([&] { display.createVBO(200000000, &def, DisplayGL::RESOURCE_STATIC); }),
               "<no exception>");
     EXPECT_TRUE(display.getResources().empty());
+}
+
+TEST(DisplayBuffers, LockMisuseThrowsAndKeepsTheLockAsItWas)
+{
+    ClientBuffer buffer("VBO", 2, 4);
+    const uint8_t data[8] = {};
+    EXPECT_EQ(exceptionMessage([&] { buffer.lock(false, false, -1, 0); }), "VBO::lock; A lock neither writes nor reads");
+    EXPECT_FALSE(buffer.isLocked());
+    size_t offset = 0, bytes = 0;
+    bool whole = false;
+    EXPECT_EQ(exceptionMessage([&] { buffer.unlock(&offset, &bytes, &whole); }), "VBO::unlock; The buffer is not locked");
+
+    buffer.lock(true, false, 1, 1);
+    EXPECT_EQ(exceptionMessage([&] { buffer.lock(true, true, -1, 0); }), "VBO::lock; The buffer is locked already");
+    EXPECT_EQ(buffer.getAccess(), ClientBuffer::ACCESS_WRITE);
+    EXPECT_TRUE(buffer.unlock(&offset, &bytes, &whole));
+    EXPECT_EQ(offset, 4u); // the first lock's range
+    EXPECT_EQ(bytes, 4u);
+
+    EXPECT_EQ(exceptionMessage([&] { buffer.setData(0, 1, nullptr); }), "VBO::setData; No data for 1 entries");
+    buffer.setData(0, 0, nullptr); // nothing to copy
+    buffer.setData(0, 2, data);
 }
 
 TEST(DisplayBuffers, ReplaceConvertsIndexWidths)

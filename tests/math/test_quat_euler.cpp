@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace mathtest;
 using zolvane::kelmora::EulerOrder;
@@ -172,6 +173,18 @@ TEST(EulerTest, ReversedOrderHasTheSameAxesBackwards)
         Quatf q(Eulerf(angles, order));
         Quatf inverse(Eulerf(-angles, EulerOrder(order).getReversed()));
         EXPECT_TRUE(quatNear(q * inverse, Quatf())) << "order " << order;
+    }
+}
+
+TEST(EulerTest, OrdersOutsideTheSixThrow)
+{
+    for (int order : {-1, 6, 99}) {
+        try {
+            Quatf q(Eulerf(Vector3f(0.1f, 0.2f, 0.3f), order));
+            ADD_FAILURE() << "order " << order << ": no exception";
+        } catch (const zolvane::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Quatf::setEuler; Euler order " + std::to_string(order) + " outside 0 to 5");
+        }
     }
 }
 

@@ -129,6 +129,19 @@ TEST(SplineTest, RepeatModesOverSeveralPeriodsOfALongerCurve)
     }
 }
 
+// Exactly at the last key no continuation applies: the last segment ends there.
+TEST(SplineTest, ValueExactlyAtTheLastKey)
+{
+    for (int type : kTypes)
+        for (int mode : kModes) {
+            Spline s = make(type, {{0.0f, 1.0f}, {1.0f, 6.0f}, {3.0f, 4.0f}}, mode, mode);
+            // A step holds the last segment's first value up to and at its end.
+            const float expected = type == Spline::TYPE_SQUARE ? 6.0f : 4.0f;
+            EXPECT_FLOAT_EQ(s.getValue(3.0f), expected) << "type " << type << " mode " << mode;
+            EXPECT_FLOAT_EQ(s.getValue(0.0f), 1.0f) << "type " << type << " mode " << mode;
+        }
+}
+
 TEST(SplineTest, SquareHoldsTheSegmentsFirstValue)
 {
     Spline s = make(Spline::TYPE_SQUARE, {{0.0f, 1.0f}, {1.0f, 2.0f}, {2.0f, 3.0f}});
@@ -330,6 +343,26 @@ TEST(SplineTest, SetKeysGivesTheCurveOfAddingTheKeysOneByOne)
                 for (float t = -1.5f; t < 2.5f; t += 0.05f)
                     EXPECT_EQ(set.getValue(t), added.getValue(t)) << type << " " << mode << " " << t;
             }
+}
+
+TEST(SplineTest, KeyIndicesOutsideTheKeysThrowAndChangeNothing)
+{
+    Spline s = make(Spline::TYPE_LINEAR, {{0.0f, 0.0f}, {1.0f, 10.0f}});
+    const Spline& constant = s;
+    for (int index : {-1, 2, 1000}) {
+        EXPECT_THROW(s.getKey(index), zolvane::Exception) << index;
+        EXPECT_THROW(constant.getKey(index), zolvane::Exception) << index;
+        EXPECT_THROW(s.updateKey(index), zolvane::Exception) << index;
+        EXPECT_THROW(s.removeKey(index), zolvane::Exception) << index;
+    }
+    EXPECT_EQ(times(s), (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(s.getValue(0.25f), 2.5f);
+    try {
+        Spline().removeKey(0);
+        ADD_FAILURE() << "no exception";
+    } catch (const zolvane::Exception& e) {
+        EXPECT_STREQ(e.what(), "SplineBase::removeKey; key 0 outside the 0 keys");
+    }
 }
 
 TEST(SplineTest, ClearKeepsRepeatModes)

@@ -188,4 +188,17 @@ TEST(BoneWeightsTest, LimitBonesPerSubmesh)
     bones[0].bone[1] = 3; // now every submesh names two bones
     bones[1].bone[1] = 1;
     EXPECT_THROW(q3d::MeshUtil::limitBonesPerSubmesh(mesh.get(), bones.data(), 1), Exception);
+
+    // Records that were never filled in name no bone.
+    bones[0].bone[2] = -1;
+    try {
+        q3d::MeshUtil::limitBonesPerSubmesh(mesh.get(), bones.data(), 1);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "MeshUtil::limitBonesPerSubmesh; position 0 has an empty bone slot ()");
+    }
+    EXPECT_THROW(q3d::MeshUtil::findBoneWeights(nullptr, bones.data()), Exception);
+    EXPECT_THROW(q3d::MeshUtil::findBoneWeights(mesh.get(), nullptr), Exception);
+    Mesh empty; // no positions: nothing to fill, so no records needed
+    q3d::MeshUtil::findBoneWeights(&empty, nullptr);
 }

@@ -16,6 +16,7 @@
 #include "ts_temp_dir.h"
 #include "vlr_layoutstack.h"
 #include "xml_node.h"
+#include "xml_parser.h"
 
 using zolvane::display::MOD_LCTRL;
 using zolvane::display::MOD_LSHIFT;
@@ -142,6 +143,18 @@ TEST_F(EffectScript, OptionsAndTheFirstTimeTag)
     }
 }
 
+TEST_F(EffectScript, ZeroOptionsLeaveTheFlagsAsTheyWere)
+{
+    dir.write("script/Cube.Cube.xml", "<effect><option inactive=\"1\" locked=\"1\"/></effect>");
+    effect->load(nullptr);
+    ASSERT_TRUE(effect->isInactive());
+    ASSERT_TRUE(effect->isLocked());
+    dir.write("script/Cube.Cube.xml", "<effect><option inactive=\"0\" locked=\"0\"/></effect>");
+    effect->load(nullptr);
+    EXPECT_TRUE(effect->isInactive());
+    EXPECT_TRUE(effect->isLocked());
+}
+
 TEST_F(EffectScript, PluginTagsGoToTheTrackOfTheirName)
 {
     dir.write("script/Cube.Cube.xml", "<effect>"
@@ -204,8 +217,12 @@ TEST_F(EffectScript, UnreadableScriptIsKeptBesideTheNewOne)
 
 TEST_F(EffectScript, MalformedScriptThrows)
 {
-    dir.write("script/Cube.Cube.xml", "<effect><time start=\"5\"></effect>");
-    EXPECT_NE(exceptionMessage([&] { effect->load(nullptr); }), "<no exception>");
+    const std::string text = "<effect><time start=\"5\"></effect>";
+    dir.write("script/Cube.Cube.xml", text);
+    const std::string parserSays = exceptionMessage([&] { zolvane::xml::XmlParser().parse(text); });
+    ASSERT_NE(parserSays, "<no exception>");
+    EXPECT_EQ(exceptionMessage([&] { effect->load(nullptr); }), parserSays);
+    EXPECT_FLOAT_EQ(effect->getStart(), 0.0f);
 }
 
 TEST_F(EffectScript, SaveWritesTheFormatAndReloadsByteForByte)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "am_archivemanager.h"
 #include "dis_display_glfw.h"
@@ -63,6 +64,20 @@ public:
     std::string name;
 };
 
+// Reads, after the whole frame was drawn, the blue of a pixel of the time code block that a
+// time bar at the top darkens.
+class TimeBarProbe : public zolvane::display::Listener {
+public:
+    void onDraw() override
+    {
+        const zolvane::display::WindowMode mode = getDisplay()->getWindowMode();
+        blues.push_back(PixelReader(mode.width, mode.height).at(8, 8).z);
+    }
+    // Darkened by the bar's 60 % black, or the block's own blue.
+    static bool isUnderTheBar(float blue) { return blue < 0.5f; }
+    std::vector<float> blues;
+};
+
 // A working directory with the editor's files from the data folder and a script folder.
 struct EngineRun : ::testing::Test {
     TempDir dir;
@@ -89,20 +104,28 @@ TEST_F(EngineRun, DumpWritesEveryFrameAtItsOwnTimeWithoutTheTimeBar)
     dir.write("setup.xml", "<demo><time start=\"5\"/><display width=\"320\" height=\"240\"/>"
                            "<dump name=\"frames/shot.png\" fps=\"25\"/></demo>");
     const int frames = 12;
+    TimeBarProbe screen;
     {
         TestEngine engine(true);
         engine.setup(-1.0f);
         EngineTestEffect* effect = addTestEffect(engine);
         effect->afterFrame = [&](int drawn) {
             zolvane::test::pinGLDriver();
+            if (drawn == 1)
+                screen.setDisplay(&windowOf(engine)); // after the editor: sees the finished frame
             if (drawn == frames)
                 Hook::close(windowOf(engine));
         };
         engine.run();
+        screen.setDisplay(nullptr);
         ASSERT_EQ(static_cast<int>(effect->frameTimes.size()), frames);
         for (int k = 1; k <= frames; ++k)
             EXPECT_NEAR(effect->frameTimes[k - 1], k / 25.0f, 1e-4f) << k;
     }
+    // On screen the time bar is drawn over every frame, though no key or seek showed it.
+    ASSERT_EQ(static_cast<int>(screen.blues.size()), frames);
+    for (int k = 1; k <= frames; ++k)
+        EXPECT_TRUE(TimeBarProbe::isUnderTheBar(screen.blues[k - 1])) << "frame " << k << ": " << screen.blues[k - 1];
 
     zolvane::am::ArchiveManager archive;
     archive.addArchive(dir.path());
@@ -118,6 +141,37 @@ TEST_F(EngineRun, DumpWritesEveryFrameAtItsOwnTimeWithoutTheTimeBar)
         EXPECT_EQ(pixel[0], 255) << name;
     }
     EXPECT_FALSE(dir.exists("frames/shot.000012.png"));
+}
+
+TEST_F(EngineRun, TimeBarStartsHiddenUntilAKeyShowsIt)
+{
+    dir.write("setup.xml", "<demo><display width=\"320\" height=\"240\"/><music mute=\"nosound\"/></demo>");
+    TimeBarProbe screen;
+    {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        EngineTestEffect* effect = addTestEffect(engine);
+        effect->afterFrame = [&](int drawn) {
+            zolvane::test::pinGLDriver();
+            DisplayGLFW& window = windowOf(engine);
+            // A key sent here reaches the engine at once, before it draws this frame's bar.
+            if (drawn == 1) {
+                screen.setDisplay(&window);
+            } else if (drawn == 3) {
+                Hook::key(window, glfwKey('O'), Hook::PRESS);
+                Hook::key(window, glfwKey('O'), Hook::RELEASE);
+            } else if (drawn == 4) {
+                Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+            }
+        };
+        engine.run();
+        screen.setDisplay(nullptr);
+        EXPECT_TRUE(engine.mOsdShow);
+    }
+    const std::vector<bool> expected = {false, false, true, true};
+    ASSERT_EQ(screen.blues.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(TimeBarProbe::isUnderTheBar(screen.blues[k]), expected[k]) << "frame " << k + 1 << ": " << screen.blues[k];
 }
 
 TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)

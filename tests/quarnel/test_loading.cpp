@@ -138,6 +138,40 @@ TEST(LoadingShares, EachEffectGetsItsSliceOfTheFirstHalf)
     EXPECT_LT(engine.mFade, 0.01f);
 }
 
+// Makes a disposed texture and buffer, and one texture already on the GPU, in its set-up.
+class ResourceEffect : public zolvane::quarnel::Effect {
+public:
+    void setup() override
+    {
+        zolvane::display::Texture::TextureDeclaration decl;
+        decl.width = decl.height = 4;
+        waiting = static_cast<zolvane::test::FakeTexture*>(mDisplay->createTexture(decl));
+        early = static_cast<zolvane::test::FakeTexture*>(mDisplay->createTexture(decl));
+        early->restoreResource();
+        def.addAttribute(zolvane::display::VertexAttribute(0, "position", 0, zolvane::display::TYPE_FLOAT, 3));
+        buffer = mDisplay->createVBO(3, &def, zolvane::display::DisplayGL::RESOURCE_STATIC);
+    }
+    zolvane::display::VertexDef def{12};
+    zolvane::test::FakeTexture* waiting = nullptr;
+    zolvane::test::FakeTexture* early = nullptr;
+    zolvane::display::VBO* buffer = nullptr;
+};
+
+TEST(LoadingShares, EveryDisposedResourceIsRestoredOnce)
+{
+    QuietEngine engine;
+    engine.registerEffect<ResourceEffect>("resources");
+    auto* effect = static_cast<ResourceEffect*>(engine.addEffect("resources", "R"));
+    effect->load(engine.getDisplayGL());
+    engine.fake()->setTimeStep(0.25f);
+    ASSERT_TRUE(engine.initEffects());
+    ASSERT_NE(effect->buffer, nullptr);
+    for (zolvane::display::Resource* resource : engine.fake()->getResources())
+        EXPECT_FALSE(resource->isDisposed());
+    EXPECT_EQ(effect->waiting->restores, 1);
+    EXPECT_EQ(effect->early->restores, 1); // on the GPU already: left as it was
+}
+
 TEST(LoadingShares, ClosingBetweenSetUpsStopsTheLoading)
 {
     QuietEngine engine;

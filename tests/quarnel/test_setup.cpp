@@ -12,6 +12,7 @@
 #include "ts_file_limit.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "xml_parser.h"
 
 using zolvane::test::exceptionMessage;
 using zolvane::test::LogCapture;
@@ -66,10 +67,13 @@ TEST_F(SetupRead, RootOtherThanDemoIsIgnoredAndTheRunRefusedNamingIt)
 
 TEST_F(SetupRead, MalformedFileThrowsTheParsersErrorAfterItsName)
 {
-    dir.write("setup.local.xml", "<demo><time start=\"1\"></demo>");
+    const std::string text = "<demo><time start=\"1\"></demo>";
+    dir.write("setup.local.xml", text);
+    const std::string parserSays = exceptionMessage([&] { zolvane::xml::XmlParser().parse(text); });
+    ASSERT_NE(parserSays, "<no exception>");
     TestEngine engine;
     const std::string message = exceptionMessage([&] { engine.setup(-1.0f); });
-    EXPECT_EQ(message.rfind("setup.local.xml: (error at line 1, col ", 0), 0u) << message;
+    EXPECT_EQ(message, "setup.local.xml: " + parserSays);
     EXPECT_NE(message.find("EOF"), std::string::npos) << message;
     EXPECT_FALSE(engine.mLoaded);
 }
@@ -261,16 +265,26 @@ TEST_F(SetupRead, DumpTagMakesTheWriterAndSilencesTheMusic)
 
 TEST_F(SetupRead, DumpNamesWithoutPngAndRatesThatGoNowhereAreRefused)
 {
-    const char* tags[] = {"<dump/>", "<dump name=\"\"/>", "<dump name=\"movie.avi\"/>",
-                          "<dump name=\"a.png\" fps=\"0\"/>", "<dump name=\"a.png\" fps=\"-25\"/>",
-                          "<dump name=\"a.png\" fps=\"fast\"/>"};
-    for (const char* tag : tags) {
+    struct Case {
+        const char* tag;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<dump/>", "Could not find something that could write to 'untitled'"},
+        {"<dump name=\"\"/>", "Could not find something that could write to 'untitled'"},
+        {"<dump name=\"movie.avi\"/>", "Could not find something that could write to 'movie.avi'"},
+        {"<dump name=\"a.png\" fps=\"0\"/>", "Quarnel::setup; the dump rate must be positive ('0')"},
+        {"<dump name=\"a.png\" fps=\"-25\"/>", "Quarnel::setup; the dump rate must be positive ('-25')"},
+        {"<dump name=\"a.png\" fps=\"fast\"/>", "Quarnel::setup; the dump rate must be positive ('fast')"},
+    };
+    for (const Case& c : cases) {
         TempDir here;
         ScopedWorkingDirectory inHere(here.path());
-        here.write("setup.xml", std::string("<demo>") + tag + "</demo>");
+        here.write("setup.xml", std::string("<demo>") + c.tag + "</demo>");
         TestEngine engine;
-        EXPECT_NE(exceptionMessage([&] { engine.setup(-1.0f); }), "<no exception>") << tag;
-        EXPECT_FALSE(engine.mLoaded) << tag;
+        EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), c.message) << c.tag;
+        EXPECT_FALSE(engine.mLoaded) << c.tag;
+        EXPECT_EQ(engine.mWriter, nullptr) << c.tag;
     }
 }
 
@@ -326,6 +340,70 @@ TEST_F(SetupWriteBack, LocalFileIsUpdatedAsTheTableSays)
                                            "\t<log console=\"on\"/>\n"
                                            "</demo>\n");
     EXPECT_FALSE(dir.exists("setup.xml"));
+}
+
+TEST_F(SetupWriteBack, EveryMusicOsdAndLogTagIsUpdated)
+{
+    dir.write("setup.local.xml", "<demo>\n"
+                                 "\t<music filename=\"a.ogg\" mute=\"off\"/>\n"
+                                 "\t<osd show=\"off\"/>\n"
+                                 "\t<log console=\"off\"/>\n"
+                                 "\t<music mute=\"off\"/>\n"
+                                 "\t<osd location=\"top\" delay=\"9\"/>\n"
+                                 "\t<log/>\n"
+                                 "\t<music mute=\"nosound\"/>\n"
+                                 "</demo>\n");
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        engine.mMuted = true;
+        engine.mOsdShow = true;
+        engine.mOsdLocation = 1;
+        engine.mOsdDelay = 3.5f;
+        engine.mConsole = true;
+        engine.mStart = 1.0f;
+        engine.mLength = 20.0f;
+    }
+    EXPECT_EQ(dir.read("setup.local.xml"), "<demo>\n"
+                                           "\t<time start=\"1.00\" length=\"20\" loop=\"off\"/>\n"
+                                           "\t<music filename=\"a.ogg\" mute=\"on\"/>\n"
+                                           "\t<osd show=\"on\" location=\"middle\" delay=\"3.50\"/>\n"
+                                           "\t<log console=\"on\"/>\n"
+                                           "\t<music mute=\"on\"/>\n"
+                                           "\t<osd location=\"middle\" delay=\"3.50\" show=\"on\"/>\n"
+                                           "\t<log console=\"on\"/>\n"
+                                           "\t<music mute=\"nosound\"/>\n"
+                                           "</demo>\n");
+}
+
+// A setup whose root is not "demo", when it is read or when it is to be written back, makes
+// the exit write nothing: neither the setup nor any script.
+TEST_F(SetupWriteBack, RootOtherThanDemoWritesNothingAtExit)
+{
+    const std::string other = "<setup>\n\t<time start=\"4\"/>\n\t<display/>\n</setup>\n";
+    for (bool replacedDuringTheRun : {false, true}) {
+        TempDir here;
+        ScopedWorkingDirectory inHere(here.path());
+        here.write("script/.keep", "");
+        here.write("setup.local.xml", replacedDuringTheRun ? "<demo><time start=\"4\"/></demo>" : other);
+        {
+            TestEngine engine;
+            engine.setup(-1.0f);
+            EXPECT_EQ(engine.mLoaded, replacedDuringTheRun);
+            engine.addRecording("Only", 0.0f, 10.0f)->load(nullptr);
+            engine.mStart = 30.0f;
+            if (replacedDuringTheRun)
+                here.write("setup.local.xml", other);
+        }
+        EXPECT_EQ(here.read("setup.local.xml"), other) << replacedDuringTheRun;
+        EXPECT_FALSE(here.exists("script/recording.Only.xml")) << replacedDuringTheRun;
+        int entries = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(here.path())) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 3) << replacedDuringTheRun; // setup.local.xml, script/, script/.keep
+    }
 }
 
 TEST_F(SetupWriteBack, ExistingTimeTagKeepsItsPlaceAndMode)

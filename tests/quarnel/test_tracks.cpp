@@ -65,7 +65,15 @@ TEST(PluginBaseTest, TrackPayloadRoundTripsThroughItsPluginTag)
     reloaded.mValues = {9}; // loading appends
     loadTrack(reloaded, script);
     EXPECT_EQ(reloaded.mValues, (std::vector<int>{9, 3, 1, 2}));
-    EXPECT_EQ(trackScript(reloaded), trackScript(reloaded));
+    // What was loaded is written back, after what the track held.
+    EXPECT_EQ(trackScript(reloaded), "<effect>\n"
+                                     "\t<plugin type=\"list\" name=\"beats\">\n"
+                                     "\t\t<key v=\"9\"/>\n"
+                                     "\t\t<key v=\"3\"/>\n"
+                                     "\t\t<key v=\"1\"/>\n"
+                                     "\t\t<key v=\"2\"/>\n"
+                                     "\t</plugin>\n"
+                                     "</effect>\n");
 }
 
 TEST(PluginBaseTest, DefaultResizeAndUpdateLeaveTheTrackAlone)

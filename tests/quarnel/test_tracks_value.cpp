@@ -203,6 +203,19 @@ TEST(TriggerTrack, ActionGoesOffAtStartThenEveryDelayUpToItsRepeatCount)
     EXPECT_EQ(countsAt(both, {1.1f}), (std::vector<int>{1 + 3}));
 }
 
+TEST(TriggerTrack, ActionGoesOffStrictlyAfterItsStart)
+{
+    Trigger trigger;
+    trigger.getActions() = {action(2.0f, 0.5f, 3)};
+    EXPECT_EQ(countsAt(trigger, {2.0f, 2.0f, 2.001f}), (std::vector<int>{0, 0, 1}));
+
+    // An action at 0 does not go off in the frame at exactly 0, only in the next; the later
+    // goings-off come at their times themselves.
+    Trigger atZero;
+    atZero.getActions() = {action(0.0f, 1.0f, 2)};
+    EXPECT_EQ(countsAt(atZero, {0.0f, 0.04f, 1.0f, 1.04f}), (std::vector<int>{0, 1, 1, 0}));
+}
+
 TEST(TriggerTrack, TimeRunningBackwardsStartsCountingAfreshAndEarlierTimesCountNothing)
 {
     Trigger trigger;

@@ -80,36 +80,11 @@ void FakeShader::restoreResource()
     link();
 }
 
-void FakeShader::releaseReferences()
-{
-    std::vector<display::ShaderSource*> held;
-    held.swap(sources);
-    for (display::ShaderSource* source : held) {
-        getDisplay()->releaseResource(source);
-    }
-}
-
-void FakeShader::addSource(display::ShaderSource* source)
-{
-    source->addReference();
-    sources.push_back(source);
-}
-
-void FakeShader::addSourceFiles(const std::string& vertexFile, const std::string& pixelFile)
-{
-    display::ShaderSource* vertex = getDisplay()->loadVertexShaderSource(vertexFile, false);
-    display::ShaderSource* pixel = getDisplay()->loadPixelShaderSource(pixelFile, false);
-    addSource(vertex);
-    addSource(pixel);
-    getDisplay()->releaseResource(vertex);
-    getDisplay()->releaseResource(pixel);
-}
-
 void FakeShader::link()
 {
-    for (display::ShaderSource* source : sources) {
-        if (source->isDisposed()) {
-            source->restoreResource();
+    for (const display::ShaderSourceList::Entry& e : mSources.entries()) {
+        if (e.source->isDisposed()) {
+            e.source->restoreResource();
         }
     }
     ++links;
@@ -146,13 +121,6 @@ void FakeShader::getVertexAttribs(std::vector<display::VertexAttribute>& out) co
     out.clear();
     for (const auto& b : bindings) {
         out.emplace_back(b.second, b.first, -1, display::TYPE_FLOAT, 1);
-    }
-}
-
-void FakeShader::setVertexAttrib(const display::VertexDef* def)
-{
-    for (const display::VertexAttribute& a : def->getAttributes()) {
-        bindVertexAttrib(a.index, a.name);
     }
 }
 
@@ -211,19 +179,11 @@ std::vector<float> FakeShader::getUniform(const std::string& name) const
 
 // Render targets
 
-FakeFBO::FakeFBO(display::DisplayGL* display, int width, int height) : display::FBO(display), width(width), height(height)
-{
-}
+FakeFBO::FakeFBO(display::DisplayGL* display, int width, int height) : display::FBO(display, width, height) {}
 
 FakeFBO::~FakeFBO()
 {
     releaseReferences();
-}
-
-void FakeFBO::attach(Attachment attachment, display::Texture* texture)
-{
-    texture->addReference();
-    attachments.emplace_back(attachment, texture);
 }
 
 void FakeFBO::disposeResource(bool)
@@ -233,24 +193,8 @@ void FakeFBO::disposeResource(bool)
 
 void FakeFBO::restoreResource()
 {
-    for (const auto& a : attachments) {
-        if (a.second->isDisposed()) {
-            a.second->restoreResource();
-        }
-        if (a.second->getDeclaration().width != width || a.second->getDeclaration().height != height) {
-            throw Exception("FBO_GL::restoreResource; Texture dimension doesn't match FBO dimensions!");
-        }
-    }
+    restoreAttachments();
     mDisposed = false;
-}
-
-void FakeFBO::releaseReferences()
-{
-    std::vector<std::pair<Attachment, display::Texture*>> held;
-    held.swap(attachments);
-    for (const auto& a : held) {
-        getDisplay()->releaseResource(a.second);
-    }
 }
 
 // Buffers
@@ -629,15 +573,7 @@ display::Texture* FakeDisplay::loadTexture(const std::string& file, bool unique)
 display::Texture* FakeDisplay::loadTextureDecl(const std::string& file, const Texture::TextureDeclaration& decl,
                                                bool unique)
 {
-    const display::TextureKey key{file, decl};
-    if (!unique) {
-        if (display::Texture* cached = mResources.findTexture(key)) {
-            return cached;
-        }
-    }
-    display::Texture* texture = mResources.adopt(new FakeTexture(this, file, nullptr, decl));
-    mResources.storeTexture(key, texture);
-    return texture;
+    return mResources.loadTexture(file, decl, unique, [&] { return new FakeTexture(this, file, nullptr, decl); });
 }
 
 display::Texture* FakeDisplay::createTextureFromImage(const zolvane::am::Image& image, const Texture::TextureDeclaration& decl)

@@ -64,9 +64,6 @@ public:
 
     void disposeResource(bool contextLost) override;
     void restoreResource() override;
-    void releaseReferences() override;
-    void addSource(display::ShaderSource* source) override;
-    void addSourceFiles(const std::string& vertexFile, const std::string& pixelFile) override;
     void link() override;
     // Hands out a location per new name.
     int getUniformLocation(const char* name) override;
@@ -74,7 +71,6 @@ public:
     int getVertexAttribLocation(const char* name) override;
     void getVertexAttribs(std::vector<display::VertexAttribute>& out) const override;
     void bindVertexAttrib(int index, const std::string& name) override { bindings[name] = index; }
-    void setVertexAttrib(const display::VertexDef* def) override;
     void setUniformInt(int location, const int* values, int count) override;
     void setUniformFloat(int location, const float* values, int count) override;
     void setUniformVector2(int location, const kelmora::Vector2f* values, int count) override;
@@ -89,7 +85,6 @@ public:
     // The last values set for a uniform name (as floats); empty when never set.
     std::vector<float> getUniform(const std::string& name) const;
 
-    std::vector<display::ShaderSource*> sources;
     std::map<std::string, int> bindings;
     std::map<std::string, int> uniformLocations;
     std::map<int, std::vector<float>> uniformValues;
@@ -101,17 +96,9 @@ public:
     FakeFBO(display::DisplayGL* display, int width, int height);
     ~FakeFBO() override;
 
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
-    void attach(Attachment attachment, display::Texture* texture) override;
     void disposeResource(bool contextLost) override;
-    // Checks the attached textures' sizes as a real target does.
+    // Restores and checks the attached textures as a real target does.
     void restoreResource() override;
-    void releaseReferences() override;
-
-    int width;
-    int height;
-    std::vector<std::pair<Attachment, display::Texture*>> attachments;
 };
 
 class FakeVBO : public display::VBO {

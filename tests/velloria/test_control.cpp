@@ -8,6 +8,7 @@
 #include "vlr_container.h"
 #include "vlr_contextmenu.h"
 #include "vlr_dragobject.h"
+#include "vlr_render.h"
 #include "vlr_workspace.h"
 
 using namespace zolvane;
@@ -367,6 +368,14 @@ TEST(ControlTree, ForwardingWithoutWorkspaceAnswersNothing)
     alone.openPopup(&menu);
     EXPECT_EQ(menu.getParent(), &alone); // the opener becomes the parent, outside the lists
     EXPECT_EQ(alone.getNumChildren(), 0u);
+
+    Container orphan; // no parent to ask for a style
+    xml::IteratorConst style = orphan.getStyle("container");
+    EXPECT_FALSE(++style);
+    orphan.setStyle("container");
+    Render render; // no display: sets up nothing
+    render.setupDraw(Vector2f(10, 10), Vector2f(0, 0));
+    EXPECT_EQ(render.getTime(), 0.0f);
 }
 
 TEST(ControlTree, ADestroyedControlLeavesNoPointerInTheWorkspace)
