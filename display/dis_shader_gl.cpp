@@ -235,8 +235,8 @@ void Shader_GL::link()
         if (!linked) {
             // The stages' files say which shader it is.
             std::string files;
-            for (const Source& s : mSources)
-                files += (files.empty() ? "" : ", ") + s.source->getFilename();
+            for (const ShaderSourceList::Entry& s : mSources.entries())
+                files += (files.empty() ? "" : ", ") + static_cast<ShaderSource_GL*>(s.source)->getFilename();
             throw Exception("Could not link.\n\nLink message:\n%s\n(%s)", log.c_str(), files.c_str());
         }
     } catch (const Exception&) {
