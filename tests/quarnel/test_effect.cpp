@@ -221,7 +221,7 @@ TEST_F(EffectScript, MalformedScriptThrows)
     dir.write("script/Cube.Cube.xml", text);
     const std::string parserSays = exceptionMessage([&] { zolvane::xml::XmlParser().parse(text); });
     ASSERT_NE(parserSays, "<no exception>");
-    EXPECT_EQ(exceptionMessage([&] { effect->load(nullptr); }), parserSays);
+    EXPECT_EQ(exceptionMessage([&] { effect->load(nullptr); }), "script/Cube.Cube.xml: " + parserSays);
     EXPECT_FLOAT_EQ(effect->getStart(), 0.0f);
 }
 

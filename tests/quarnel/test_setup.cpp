@@ -282,7 +282,7 @@ TEST_F(SetupRead, DumpNamesWithoutPngAndRatesThatGoNowhereAreRefused)
         ScopedWorkingDirectory inHere(here.path());
         here.write("setup.xml", std::string("<demo>") + c.tag + "</demo>");
         TestEngine engine;
-        EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), c.message) << c.tag;
+        EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), std::string("setup.xml: ") + c.message) << c.tag;
         EXPECT_FALSE(engine.mLoaded) << c.tag;
         EXPECT_EQ(engine.mWriter, nullptr) << c.tag;
     }
