@@ -70,6 +70,18 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
+// The process's file mode mask, read once: reading it means setting it, which other threads
+// writing at the same time must not see.
+mode_t processUmask()
+{
+    static const mode_t mask = [] {
+        mode_t value = ::umask(0);
+        ::umask(value);
+        return value;
+    }();
+    return mask;
+}
+
 // A temporary file next to target, with the mode the target has (or a new file would get).
 int createTemporary(const std::string& target, std::string* tempPath)
 {
@@ -85,9 +97,7 @@ int createTemporary(const std::string& target, std::string* tempPath)
     if (::stat(target.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~processUmask();
     }
     ::fchmod(fd, mode);
     *tempPath = pattern;
@@ -150,7 +160,7 @@ File ArchiveDirectory::readFile(const std::string& name)
     return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
 }
 
-bool ArchiveDirectory::writeFile(const File& file)
+bool ArchiveDirectory::writeFile(const File& file, WriteSync sync)
 {
     if (file.isNull() || file->getSize() < 0 || (file->getSize() > 0 && !file->getData()))
         return false;
@@ -175,10 +185,10 @@ bool ArchiveDirectory::writeFile(const File& file)
         return false;
     }
 
-    // The old file stays in place until the new one is complete on disk.
+    // The old file stays in place until the new one is complete (and, synced, on disk).
     Descriptor temp(fd);
     bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize()));
-    written = written && ::fsync(temp.fd) == 0;
+    written = written && (sync == WriteSync::Unsynced || ::fsync(temp.fd) == 0);
     written = temp.close() && written;
     if (written && ::rename(tempPath.c_str(), target.c_str()) == 0)
         return true;

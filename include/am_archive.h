@@ -13,7 +13,7 @@ public:
     // A null handle when the archive has no such file (or it cannot be read whole).
     virtual File readFile(const std::string& name) = 0;
     // Writes the whole file under its name; false on any failure.
-    virtual bool writeFile(const File& file) = 0;
+    virtual bool writeFile(const File& file, WriteSync sync) = 0;
     virtual void close();
 };
 
@@ -23,8 +23,9 @@ public:
     explicit ArchiveDirectory(const std::string& path);
 
     File readFile(const std::string& name) override;
-    // Replaces the file atomically, creating missing directories of its path.
-    bool writeFile(const File& file) override;
+    // Replaces the file atomically, creating missing directories of its path. Several
+    // threads may write at once.
+    bool writeFile(const File& file, WriteSync sync) override;
 
     const std::string& getBasePath() const { return mBasePath; }
 
@@ -42,7 +43,7 @@ public:
 
     File readFile(const std::string& name) override;
     // Zip archives are read-only.
-    bool writeFile(const File& file) override;
+    bool writeFile(const File& file, WriteSync sync) override;
 
     bool isOpen() const { return mZip != nullptr; }
 

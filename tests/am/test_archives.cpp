@@ -11,13 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@ using zolvane::am::ArchiveManager;
 using zolvane::am::ArchiveZIP;
 using zolvane::am::File;
 using zolvane::am::FileObject;
+using zolvane::am::WriteSync;
 using zolvane::test::LogCapture;
 using zolvane::test::ScopedWorkingDirectory;
 using zolvane::test::TempDir;
@@ -269,7 +268,7 @@ TEST(ArchiveDirectoryTest, LeadingParentComponentsAreKept)
     TempDir dir;
     dir.write("work/keep", "");
     ArchiveDirectory archive(dir.file("work"));
-    EXPECT_TRUE(archive.writeFile(makeFile("../shots/a.txt", "up")));
+    EXPECT_TRUE(archive.writeFile(makeFile("../shots/a.txt", "up"), WriteSync::Synced));
     EXPECT_EQ(dir.read("shots/a.txt"), "up");
 }
 
@@ -294,9 +293,9 @@ TEST(ArchiveDirectoryTest, ReplacesFilesWithoutLeavingTemporaries)
     ::chmod(dir.file("a.txt").c_str(), 0640);
     ArchiveDirectory archive(dir.path());
 
-    EXPECT_TRUE(archive.writeFile(makeFile("a.txt", "new")));
+    EXPECT_TRUE(archive.writeFile(makeFile("a.txt", "new"), WriteSync::Synced));
     EXPECT_EQ(dir.read("a.txt"), "new");
-    EXPECT_TRUE(archive.writeFile(makeFile("b.txt", "fresh")));
+    EXPECT_TRUE(archive.writeFile(makeFile("b.txt", "fresh"), WriteSync::Synced));
     EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"a.txt", "b.txt"}));
 
     struct stat info;
@@ -314,33 +313,32 @@ TEST(ArchiveDirectoryTest, WritingThroughASymbolicLinkKeepsTheLink)
     dir.write("real/setup.xml", "old");
     fs::create_symlink(dir.file("real/setup.xml"), dir.file("setup.xml"));
     ArchiveDirectory archive(dir.path());
-    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new")));
+    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new"), WriteSync::Synced));
     EXPECT_TRUE(fs::is_symlink(dir.file("setup.xml")));
     EXPECT_EQ(dir.read("real/setup.xml"), "new");
 }
 
 TEST(ArchiveDirectoryTest, FailedWriteLeavesTheOldFileIntact)
 {
-    TempDir dir;
-    dir.write("setup.xml", "the author's edits");
-    ArchiveDirectory archive(dir.path());
+    // Unsynced writes (dumped frames) are replaced whole just like synced ones.
+    for (WriteSync sync : {WriteSync::Synced, WriteSync::Unsynced}) {
+        SCOPED_TRACE(sync == WriteSync::Synced ? "synced" : "unsynced");
+        TempDir dir;
+        dir.write("setup.xml", "the author's edits");
+        ArchiveDirectory archive(dir.path());
 
-    // A file size limit makes the write fail half-way through.
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    LogCapture capture;
-    bool written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+        LogCapture capture;
+        bool written;
+        {
+            zolvane::test::ScopedFileSizeLimit limit(4096);   // the write fails half-way through
+            written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')), sync);
+        }
 
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(capture.contains("writeFile; could not write the file"));
-    EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
-    EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(capture.contains("writeFile; could not write the file"));
+        EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
+        EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
+    }
 }
 
 // ---- zip archives --------------------------------------------------------------------------
@@ -361,7 +359,7 @@ TEST(ArchiveZipTest, ReadsStoredAndDeflatedEntries)
     File empty = zip.readFile("empty");
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(empty->getSize(), 0);
-    EXPECT_FALSE(zip.writeFile(makeFile("new.txt", "x")));
+    EXPECT_FALSE(zip.writeFile(makeFile("new.txt", "x"), WriteSync::Synced));
 }
 
 TEST(ArchiveZipTest, NamesAreNormalisedAndMatchedCaseSensitively)

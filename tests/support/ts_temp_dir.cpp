@@ -6,6 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 
 namespace zolvane::test {
@@ -55,6 +58,30 @@ ScopedWorkingDirectory::~ScopedWorkingDirectory()
 {
     std::error_code ignored;
     fs::current_path(mPrevious, ignored);
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(size_t bytes)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("cannot read the file size limit");
+    mSaved = limit.rlim_cur;
+    mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::signal(SIGXFSZ, mPreviousHandler);
+        throw std::runtime_error("cannot set the file size limit");
+    }
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = static_cast<rlim_t>(mSaved);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, mPreviousHandler);
 }
 
 } // namespace zolvane::test

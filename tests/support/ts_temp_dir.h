@@ -1,6 +1,7 @@
 // A fresh temporary directory per test, removed with everything in it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zolvane::test {
@@ -37,6 +38,20 @@ public:
 
 private:
     std::string mPrevious;
+};
+
+// While it lives, no file of the process (any thread) may grow beyond the limit: a write
+// that would fails half-way through, as on a full disk, instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(size_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    unsigned long long mSaved;
+    void (*mPreviousHandler)(int);
 };
 
 } // namespace zolvane::test
