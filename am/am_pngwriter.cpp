@@ -1,7 +1,7 @@
 // PNG writing without libpng: every row takes the Up filter and one libdeflate call
-// compresses the whole image into a single IDAT chunk. Measured on frames of the demo, this
-// is about twice as fast as libpng at zlib level 1 and its files are 1.15 times the size of
-// libpng's defaults instead of 1.35 (bench_framedump prints both).
+// compresses the whole image into a single IDAT chunk. On frames of the demo this is more
+// than twice as fast as libpng at zlib level 1 (with the none, sub and up filters), and the
+// files are about 1.15 times the size of libpng's defaults instead of 1.35 (bench_framedump).
 #include "am_imagecodec.h"
 
 #include "am_image.h"

@@ -167,14 +167,4 @@ void VideoFileImageDumper::finish()
         mPool->finish();
 }
 
-int VideoFileImageDumper::getPeakInFlight() const
-{
-    return mPool ? mPool->getPeakInFlight() : 0;
-}
-
-int VideoFileImageDumper::getMaxInFlight() const
-{
-    return mPool ? mPool->getMaxInFlight() : 0;
-}
-
 } // namespace zolvane::am

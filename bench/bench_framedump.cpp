@@ -67,29 +67,31 @@ Scratch& scratch()
 
 std::map<std::string, double> gFileBytes;
 
-double averageFileSize(const std::string& directory)
-{
-    double total = 0;
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        total += static_cast<double>(entry.file_size());
-        ++count;
-    }
-    return count ? total / count : 0;
-}
-
-void recordSize(benchmark::State& state, const std::string& key, const std::string& directory)
-{
-    gFileBytes[key] = averageFileSize(directory);
-    state.counters["file_bytes"] = gFileBytes[key];
-}
-
-// The names repeat after a batch, so that a long run does not fill the disk.
 std::string frameName(const std::string& directory, int counter)
 {
     char name[32];
     std::snprintf(name, sizeof name, "f.%06d.png", counter % kBatch);
     return directory + name;
+}
+
+// The average size of the files of the demo frames, each frame once (file n holds frame
+// n % kFrames).
+void recordSize(benchmark::State& state, const std::string& key, const std::string& directory)
+{
+    double total = 0;
+    int count = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        std::error_code missing;
+        const auto size = fs::file_size(frameName(directory, i), missing);
+        if (!missing) {
+            total += static_cast<double>(size);
+            ++count;
+        }
+    }
+    // The library's first short runs, which estimate the iterations, do not see them all.
+    if (count == kFrames)
+        gFileBytes[key] = total / count;
+    state.counters["file_bytes"] = gFileBytes[key];
 }
 
 void runLibpng(benchmark::State& state, const char* key, int level, int filters)
@@ -194,7 +196,7 @@ void BM_DumpWithWorkers(benchmark::State& state)
     runDumper(state, "with_workers", static_cast<int>(state.range(0)));
 }
 
-BENCHMARK(BM_LibpngDefaults)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LibpngDefaults)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 BENCHMARK(BM_LibpngAsBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Encoder)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DumpAsBefore)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

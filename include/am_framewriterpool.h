@@ -49,7 +49,6 @@ public:
     // Returns once every frame given so far is written and its log lines are out.
     void finish();
 
-    int getWorkers() const { return static_cast<int>(mThreads.size()); }
     int getMaxInFlight() const { return mMaxInFlight; }
     // The most frames held at once so far.
     int getPeakInFlight() const;

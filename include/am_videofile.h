@@ -78,11 +78,6 @@ public:
     // The file name of frame number counter.
     std::string frameName(int32_t counter) const;
 
-    int getWorkers() const { return mWorkers; }
-    // The most frames held for writing at once so far, and the bound.
-    int getPeakInFlight() const;
-    int getMaxInFlight() const;
-
 private:
     ArchiveManager* mManager;
     VideoInfo mInfo;
