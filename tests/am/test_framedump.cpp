@@ -13,13 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,7 +28,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-
+#include <vector>
 
 using zolvane::am::ArchiveManager;
 using zolvane::am::DumpFrame;
