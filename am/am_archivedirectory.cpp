@@ -74,6 +74,18 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
+// The process's file mode mask, read once: reading it means setting it, which other threads
+// writing at the same time must not see.
+mode_t processUmask()
+{
+    static const mode_t mask = [] {
+        mode_t value = ::umask(0);
+        ::umask(value);
+        return value;
+    }();
+    return mask;
+}
+
 const char kTemporaryPrefix[] = ".zlv-write-";
 constexpr std::size_t kTemporaryPrefixLength = sizeof(kTemporaryPrefix) - 1;
 // mkstemp's six random characters.
@@ -129,9 +141,7 @@ int createTemporary(const std::string& target, std::string* tempPath)
     if (::stat(target.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~processUmask();
     }
     ::fchmod(fd, mode);
     *tempPath = pattern;
@@ -194,7 +204,7 @@ File ArchiveDirectory::readFile(const std::string& name)
     return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
 }
 
-bool ArchiveDirectory::writeFile(const File& file)
+bool ArchiveDirectory::writeFile(const File& file, WriteSync sync)
 {
     if (file.isNull() || file->getSize() < 0 || (file->getSize() > 0 && !file->getData()))
         return false;
@@ -220,10 +230,11 @@ bool ArchiveDirectory::writeFile(const File& file)
         return false;
     }
 
-    // The old file stays in place until the new one is complete on disk.
+    // The old file stays in place until the new one is complete (and, synced, on disk).
     Descriptor temp(fd);
     errno = 0;
-    bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize())) && ::fsync(temp.fd) == 0;
+    bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize()));
+    written = written && (sync == WriteSync::Unsynced || ::fsync(temp.fd) == 0);
     // A write that stores nothing sets no error of its own.
     int error = written ? 0 : (errno != 0 ? errno : EIO);
     if (!temp.close() && written) {

@@ -82,13 +82,13 @@ File ArchiveManager::readFile(const std::string& name, int archive)
     return File();
 }
 
-bool ArchiveManager::writeFile(const File& file, int archive)
+bool ArchiveManager::writeFile(const File& file, int archive, WriteSync sync)
 {
     if (archive < 0)
         archive = 0;
     if (archive >= getNumArchives() || file.isNull())
         return false;
-    return mArchives[archive]->writeFile(file);
+    return mArchives[archive]->writeFile(file, sync);
 }
 
 Image ArchiveManager::loadImage(const std::string& name, int archive, bool unique)

@@ -122,7 +122,7 @@ File ArchiveZIP::readFile(const std::string& name)
     return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
 }
 
-bool ArchiveZIP::writeFile(const File&)
+bool ArchiveZIP::writeFile(const File&, WriteSync)
 {
     return false;
 }

@@ -1,5 +1,6 @@
-// PNG through libpng. libpng reports errors with longjmp, so every libpng call runs in a
-// plain function that holds no C++ objects; the C++ side owns the memory and throws.
+// PNG reading through libpng (writing is in am_pngwriter.cpp). libpng reports errors with
+// longjmp, so every libpng call runs in a plain function that holds no C++ objects; the C++
+// side owns the memory and throws.
 #include "am_imagecodec.h"
 
 #include "am_image.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr size_t kSignatureSize = 8;
 constexpr size_t kMessageSize = 256;
 
-// Shared by the error and warning hooks of both directions.
+// Shared by the error and warning hooks.
 struct PngMessage {
     char text[kMessageSize];
 };
@@ -115,64 +116,6 @@ struct ReadStructs {
     throw zolvane::Exception(std::string("[loadPNG] Error when decoding png-file!"));
 }
 
-// ---- encoding --------------------------------------------------------------------------
-
-struct PngWriteState {
-    PngMessage message;
-    png_structp png;
-    png_infop info;
-    unsigned char* buffer;
-    size_t size;
-    size_t capacity;
-    png_uint_32 width;
-    png_uint_32 height;
-};
-
-void writeHook(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-    if (length > state->capacity - state->size) {
-        size_t capacity = state->capacity ? state->capacity : 4096;
-        while (length > capacity - state->size) {
-            if (capacity > SIZE_MAX / 2)
-                png_error(png, "output too large");
-            capacity *= 2;
-        }
-        void* grown = std::realloc(state->buffer, capacity);
-        if (!grown)
-            png_error(png, "out of memory");
-        state->buffer = static_cast<unsigned char*>(grown);
-        state->capacity = capacity;
-    }
-    std::memcpy(state->buffer + state->size, data, length);
-    state->size += length;
-}
-
-void flushHook(png_structp) {}
-
-bool writeImage(PngWriteState* state, png_bytep* rows)
-{
-    if (setjmp(png_jmpbuf(state->png)))
-        return false;
-    png_set_write_fn(state->png, state, writeHook, flushHook);
-    png_set_IHDR(state->png, state->info, state->width, state->height, 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(state->png, ImageCodecPNG::kCompressionLevel);
-    static_assert(ImageCodecPNG::kFilters == PNG_FAST_FILTERS, "filter bits");
-    png_set_filter(state->png, PNG_FILTER_TYPE_BASE, ImageCodecPNG::kFilters);
-    png_write_info(state->png, state->info);
-    png_set_bgr(state->png);
-    png_write_image(state->png, rows);
-    png_write_end(state->png, state->info);
-    return true;
-}
-
-struct WriteStructs {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
-
 } // namespace
 
 void ImageCodecPNG::decode(const unsigned char* data, int size, ImageObject* target)
@@ -230,58 +173,6 @@ void ImageCodecPNG::decode(const unsigned char* data, int size, ImageObject* tar
         failDecoding(state);
 
     target->setData(static_cast<int32_t>(state.width), static_cast<int32_t>(state.height), out.release());
-}
-
-bool ImageCodecPNG::encode(unsigned char** out, int* size, const ImageObject& image)
-{
-    const unsigned char* pixels = image.getWriteData();
-    if (!pixels || image.getWidth() <= 0 || image.getHeight() <= 0)
-        return false;
-
-    PngWriteState state{};
-    state.width = static_cast<png_uint_32>(image.getWidth());
-    state.height = static_cast<png_uint_32>(image.getHeight());
-
-    WriteStructs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state.message, errorHook, warningHook);
-    if (!structs.png)
-        return false;
-    structs.info = png_create_info_struct(structs.png);
-    if (!structs.info)
-        return false;
-    state.png = structs.png;
-    state.info = structs.info;
-
-    std::vector<png_bytep> rows;
-    try {
-        rows.resize(state.height);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    size_t rowBytes = size_t(state.width) * 4;
-    // libpng only reads through the row pointers.
-    unsigned char* first = const_cast<unsigned char*>(pixels);
-    for (png_uint_32 y = 0; y < state.height; ++y)
-        rows[y] = first + size_t(y) * rowBytes;
-
-    std::unique_ptr<unsigned char, decltype(&std::free)> buffer(nullptr, &std::free);
-    bool written = writeImage(&state, rows.data());
-    buffer.reset(state.buffer);
-    if (!written) {
-        if (state.message.text[0])
-            ZLV_LOG("log", "app", "savePNG; libpng: %s", state.message.text);
-        return false;
-    }
-    if (state.size > static_cast<size_t>(INT32_MAX))
-        return false;
-
-    unsigned char* result = new (std::nothrow) unsigned char[state.size ? state.size : 1];
-    if (!result)
-        return false;
-    std::memcpy(result, state.buffer, state.size);
-    *out = result;
-    *size = static_cast<int>(state.size);
-    return true;
 }
 
 } // namespace zolvane::am

@@ -1,6 +1,8 @@
 #include "am_videofile.h"
 
 #include "am_archivemanager.h"
+#include "am_framewriterpool.h"
+#include "am_imagecodec.h"
 #include "zlv_system.h"
 
 #include <cstdio>
@@ -10,6 +12,22 @@ namespace zolvane::am {
 namespace {
 // The widest counter an int32 takes ("2147483647").
 constexpr size_t kMaxCounterDigits = 10;
+
+// Encodes one frame and writes it into archive 0; runs on the pool's workers.
+void writeFrame(ArchiveManager* manager, const DumpFrame& frame)
+{
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    bool saved = frame.pixels.size() == size_t(frame.width) * size_t(frame.height) * 4 &&
+                 ImageCodecPNG::encodePixels(frame.pixels.data(), frame.width, frame.height, &bytes, &size);
+    if (saved) {
+        File file(new FileObject(frame.name, bytes, size));
+        saved = manager->writeFile(file, 0, WriteSync::Unsynced);
+    }
+    if (!saved)
+        ZLV_LOG("log", "app", "writeFrame; could not write the frame (%s)", frame.name.c_str());
+}
+
 } // namespace
 
 VideoFile::~VideoFile() = default;
@@ -81,9 +99,18 @@ VideoFile* VideoFile::createBufferReader(const unsigned char* data, int size)
     throw zolvane::Exception(std::string("Could not find something that could read from buffer"));
 }
 
-VideoFileImageDumper::VideoFileImageDumper() : mManager(nullptr), mCounter(0) {}
+VideoFileImageDumper::VideoFileImageDumper(int workers) : mManager(nullptr), mCounter(0), mWorkers(workers) {}
 
-VideoFileImageDumper::~VideoFileImageDumper() = default;
+// The pool goes first: it waits for the frames still being written.
+VideoFileImageDumper::~VideoFileImageDumper()
+{
+    mPool.reset();
+}
+
+int VideoFileImageDumper::defaultWorkers()
+{
+    return FrameWriterPool::defaultWorkers();
+}
 
 const Image& VideoFileImageDumper::setImage(const Image& image)
 {
@@ -106,6 +133,9 @@ bool VideoFileImageDumper::openWrite(const std::string& name, const VideoInfo& i
         return false;
     mInfo = info;
     mCounter = 0;
+    mPool.reset();
+    mPool = std::make_unique<FrameWriterPool>(
+        mWorkers, [manager](const DumpFrame& frame) { am::writeFrame(manager, frame); });
     return true;
 }
 
@@ -118,11 +148,23 @@ std::string VideoFileImageDumper::frameName(int32_t counter) const
 
 void VideoFileImageDumper::writeFrame()
 {
+    // What the encoder would refuse on the spot (no image, a cached one) throws here, before
+    // the counter moves.
+    const ImageObject& image = *mFrame;
+    const unsigned char* pixels = image.getWriteData();
     std::string name = frameName(mCounter);
-    bool saved = mManager && mManager->saveImage(name, mFrame);
     ++mCounter;
-    if (!saved)
+    if (!mPool) {
         ZLV_LOG("log", "app", "writeFrame; could not write the frame (%s)", name.c_str());
+        return;
+    }
+    mPool->submit(name, image.getWidth(), image.getHeight(), pixels);
+}
+
+void VideoFileImageDumper::finish()
+{
+    if (mPool)
+        mPool->finish();
 }
 
 } // namespace zolvane::am

@@ -1,14 +1,17 @@
-// Frame dump through the whole engine (run under Xvfb): 300 frames at 1280x720 of the test
-// effect, each frame's time split into rendering, capture and PNG writing; against the same
-// frames rendered without dumping, and against plain libpng encoding (the dumper's settings)
-// of frames captured during the run. Prints the ratios after the table.
+// Frame dump through the whole engine (run under Xvfb): the real programme from data/ at
+// 1280x720, its clock stepping half a second per frame so that the frames cover the whole
+// programme. Each frame's time is split into rendering, capture and the frame writer's share
+// on the render thread; the dump's throughput counts the wait for the last frames at exit.
+// Runs: the frame dumper with its workers; the same dumper on one thread; the serial dump as
+// it was before (libpng at zlib level 1, a synced file per frame); the same frames without
+// dumping (nothing read back); and the encoder alone on frames captured during the run.
+// Prints the ratios after the table.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,12 +19,10 @@
 #include <vector>
 
 #include "am_image.h"
-#include "am_imagecodec.h"
 #include "am_videofile.h"
 #include "bench_png.h"
+#include "demo_run.h"
 #include "dis_display_glfw.h"
-#include "engine_test_effect.h"
-#include "qrn_quarnel.h"
 
 namespace fs = std::filesystem;
 using namespace zolvane;
@@ -30,7 +31,11 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kFrames = 300;
+constexpr float kStepsPerSecond = 2.0f;
+constexpr int kFrames = 120;
+// Frames of the unmeasured first run, which loads the programme's files into the page cache
+// and warms the shader cache for the runs that follow.
+constexpr int kWarmUpFrames = 10;
 // Every this many frames one capture is kept for the encoding baseline.
 constexpr int kKeepEvery = 10;
 
@@ -46,45 +51,63 @@ struct Totals {
     double frames = 0;
     double capture = 0;
     double write = 0;
+    // Waiting for the frames still being written when the engine ends.
+    double drain = 0;
     int count = 0;
-    int captures = 0;
-    int writes = 0;
 };
 
 std::vector<std::vector<unsigned char>> gKeptFrames;
 
-// The window, timing its screenshots and keeping some of them.
+// The window: times each frame from one capture to the next and the captures themselves,
+// keeps some of them and closes after kFrames measured frames. Without capturing it reads
+// nothing back.
 class TimingDisplay : public display::DisplayGLFW {
 public:
-    explicit TimingDisplay(Totals* totals) : mTotals(totals) {}
+    TimingDisplay(Totals* totals, bool capture, int frames) : mTotals(totals), mCapture(capture), mFrames(frames) {}
     void getScreenShot(am::Image& image) const override
     {
         // The rasterisation still under way belongs to the rendering, not to the capture.
         glFinish();
         const Clock::time_point start = Clock::now();
+        if (mCaptures > 0) {
+            mTotals->frames += std::chrono::duration<double>(start - mLast).count();
+            ++mTotals->count;
+        }
+        mLast = start;
+        if (mCaptures++ == mFrames)
+            TestHook::close(const_cast<TimingDisplay&>(*this));
+        if (!mCapture)
+            return;
         DisplayGLFW::getScreenShot(image);
         mTotals->capture += since(start);
-        ++mTotals->captures;
-        if (mCaptures++ % kKeepEvery == 0 && gKeptFrames.size() < kFrames / kKeepEvery)
+        if (mCaptures % kKeepEvery == 0 && gKeptFrames.size() < kFrames / kKeepEvery)
             gKeptFrames.emplace_back(image->getData(), image->getData() + image->getByteSize());
     }
 
 private:
     Totals* mTotals;
+    bool mCapture;
+    int mFrames;
     mutable int mCaptures = 0;
+    mutable Clock::time_point mLast;
 };
 
-// The engine's frame writer, timed.
+// The engine's frame writer, timed; deleting it times the wait for the last frames.
 class TimingWriter : public am::VideoFile {
 public:
     TimingWriter(am::VideoFile* inner, Totals* totals) : mInner(inner), mTotals(totals) {}
+    ~TimingWriter() override
+    {
+        const Clock::time_point start = Clock::now();
+        mInner.reset();
+        mTotals->drain += since(start);
+    }
     const am::Image& setImage(const am::Image& image) override { return mInner->setImage(image); }
     void writeFrame() override
     {
         const Clock::time_point start = Clock::now();
         mInner->writeFrame();
         mTotals->write += since(start);
-        ++mTotals->writes;
     }
     am::VideoInfo getInfo() const override { return mInner->getInfo(); }
     int getWidth() const override { return mInner->getWidth(); }
@@ -95,103 +118,31 @@ private:
     Totals* mTotals;
 };
 
-class BenchEngine : public quarnel::Quarnel {
-public:
-    explicit BenchEngine(Totals* totals) : mTotals(totals) {}
-    void timeTheWriter()
-    {
-        if (mWriter)
-            mWriter = new TimingWriter(mWriter, mTotals);
-    }
+enum class Writer { Workers, OneThread, AsBefore, None };
 
-protected:
-    display::DisplayGL* createDisplay() override { return new TimingDisplay(mTotals); }
-
-private:
-    Totals* mTotals;
-};
-
-// The last listener: a frame has ended when it draws.
-class FrameClock : public display::Listener {
-public:
-    explicit FrameClock(Totals* totals) : mTotals(totals) {}
-    void onDraw() override
-    {
-        const Clock::time_point now = Clock::now();
-        if (mStarted) {
-            mTotals->frames += std::chrono::duration<double>(now - mLast).count();
-            ++mTotals->count;
-        }
-        mStarted = true;
-        mLast = now;
-    }
-
-private:
-    Totals* mTotals;
-    bool mStarted = false;
-    Clock::time_point mLast;
-};
-
-// A fresh working directory with the editor's files and a setup file.
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "bench-engine-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        mPath = pattern;
-        for (const char* name : {"layout.xml", "style.xml", "fonthelvete2.png"})
-            fs::copy_file(fs::path(ZOLVANE_DATA_DIR) / name, fs::path(mPath) / name);
-        fs::create_directories(fs::path(mPath) / "script");
-        mPrevious = fs::current_path();
-        fs::current_path(mPath);
-    }
-    ~Scratch()
-    {
-        fs::current_path(mPrevious);
-        fs::remove_all(mPath);
-    }
-    void writeSetup(const std::string& text) const
-    {
-        FILE* file = std::fopen("setup.xml", "wb");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
-    const std::string& path() const { return mPath; }
-
-private:
-    std::string mPath;
-    fs::path mPrevious;
-};
-
-// One engine run of kFrames measured frames.
-Totals runEngine(bool dump)
+Totals runEngine(Writer kind, int frames = kFrames)
 {
-    Scratch scratch;
-    char setup[256];
-    std::snprintf(setup, sizeof setup,
-                  "<demo><display width=\"%d\" height=\"%d\"/><music mute=\"nosound\"/>%s</demo>", kWidth, kHeight,
-                  dump ? "<dump name=\"frames/f.png\" fps=\"60\"/>" : "");
-    scratch.writeSetup(setup);
-
+    tools::DemoWorkspace workspace(ZOLVANE_DATA_DIR, tools::demoSetup(kWidth, kHeight, kStepsPerSecond));
     Totals totals;
-    FrameClock clock(&totals);
-    BenchEngine engine(&totals);
-    engine.setup(-1.0f);
-    engine.timeTheWriter();
-    engine.registerEffect<test::EngineTestEffect>("test");
-    auto* effect = static_cast<test::EngineTestEffect*>(engine.addEffect("test", "Bars"));
-    effect->setSpan(0.0f, 100000.0f);
-    effect->afterFrame = [&](int drawn) {
-        auto* window = static_cast<display::DisplayGLFW*>(engine.getDisplayGL());
-        if (drawn == 1)
-            clock.setDisplay(window);
-        if (drawn == kFrames + 1)
-            display::DisplayGLFW::TestHook::close(*window);
-    };
-    engine.run();
-    clock.setDisplay(nullptr);
+    {
+        tools::DemoEngine engine([&] { return new TimingDisplay(&totals, kind != Writer::None, frames); });
+        am::VideoFile* writer = engine.getWriter();
+        if (kind != Writer::Workers) {
+            delete writer;
+            fs::create_directories(fs::path(workspace.path()) / "frames");
+            if (kind == Writer::OneThread) {
+                auto* dumper = new am::VideoFileImageDumper(0);
+                dumper->openWrite("frames/f.png", am::VideoInfo(), &engine.getArchives());
+                writer = dumper;
+            } else if (kind == Writer::AsBefore) {
+                writer = new bench::SerialDumperAsBefore(workspace.path() + "/frames");
+            } else {
+                writer = new tools::DiscardingWriter();
+            }
+        }
+        engine.setWriter(new TimingWriter(writer, &totals));
+        engine.run();
+    }
     return totals;
 }
 
@@ -204,28 +155,43 @@ void report(benchmark::State& state, const std::string& key, double seconds, int
     state.counters[key] = ms;
 }
 
-void BM_EngineDump(benchmark::State& state)
+void runDump(benchmark::State& state, Writer kind, const std::string& prefix)
 {
     for (auto _ : state) {
-        const Totals totals = runEngine(true);
-        report(state, "dump_frame_ms", totals.frames, totals.count);
-        report(state, "capture_ms", totals.capture, totals.captures);
-        report(state, "write_ms", totals.write, totals.writes);
-        const double render = gMilliseconds["dump_frame_ms"] - gMilliseconds["capture_ms"] - gMilliseconds["write_ms"];
-        gMilliseconds["render_ms"] = render;
-        state.counters["render_ms"] = render;
+        const Totals totals = runEngine(kind);
+        report(state, prefix + "frame_ms", totals.frames, totals.count);
+        report(state, prefix + "dumped_ms", totals.frames + totals.drain, totals.count);
+        report(state, prefix + "capture_ms", totals.capture, totals.count);
+        report(state, prefix + "write_ms", totals.write, totals.count);
     }
+}
+
+void BM_EngineDumpWorkers(benchmark::State& state)
+{
+    runDump(state, Writer::Workers, "");
+}
+
+void BM_EngineDumpOneThread(benchmark::State& state)
+{
+    runDump(state, Writer::OneThread, "one_thread_");
+}
+
+void BM_EngineDumpAsBefore(benchmark::State& state)
+{
+    runDump(state, Writer::AsBefore, "before_");
 }
 
 void BM_EngineNoDump(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Totals totals = runEngine(false);
+        const Totals totals = runEngine(Writer::None);
         report(state, "plain_frame_ms", totals.frames, totals.count);
     }
 }
 
-void BM_RawPngEncode(benchmark::State& state)
+// The dumper's encoder on the frames captured by the first dump, each written with one plain
+// write.
+void BM_RawEncode(benchmark::State& state)
 {
     std::string pattern = (fs::temp_directory_path() / "bench-engine-png-XXXXXX").string();
     if (!mkdtemp(pattern.data()) || gKeptFrames.empty()) {
@@ -236,24 +202,25 @@ void BM_RawPngEncode(benchmark::State& state)
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         char name[64];
-        std::snprintf(name, sizeof name, "/frame.%06d.png", counter);
+        std::snprintf(name, sizeof name, "/frame.%06d.png", counter % kKeepEvery);
         const std::vector<unsigned char>& pixels = gKeptFrames[counter % gKeptFrames.size()];
-        if (!bench::writePngRaw(pattern + name, pixels.data(), kWidth, kHeight, am::ImageCodecPNG::kCompressionLevel,
-                                am::ImageCodecPNG::kFilters))
-            state.SkipWithError("libpng failed");
+        if (!bench::writeEncoded(pattern + name, pixels.data(), kWidth, kHeight))
+            state.SkipWithError("encoding failed");
         ++counter;
     }
-    report(state, "raw_png_ms", since(start), counter);
+    report(state, "raw_encode_ms", since(start), counter);
     fs::remove_all(pattern);
 }
 
-BENCHMARK(BM_EngineDump)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EngineNoDump)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RawPngEncode)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_EngineDumpWorkers)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EngineDumpOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EngineDumpAsBefore)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EngineNoDump)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RawEncode)->Unit(benchmark::kMillisecond)->Iterations(kFrames)->UseRealTime();
 
 double ratio(double a, double b)
 {
-    return b > 0 ? a / b : 0;
+    return a > 0 && b > 0 ? a / b : 0;
 }
 
 } // namespace
@@ -261,19 +228,26 @@ double ratio(double a, double b)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    runEngine(Writer::None, kWarmUpFrames);
     benchmark::RunSpecifiedBenchmarks();
-    const double render = gMilliseconds["render_ms"];
-    const double capture = gMilliseconds["capture_ms"];
-    const double write = gMilliseconds["write_ms"];
-    const double raw = gMilliseconds["raw_png_ms"];
-    std::printf("\nengine dump of %d frames at %dx%d, per frame: rendering %.2f ms, capture %.2f ms, "
-                "PNG writing %.2f ms\n",
-                kFrames, kWidth, kHeight, render, capture, write);
-    std::printf("  time  capture + writing / raw PNG encoding : %.2f (goal <= 1.15)\n", ratio(capture + write, raw));
-    std::printf("  time  dumped frame / frame without dumping : %.2f\n",
-                ratio(gMilliseconds["dump_frame_ms"], gMilliseconds["plain_frame_ms"]));
-    std::printf("  time  rendering while dumping / frame without dumping : %.2f\n",
-                ratio(render, gMilliseconds["plain_frame_ms"]));
+    auto ms = [](const char* key) { return gMilliseconds[key]; };
+    const double render = ms("frame_ms") - ms("capture_ms") - ms("write_ms");
+    std::printf("\nengine dump of %d frames of the programme at %dx%d (%d workers), per frame on the render "
+                "thread: rendering %.2f ms, capture %.2f ms, frame writer %.2f ms; waiting at exit %.2f ms a frame\n",
+                kFrames, kWidth, kHeight, am::VideoFileImageDumper::defaultWorkers(), render, ms("capture_ms"),
+                ms("write_ms"), ms("dumped_ms") - ms("frame_ms"));
+    std::printf("  time  capture + writing / raw encoding           : %.2f (goal <= 1.15)\n",
+                ratio(ms("capture_ms") + ms("write_ms"), ms("raw_encode_ms")));
+    std::printf("  frames per second  dump / serial dump as before  : %.2f (goal >= 2.00)\n",
+                ratio(ms("before_dumped_ms"), ms("dumped_ms")));
+    std::printf("  frames per second  dump / dump on one thread     : %.2f\n",
+                ratio(ms("one_thread_dumped_ms"), ms("dumped_ms")));
+    std::printf("  time  dumped frame / frame without dumping       : %.2f\n", ratio(ms("dumped_ms"), ms("plain_frame_ms")));
+    std::printf("  time  as before: dumped frame / without dumping  : %.2f\n",
+                ratio(ms("before_dumped_ms"), ms("plain_frame_ms")));
+    std::printf("  frames per second: dump %.2f, on one thread %.2f, as before %.2f, without dumping %.2f\n",
+                ratio(1000, ms("dumped_ms")), ratio(1000, ms("one_thread_dumped_ms")), ratio(1000, ms("before_dumped_ms")),
+                ratio(1000, ms("plain_frame_ms")));
     benchmark::Shutdown();
     return 0;
 }

@@ -1,17 +1,19 @@
-// Frame dumping: 1280x720 BGRA frames through the frame dumper, against raw libpng writing
-// the same frames (with its defaults and with the dumper's settings) and against writing the
-// raw bytes. Prints the time and file-size ratios at the end.
+// Frame dumping of real 1280x720 frames of the demo (rendered once under Xvfb, then read
+// from the build tree): the frame dumper with its workers, against the same dumper on one
+// thread and the serial dump as it was before (libpng at zlib level 1, a synced file per
+// frame); the encoder alone against libpng at those settings and at its defaults. Every dump
+// writes batches of frames and waits for the last one. Prints the ratios at the end.
 #include "am_archivemanager.h"
 #include "am_image.h"
 #include "am_imagecodec.h"
 #include "am_videofile.h"
 #include "bench_png.h"
+#include "demo_frames.h"
 
 #include "bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,44 +23,20 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace zolvane;
 
 namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kFrames = 4;
+constexpr int kFrames = 12;
+// Frames per iteration of a dump: twice the demo frames, so that the workers reach their
+// steady state before the last frames drain.
+constexpr int kBatch = 2 * kFrames;
 
-// Smooth gradients, a moving wave and a little noise, like a rendered demo frame.
-std::vector<unsigned char> makeFrame(int index)
+const std::vector<tools::DemoFrame>& frames()
 {
-    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
-    uint32_t state = static_cast<uint32_t>(index) * 2654435761u + 1;
-    auto clamp = [](float v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); };
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            state = state * 1664525u + 1013904223u;
-            float noise = static_cast<float>((state >> 24) & 15) - 8.0f;
-            float fx = x / float(kWidth);
-            float fy = y / float(kHeight);
-            float radius = std::sqrt((fx - 0.5f) * (fx - 0.5f) + (fy - 0.5f) * (fy - 0.5f));
-            unsigned char* p = &pixels[(size_t(y) * kWidth + x) * 4];
-            p[0] = clamp(255 * fx + noise);
-            p[1] = clamp(255 * (1 - radius) + noise + 40 * std::sin((x + index * 8) * 0.05f));
-            p[2] = clamp(255 * fy + noise);
-            p[3] = 255;
-        }
-    }
-    return pixels;
-}
-
-const std::vector<std::vector<unsigned char>>& frames()
-{
-    static const std::vector<std::vector<unsigned char>> all = [] {
-        std::vector<std::vector<unsigned char>> made;
-        for (int i = 0; i < kFrames; ++i)
-            made.push_back(makeFrame(i));
-        return made;
-    }();
+    static const std::vector<tools::DemoFrame> all = tools::benchDemoFrames(kWidth, kHeight, kFrames);
     return all;
 }
 
@@ -89,15 +67,31 @@ Scratch& scratch()
 
 std::map<std::string, double> gFileBytes;
 
-double averageFileSize(const std::string& directory)
+std::string frameName(const std::string& directory, int counter)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "f.%06d.png", counter % kBatch);
+    return directory + name;
+}
+
+// The average size of the files of the demo frames, each frame once (file n holds frame
+// n % kFrames).
+void recordSize(benchmark::State& state, const std::string& key, const std::string& directory)
 {
     double total = 0;
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        total += static_cast<double>(entry.file_size());
-        ++count;
+    for (int i = 0; i < kFrames; ++i) {
+        std::error_code missing;
+        const auto size = fs::file_size(frameName(directory, i), missing);
+        if (!missing) {
+            total += static_cast<double>(size);
+            ++count;
+        }
     }
-    return count ? total / count : 0;
+    // The library's first short runs, which estimate the iterations, do not see them all.
+    if (count == kFrames)
+        gFileBytes[key] = total / count;
+    state.counters["file_bytes"] = gFileBytes[key];
 }
 
 void runLibpng(benchmark::State& state, const char* key, int level, int filters)
@@ -105,15 +99,12 @@ void runLibpng(benchmark::State& state, const char* key, int level, int filters)
     std::string directory = scratch().fresh(key);
     int counter = 0;
     for (auto _ : state) {
-        char name[64];
-        std::snprintf(name, sizeof name, "frame.%06d.png", counter);
-        if (!zolvane::bench::writePngRaw(directory + name, frames()[counter % kFrames].data(), kWidth, kHeight, level,
-                                         filters))
+        const tools::DemoFrame& frame = frames()[counter % kFrames];
+        if (!bench::writePngRaw(frameName(directory, counter), frame.bgra.data(), kWidth, kHeight, level, filters))
             state.SkipWithError("libpng failed");
         ++counter;
     }
-    gFileBytes[key] = averageFileSize(directory);
-    state.counters["file_bytes"] = gFileBytes[key];
+    recordSize(state, key, directory);
 }
 
 void BM_LibpngDefaults(benchmark::State& state)
@@ -121,61 +112,101 @@ void BM_LibpngDefaults(benchmark::State& state)
     runLibpng(state, "libpng_defaults", -1, -1);
 }
 
-void BM_LibpngDumpSettings(benchmark::State& state)
+void BM_LibpngAsBefore(benchmark::State& state)
 {
-    runLibpng(state, "libpng_dump_settings", zolvane::am::ImageCodecPNG::kCompressionLevel, zolvane::am::ImageCodecPNG::kFilters);
+    runLibpng(state, "libpng_before", 1, 0x08 | 0x10 | 0x20);
 }
 
-void BM_FrameDumper(benchmark::State& state)
+// The dumper's encoder alone, each file written with one plain write.
+void BM_Encoder(benchmark::State& state)
 {
-    std::string directory = scratch().fresh("dumper");
-    zolvane::am::ArchiveManager manager;
+    std::string directory = scratch().fresh("encoder");
+    int counter = 0;
+    for (auto _ : state) {
+        const tools::DemoFrame& frame = frames()[counter % kFrames];
+        if (!bench::writeEncoded(frameName(directory, counter), frame.bgra.data(), kWidth, kHeight))
+            state.SkipWithError("encoding failed");
+        ++counter;
+    }
+    recordSize(state, "encoder", directory);
+}
+
+void BM_DumpAsBefore(benchmark::State& state)
+{
+    std::string directory = scratch().fresh("before");
+    int counter = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i, ++counter) {
+            const tools::DemoFrame& frame = frames()[counter % kFrames];
+            if (!bench::writePngAsBefore(frameName(directory, counter), frame.bgra.data(), kWidth, kHeight))
+                state.SkipWithError("write failed");
+        }
+    }
+    recordSize(state, "before", directory);
+}
+
+void runDumper(benchmark::State& state, const char* key, int workers)
+{
+    std::string directory = scratch().fresh(key);
+    am::ArchiveManager manager;
     manager.addArchive(directory);
-    std::vector<zolvane::am::Image> images;
-    for (const auto& pixels : frames()) {
-        zolvane::am::Image image(new zolvane::am::ImageObject(kWidth, kHeight));
-        std::copy(pixels.begin(), pixels.end(), image->getWriteData());
+    std::vector<am::Image> images;
+    for (const tools::DemoFrame& frame : frames()) {
+        am::Image image(new am::ImageObject(kWidth, kHeight));
+        std::copy(frame.bgra.begin(), frame.bgra.end(), image->getWriteData());
         images.push_back(image);
     }
-    zolvane::am::VideoInfo info;
+    am::VideoInfo info;
     info.mFps = 60;
-    std::unique_ptr<zolvane::am::VideoFile> writer(zolvane::am::VideoFile::createWriter("frame.png", info, &manager));
-    int counter = 0;
-    for (auto _ : state) {
-        writer->setImage(images[counter % kFrames]);
-        writer->writeFrame();
-        ++counter;
+    // One dumper for the whole run, as in the engine; every batch waits for its last frame.
+    am::VideoFileImageDumper dumper(workers);
+    if (!dumper.openWrite("f.png", info, &manager)) {
+        state.SkipWithError("no dumper");
+        return;
     }
-    gFileBytes["dumper"] = averageFileSize(directory);
-    state.counters["file_bytes"] = gFileBytes["dumper"];
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The earlier batches' files go, so that a long run does not fill the disk.
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        state.ResumeTiming();
+        for (int i = 0; i < kBatch; ++i) {
+            dumper.setImage(images[i % kFrames]);
+            dumper.writeFrame();
+        }
+        dumper.finish();
+    }
+    state.counters["workers"] = workers;
+    recordSize(state, key, directory);
 }
 
-void BM_RawBytes(benchmark::State& state)
+void BM_DumpSerial(benchmark::State& state)
 {
-    std::string directory = scratch().fresh("raw");
-    int counter = 0;
-    for (auto _ : state) {
-        char name[64];
-        std::snprintf(name, sizeof name, "frame.%06d.bgra", counter);
-        FILE* file = std::fopen((directory + name).c_str(), "wb");
-        const auto& pixels = frames()[counter % kFrames];
-        bool ok = file && std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
-        if (!file || std::fclose(file) != 0 || !ok)
-            state.SkipWithError("write failed");
-        ++counter;
-    }
-    gFileBytes["raw"] = averageFileSize(directory);
-    state.counters["file_bytes"] = gFileBytes["raw"];
+    runDumper(state, "serial", 0);
 }
 
-BENCHMARK(BM_LibpngDefaults)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LibpngDumpSettings)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FrameDumper)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_DumpThreaded(benchmark::State& state)
+{
+    runDumper(state, "threaded", am::VideoFileImageDumper::defaultWorkers());
+}
+
+// How the throughput grows with the workers.
+void BM_DumpWithWorkers(benchmark::State& state)
+{
+    runDumper(state, "with_workers", static_cast<int>(state.range(0)));
+}
+
+BENCHMARK(BM_LibpngDefaults)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
+BENCHMARK(BM_LibpngAsBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Encoder)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DumpAsBefore)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DumpSerial)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DumpThreaded)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DumpWithWorkers)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Arg(1)->Arg(2);
 
 double ratio(double a, double b)
 {
-    return b > 0 ? a / b : 0;
+    return a > 0 && b > 0 ? a / b : 0;
 }
 
 } // namespace
@@ -187,20 +218,26 @@ int main(int argc, char** argv)
     zolvane::bench::TimingReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    double dumper = reporter.seconds("BM_FrameDumper");
-    double defaults = reporter.seconds("BM_LibpngDefaults");
-    double same = reporter.seconds("BM_LibpngDumpSettings");
-    double raw = reporter.seconds("BM_RawBytes");
-    std::printf("\nframe dump of %dx%d BGRA frames (zlib level %d, filters 0x%02x)\n", kWidth, kHeight,
-                zolvane::am::ImageCodecPNG::kCompressionLevel, zolvane::am::ImageCodecPNG::kFilters);
-    std::printf("  time  dumper / libpng, same settings : %.2f (goal <= 1.10)\n", ratio(dumper, same));
-    std::printf("  time  dumper / libpng, defaults      : %.2f (goal <= 0.50)\n", ratio(dumper, defaults));
-    std::printf("  time  dumper / raw bytes             : %.2f\n", ratio(dumper, raw));
-    std::printf("  size  dumper / libpng, defaults      : %.2f (goal <= 1.30)\n",
-                ratio(gFileBytes["dumper"], gFileBytes["libpng_defaults"]));
-    std::printf("  file bytes: dumper %.0f, libpng defaults %.0f, libpng same settings %.0f, raw %.0f\n",
-                gFileBytes["dumper"], gFileBytes["libpng_defaults"], gFileBytes["libpng_dump_settings"],
-                gFileBytes["raw"]);
+    // Seconds per frame.
+    const double before = reporter.seconds("BM_DumpAsBefore") / kBatch;
+    const double serial = reporter.seconds("BM_DumpSerial") / kBatch;
+    const double threaded = reporter.seconds("BM_DumpThreaded") / kBatch;
+    const double encoder = reporter.seconds("BM_Encoder");
+    const double libpngBefore = reporter.seconds("BM_LibpngAsBefore");
+    const double libpngDefaults = reporter.seconds("BM_LibpngDefaults");
+    std::printf("\nframe dump of %d frames of the demo at %dx%d (libdeflate level %d, Up filter; %d workers)\n", kFrames,
+                kWidth, kHeight, am::ImageCodecPNG::kCompressionLevel, am::VideoFileImageDumper::defaultWorkers());
+    std::printf("  frames per second  dumper / serial dump as before : %.2f (goal >= 2.00)\n", ratio(before, threaded));
+    std::printf("  frames per second  dumper / dumper on one thread  : %.2f\n", ratio(serial, threaded));
+    std::printf("  time  dumper on one thread / encoder alone        : %.2f\n", ratio(serial, encoder));
+    std::printf("  time  encoder / libpng, level 1 as before         : %.2f\n", ratio(encoder, libpngBefore));
+    std::printf("  time  encoder / libpng, defaults                  : %.2f\n", ratio(encoder, libpngDefaults));
+    std::printf("  size  dumper / libpng, defaults                   : %.2f (goal <= 1.30)\n",
+                ratio(gFileBytes["threaded"], gFileBytes["libpng_defaults"]));
+    std::printf("  size  dump as before / libpng, defaults           : %.2f\n",
+                ratio(gFileBytes["before"], gFileBytes["libpng_defaults"]));
+    std::printf("  frames per second: dumper %.1f, on one thread %.1f, as before %.1f\n", ratio(1, threaded),
+                ratio(1, serial), ratio(1, before));
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "am_image.h"
+#include "am_imagecodec.h"
+
 namespace zolvane::bench {
 
 bool writePngRaw(const std::string& name, const unsigned char* bgra, int width, int height, int level, int filters)
@@ -35,6 +41,39 @@ bool writePngRaw(const std::string& name, const unsigned char* bgra, int width, 
     }
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0 && ok;
+}
+
+bool writeEncoded(const std::string& name, const unsigned char* bgra, int width, int height)
+{
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    if (!am::ImageCodecPNG::encodePixels(bgra, width, height, &bytes, &size))
+        return false;
+    FILE* file = std::fopen(name.c_str(), "wb");
+    bool ok = file && std::fwrite(bytes, 1, size_t(size), file) == size_t(size);
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    delete[] bytes;
+    return ok;
+}
+
+bool writePngAsBefore(const std::string& name, const unsigned char* bgra, int width, int height)
+{
+    const std::string temporary = name + ".tmp";
+    if (!writePngRaw(temporary, bgra, width, height, 1, PNG_FAST_FILTERS))
+        return false;
+    const int fd = ::open(temporary.c_str(), O_RDONLY);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced && std::rename(temporary.c_str(), name.c_str()) == 0;
+}
+
+void SerialDumperAsBefore::writeFrame()
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/f.%06d.png", mCounter++);
+    writePngAsBefore(mDirectory + name, mImage->getData(), mImage->getWidth(), mImage->getHeight());
 }
 
 } // namespace zolvane::bench

@@ -15,7 +15,7 @@ public:
     // A null handle when the archive has no such file (or it cannot be read whole).
     virtual File readFile(const std::string& name) = 0;
     // Writes the whole file under its name; false on any failure.
-    virtual bool writeFile(const File& file) = 0;
+    virtual bool writeFile(const File& file, WriteSync sync) = 0;
     virtual void close();
 };
 
@@ -26,8 +26,9 @@ public:
 
     File readFile(const std::string& name) override;
     // Replaces the file atomically, creating missing directories of its path. The first write
-    // into a folder removes the temporaries that killed writes left there.
-    bool writeFile(const File& file) override;
+    // into a folder removes the temporaries that killed writes left there. Several threads may
+    // write at once.
+    bool writeFile(const File& file, WriteSync sync) override;
 
     const std::string& getBasePath() const { return mBasePath; }
 
@@ -49,7 +50,7 @@ public:
 
     File readFile(const std::string& name) override;
     // Zip archives are read-only.
-    bool writeFile(const File& file) override;
+    bool writeFile(const File& file, WriteSync sync) override;
 
     bool isOpen() const { return mZip != nullptr; }
 

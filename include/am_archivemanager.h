@@ -27,8 +27,10 @@ public:
 
     // With -1 the first archive that has the file answers; otherwise only the given one.
     File readFile(const std::string& name, int archive = -1);
-    // Into the given archive, archive 0 for -1; false without such an archive.
-    bool writeFile(const File& file, int archive = -1);
+    // Into the given archive, archive 0 for -1; false without such an archive. Writing
+    // does not change the manager, so other threads may write while no archive is added or
+    // closed.
+    bool writeFile(const File& file, int archive = -1, WriteSync sync = WriteSync::Synced);
 
     // Reads the file first (throws when it is missing, even if the image is cached), then
     // decodes it or returns the cached image.

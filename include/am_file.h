@@ -8,6 +8,11 @@
 
 namespace zolvane::am {
 
+// Whether a write returns only once the bytes are on the disk. The author's files are
+// synced; dumped frames, which a rerun makes again, are not, so that a dump is not held up
+// by the disk. Both are replaced whole either way.
+enum class WriteSync { Synced, Unsynced };
+
 // A name and the file's bytes. The bytes are an array made with new[] and owned here.
 class FileObject {
 public:

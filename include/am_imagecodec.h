@@ -26,11 +26,14 @@ public:
 // 8-bit RGB and RGBA in, 8-bit RGBA out.
 class ImageCodecPNG : public ImageCodec {
 public:
-    // The encoder's zlib level and row filters (libpng's filter bits: none, sub and up),
-    // chosen for frame dumping: several times faster than libpng's defaults with files only
-    // slightly larger (measured by bench_framedump).
+    // The encoder's libdeflate level; every row takes the Up filter. Chosen for frame dumping
+    // by measurement on frames of the demo (bench_framedump).
     static constexpr int kCompressionLevel = 1;
-    static constexpr int kFilters = 0x08 | 0x10 | 0x20;
+
+    // The encoder itself, on BGRA pixels (rows top-down); it neither logs nor throws, so any
+    // thread may call it. False for an empty or too large image or when memory runs out.
+    static bool encodePixels(const unsigned char* bgra, int32_t width, int32_t height, unsigned char** out,
+                             int* size);
 
     void decode(const unsigned char* data, int size, ImageObject* target) override;
     bool encode(unsigned char** out, int* size, const ImageObject& image) override;

@@ -4,11 +4,13 @@
 #include "am_image.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zolvane::am {
 
 class ArchiveManager;
+class FrameWriterPool;
 
 struct VideoInfo {
     int32_t mWidth = 0;
@@ -44,17 +46,28 @@ public:
 };
 
 // Writes frame n of the dump name "base.png" as "base.<n, six digits>.png" into archive 0.
+// writeFrame copies the frame and returns; a few worker threads encode and write the copies
+// while the caller renders on. The files are complete once they appear (written under a
+// temporary name, then renamed); they are not synced to the disk one by one. All calls
+// come from one thread, and no archive is added to or closed in the manager meanwhile.
 class VideoFileImageDumper : public VideoFile {
 public:
     // The longest frame name it writes.
     static constexpr size_t kMaxNameLength = 1023;
 
-    VideoFileImageDumper();
+    // With 0 workers every frame is encoded and written inside writeFrame.
+    explicit VideoFileImageDumper(int workers = defaultWorkers());
+    // Waits for every frame.
     ~VideoFileImageDumper() override;
 
+    static int defaultWorkers();
+
     const Image& setImage(const Image& image) override;
-    // A frame that fails to write is logged and skipped; the counter advances either way.
+    // A frame that fails to write is logged with its name (on this thread, in frame order,
+    // at a later writeFrame or at finish) and skipped; the counter advances either way.
     void writeFrame() override;
+    // Returns once every frame given so far is on disk or logged as failed.
+    void finish();
     VideoInfo getInfo() const override { return mInfo; }
     int getWidth() const override { return mInfo.mWidth; }
     int getHeight() const override { return mInfo.mHeight; }
@@ -72,6 +85,9 @@ private:
     std::string mBase;
     std::string mExtension;
     Image mFrame;
+    int mWorkers;
+    // Made by openWrite.
+    std::unique_ptr<FrameWriterPool> mPool;
 };
 
 } // namespace zolvane::am

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #if defined(__GNUC__)
 #define ZLV_PRINTF_LIKE(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
@@ -52,6 +53,37 @@ void logMessage(const char* level, const char* component, const char* file, int 
 
 // The sink. Declared here, defined by the application that links the libraries.
 void writeLogRecord(const LogRecord& record);
+
+// A log call kept whole, to reach the sink later on another thread.
+struct DeferredLogRecord {
+    std::string level;
+    std::string message;
+    std::string file;
+    std::string function;
+    std::string component;
+    int line;
+};
+
+// While one lives on a thread, the log calls of that thread (exceptions' included) are kept in
+// it instead of reaching the sink, which belongs to the main thread. Deferrals on one thread
+// nest: the innermost one keeps the calls.
+class LogDeferral {
+public:
+    LogDeferral();
+    ~LogDeferral();
+    LogDeferral(const LogDeferral&) = delete;
+    LogDeferral& operator=(const LogDeferral&) = delete;
+
+    // The calls kept so far, in their order; the deferral starts over empty.
+    std::vector<DeferredLogRecord> take();
+    // Hands the records to the sink on the calling thread, in order.
+    static void replay(const std::vector<DeferredLogRecord>& records);
+
+private:
+    friend void logMessage(const char*, const char*, const char*, int, const char*, const char*, ...);
+    std::vector<DeferredLogRecord> mRecords;
+    LogDeferral* mOuter;
+};
 
 // The console line the sink prints: "[level][function], message (file:line)\n" with the
 // directories dropped from the file and a leading "zolvane::" dropped from the function.

@@ -372,6 +372,11 @@ void Quarnel::onResize(int, int)
 
 void Quarnel::releaseObjects()
 {
+    // The frame writer waits for the frames still being written; what failed is logged
+    // while the editor and the display still exist.
+    delete mWriter;
+    mWriter = nullptr;
+
     // Boxes in the editor's timeline are deleted with its tree; the others are ours.
     std::vector<Effect*> loose;
     for (Effect* effect : mEffects) {
@@ -391,9 +396,6 @@ void Quarnel::releaseObjects()
         delete factory;
     mFactories.clear();
     mReplacedFactories.clear();
-
-    delete mWriter;
-    mWriter = nullptr;
 }
 
 Quarnel::~Quarnel()

@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES="
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libminizip-dev
+  zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libminizip-dev
   libgl-dev libglu1-mesa-dev libglew-dev libglfw3-dev libgl1-mesa-dri
   libsdl2-dev libsndfile1-dev
   xvfb xauth xdotool

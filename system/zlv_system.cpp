@@ -9,6 +9,7 @@ namespace zolvane {
 namespace {
 constexpr int kLogBufferSize = 2048;
 char gLogBuffer[kLogBufferSize];
+thread_local LogDeferral* tDeferral = nullptr;
 const char kNamespacePrefix[] = "zolvane::";
 } // namespace
 
@@ -52,16 +53,51 @@ void throwForFile(const std::string& name, const std::exception& error)
 void logMessage(const char* level, const char* component, const char* file, int line,
                 const char* function, const char* format, ...)
 {
+    // A deferred call formats on its own stack: the shared buffer is the main thread's.
+    char local[kLogBufferSize];
+    char* buffer = tDeferral ? local : gLogBuffer;
     va_list args;
     va_start(args, format);
-    int written = std::vsnprintf(gLogBuffer, kLogBufferSize, format, args);
+    int written = std::vsnprintf(buffer, kLogBufferSize, format, args);
     va_end(args);
     if (written < 0)
-        gLogBuffer[0] = '\0';
-    gLogBuffer[kLogBufferSize - 1] = '\0';
+        buffer[0] = '\0';
+    buffer[kLogBufferSize - 1] = '\0';
 
-    LogRecord record{level, gLogBuffer, file, function, component, line};
+    if (tDeferral) {
+        auto text = [](const char* value) { return std::string(value ? value : ""); };
+        tDeferral->mRecords.push_back(
+            DeferredLogRecord{text(level), buffer, text(file), text(function), text(component), line});
+        return;
+    }
+    LogRecord record{level, buffer, file, function, component, line};
     writeLogRecord(record);
+}
+
+LogDeferral::LogDeferral() : mOuter(tDeferral)
+{
+    tDeferral = this;
+}
+
+LogDeferral::~LogDeferral()
+{
+    tDeferral = mOuter;
+}
+
+std::vector<DeferredLogRecord> LogDeferral::take()
+{
+    std::vector<DeferredLogRecord> records;
+    records.swap(mRecords);
+    return records;
+}
+
+void LogDeferral::replay(const std::vector<DeferredLogRecord>& records)
+{
+    for (const DeferredLogRecord& kept : records) {
+        LogRecord record{kept.level.c_str(), kept.message.c_str(), kept.file.c_str(),
+                         kept.function.c_str(), kept.component.c_str(), kept.line};
+        writeLogRecord(record);
+    }
 }
 
 std::string formatLogLine(const LogRecord& record)

@@ -28,6 +28,7 @@ using zolvane::am::ArchiveManager;
 using zolvane::am::ArchiveZIP;
 using zolvane::am::File;
 using zolvane::am::FileObject;
+using zolvane::am::WriteSync;
 using zolvane::test::LogCapture;
 using zolvane::test::ScopedFileSizeLimit;
 using zolvane::test::ScopedWorkingDirectory;
@@ -272,7 +273,7 @@ TEST(ArchiveDirectoryTest, LeadingParentComponentsAreKept)
     TempDir dir;
     dir.write("work/keep", "");
     ArchiveDirectory archive(dir.file("work"));
-    EXPECT_TRUE(archive.writeFile(makeFile("../shots/a.txt", "up")));
+    EXPECT_TRUE(archive.writeFile(makeFile("../shots/a.txt", "up"), WriteSync::Synced));
     EXPECT_EQ(dir.read("shots/a.txt"), "up");
 }
 
@@ -297,9 +298,9 @@ TEST(ArchiveDirectoryTest, ReplacesFilesWithoutLeavingTemporaries)
     ::chmod(dir.file("a.txt").c_str(), 0640);
     ArchiveDirectory archive(dir.path());
 
-    EXPECT_TRUE(archive.writeFile(makeFile("a.txt", "new")));
+    EXPECT_TRUE(archive.writeFile(makeFile("a.txt", "new"), WriteSync::Synced));
     EXPECT_EQ(dir.read("a.txt"), "new");
-    EXPECT_TRUE(archive.writeFile(makeFile("b.txt", "fresh")));
+    EXPECT_TRUE(archive.writeFile(makeFile("b.txt", "fresh"), WriteSync::Synced));
     EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"a.txt", "b.txt"}));
 
     struct stat info;
@@ -317,30 +318,33 @@ TEST(ArchiveDirectoryTest, WritingThroughASymbolicLinkKeepsTheLink)
     dir.write("real/setup.xml", "old");
     fs::create_symlink(dir.file("real/setup.xml"), dir.file("setup.xml"));
     ArchiveDirectory archive(dir.path());
-    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new")));
+    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new"), WriteSync::Synced));
     EXPECT_TRUE(fs::is_symlink(dir.file("setup.xml")));
     EXPECT_EQ(dir.read("real/setup.xml"), "new");
 }
 
 TEST(ArchiveDirectoryTest, FailedWriteLeavesTheOldFileIntact)
 {
-    TempDir dir;
-    dir.write("setup.xml", "the author's edits");
-    ArchiveDirectory archive(dir.path());
+    // Unsynced writes (dumped frames) are replaced whole just like synced ones.
+    for (WriteSync sync : {WriteSync::Synced, WriteSync::Unsynced}) {
+        SCOPED_TRACE(sync == WriteSync::Synced ? "synced" : "unsynced");
+        TempDir dir;
+        dir.write("setup.xml", "the author's edits");
+        ArchiveDirectory archive(dir.path());
 
-    // A file size limit makes the write fail half-way through.
-    LogCapture capture;
-    bool written;
-    {
-        ScopedFileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.isSet());
-        written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')));
+        LogCapture capture;
+        bool written;
+        {
+            ScopedFileSizeLimit limit(4096);   // the write fails half-way through
+            ASSERT_TRUE(limit.isSet());
+            written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')), sync);
+        }
+
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(capture.contains("writeFile; could not write the file (" + dir.file("setup.xml") + "): File too large"));
+        EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
+        EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
     }
-
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(capture.contains("writeFile; could not write the file (" + dir.file("setup.xml") + "): File too large"));
-    EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
-    EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
 }
 
 TEST(ArchiveDirectoryTest, StaleTemporariesOfKilledWritesGoAtTheNextWrite)
@@ -366,14 +370,14 @@ TEST(ArchiveDirectoryTest, StaleTemporariesOfKilledWritesGoAtTheNextWrite)
 
     ArchiveDirectory archive(dir.path());
     LogCapture capture;
-    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new")));
+    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new"), WriteSync::Synced));
     EXPECT_TRUE(capture.contains("removed a temporary left by an earlier write"));
     EXPECT_EQ(listDirectory(dir.path()),
               (std::set<std::string>{"setup.xml", "frames", ".zlv-write-Locked", ".zlv-write-Fresh1", ".zlv-write-",
                                      ".zlv-write-toolongname", "zlv-write-Ab3dE9", "notes.txt"}));
     // Each folder is looked at by its first write.
     EXPECT_TRUE(dir.exists("frames/.zlv-write-x1Y2z3"));
-    EXPECT_TRUE(archive.writeFile(makeFile("frames/f.png", "png")));
+    EXPECT_TRUE(archive.writeFile(makeFile("frames/f.png", "png"), WriteSync::Synced));
     EXPECT_EQ(listDirectory(dir.file("frames")), std::set<std::string>{"f.png"});
     ::close(held);
 }
@@ -396,7 +400,7 @@ TEST(ArchiveZipTest, ReadsStoredAndDeflatedEntries)
     File empty = zip.readFile("empty");
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(empty->getSize(), 0);
-    EXPECT_FALSE(zip.writeFile(makeFile("new.txt", "x")));
+    EXPECT_FALSE(zip.writeFile(makeFile("new.txt", "x"), WriteSync::Synced));
 }
 
 TEST(ArchiveZipTest, NamesAreNormalisedAndMatchedCaseSensitively)

@@ -200,12 +200,19 @@ TEST(PngEncodeTest, RoundTripIsLosslessRgba)
         int width;
         int height;
     };
-    for (Size size : {Size{1, 1}, Size{3, 5}, Size{64, 33}}) {
-        SCOPED_TRACE(size.width);
+    // A single row and a single column take the filter's edges; noise every byte value.
+    for (Size size : {Size{1, 1}, Size{3, 5}, Size{64, 33}, Size{200, 1}, Size{1, 200}, Size{97, 61}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         ImageObject image(size.width, size.height);
-        if (size.width == 1) {
+        if (size.width == 1 && size.height == 1) {
             const unsigned char pixel[] = {1, 2, 3, 4};
             std::copy(pixel, pixel + 4, image.getWriteData());
+        } else if (size.width == 97) {
+            uint32_t state = 12345;
+            for (size_t i = 0; i < image.getByteSize(); ++i) {
+                state = state * 1664525u + 1013904223u;
+                image.getWriteData()[i] = static_cast<unsigned char>(state >> 24);
+            }
         } else {
             std::vector<uint8_t> pixels = zolvane::test::makeGradientPixels(size.width, size.height, 7);
             for (size_t i = 3; i < pixels.size(); i += 4)
@@ -223,8 +230,11 @@ TEST(PngEncodeTest, RoundTripIsLosslessRgba)
         EXPECT_EQ(file[25], 6);
         EXPECT_EQ(file[28], 0);
 
+        // libpng reads it without a warning.
+        LogCapture capture;
         ImageObject back;
         codec.decode(bytesOf(file), outSize, &back);
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
         EXPECT_EQ(back.getWidth(), size.width);
         EXPECT_EQ(back.getHeight(), size.height);
         EXPECT_EQ(pixelsOf(back), pixelsOf(image));

@@ -1,8 +1,11 @@
 #include "am_archivemanager.h"
+#include "am_framewriterpool.h"
 #include "am_image.h"
+#include "am_imagecodec.h"
 #include "am_videofile.h"
 
 #include "ts_exception.h"
+#include "ts_file_limit.h"
 #include "ts_image_writer.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
@@ -11,12 +14,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 using zolvane::am::ArchiveManager;
+using zolvane::am::DumpFrame;
+using zolvane::am::FrameWriterPool;
 using zolvane::am::Image;
 using zolvane::am::ImageObject;
 using zolvane::am::VideoFile;
@@ -47,6 +64,26 @@ Image frameImage(int width, int height, uint32_t seed)
     return image;
 }
 
+// Bytes that do not compress: files larger than their pixels.
+Image noiseImage(int width, int height, uint32_t seed)
+{
+    Image image(new ImageObject(width, height));
+    std::mt19937 random(seed);
+    for (size_t i = 0; i < image->getByteSize(); ++i)
+        image->getWriteData()[i] = static_cast<unsigned char>(random());
+    return image;
+}
+
+std::map<std::string, std::string> filesWithBytes(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : filesBelow(root)) {
+        std::ifstream in(fs::path(root) / name, std::ios::binary);
+        files[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
 struct Dump {
     TempDir dir;
     ArchiveManager manager;
@@ -55,7 +92,30 @@ struct Dump {
     {
         return std::unique_ptr<VideoFile>(VideoFile::createWriter(name, info, &manager));
     }
+    std::unique_ptr<VideoFileImageDumper> dumper(int workers, const std::string& name = "f.png")
+    {
+        auto made = std::make_unique<VideoFileImageDumper>(workers);
+        EXPECT_TRUE(made->openWrite(name, VideoInfo(), &manager));
+        return made;
+    }
 };
+
+// The frames of one dump: sizes and contents change from frame to frame, and a frame of no
+// pixels fails to encode.
+void dumpVariedFrames(VideoFile& writer, int frames)
+{
+    Image shared(new ImageObject(16, 9));
+    writer.setImage(shared);
+    for (int i = 0; i < frames; ++i) {
+        const int width = i % 7 == 6 ? 0 : 16 + (i % 3) * 5;
+        shared->resize(width, width ? 9 + i % 4 : 0);
+        Image content = i % 2 ? noiseImage(width, shared->getHeight(), i) : frameImage(width, shared->getHeight(), i);
+        std::copy(content->getData(), content->getData() + content->getByteSize(), shared->getWriteData());
+        writer.writeFrame();
+        // The caller draws the next frame into the same pixels at once.
+        std::fill(shared->getWriteData(), shared->getWriteData() + shared->getByteSize(), 0x5A);
+    }
+}
 
 } // namespace
 
@@ -74,6 +134,7 @@ TEST(FrameDumpTest, FramesAreNumberedPngsOfTheSharedImage)
         frame->getWriteData()[0] = static_cast<unsigned char>(i * 20);   // the caller draws into it
         writer->writeFrame();
     }
+    static_cast<VideoFileImageDumper&>(*writer).finish();
     std::set<std::string> expected;
     for (int i = 0; i < 10; ++i) {
         char name[64];
@@ -127,6 +188,7 @@ TEST(FrameDumpTest, BaseIsEverythingBeforeTheLastDot)
         auto writer = dump.writer(c.name);
         writer->setImage(frameImage(2, 2, 3));
         writer->writeFrame();
+        writer.reset();
         EXPECT_EQ(filesBelow(dump.dir.path()), std::set<std::string>{c.firstFrame});
     }
     VideoFileImageDumper dumper;
@@ -144,22 +206,208 @@ TEST(FrameDumpTest, ParentComponentsInTheDumpNameAreKept)
     std::unique_ptr<VideoFile> writer(VideoFile::createWriter("../shots/intro.png", VideoInfo(), &manager));
     writer->setImage(frameImage(2, 2, 4));
     writer->writeFrame();
+    writer.reset();
     EXPECT_TRUE(dump.dir.exists("shots/intro.000000.png"));
 }
 
-TEST(FrameDumpTest, FailedFrameIsLoggedAndCounted)
+TEST(FrameDumpTest, FailedFrameIsLoggedWithItsNameInFrameOrder)
+{
+    for (int workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        Dump dump;
+        dump.dir.write("blocked", "a file where the dump directory should be");
+        auto dumper = dump.dumper(workers, "blocked/f.png");
+        Image frame = frameImage(2, 2, 5);
+        dumper->setImage(frame);
+        LogCapture capture;
+        dumper->writeFrame();
+        frame->resize(0, 0);   // nothing to encode
+        dumper->writeFrame();
+        dumper->finish();
+        ASSERT_EQ(capture.lines().size(), 3u);
+        EXPECT_NE(capture.lines()[0].find("[warning][writeFile], writeFile; could not create the file (" +
+                                          dump.dir.path() + "blocked/f.000000.png)"),
+                  std::string::npos)
+            << capture.lines()[0];
+        EXPECT_NE(capture.lines()[1].find("[log][writeFrame], writeFrame; could not write the frame (blocked/f.000000.png)"),
+                  std::string::npos);
+        EXPECT_NE(capture.lines()[2].find("[log][writeFrame], writeFrame; could not write the frame (blocked/f.000001.png)"),
+                  std::string::npos);
+
+        fs::remove(dump.dir.file("blocked"));
+        frame->resize(2, 2);
+        dumper->writeFrame();
+        dumper.reset();
+        EXPECT_EQ(filesBelow(dump.dir.path()), std::set<std::string>{"blocked/f.000002.png"});
+    }
+}
+
+TEST(FrameDumpTest, WorkersWriteWhatASerialDumpWritesByteForByte)
+{
+    Dump serial;
+    auto one = serial.dumper(0);
+    dumpVariedFrames(*one, 30);
+    one.reset();
+    const std::map<std::string, std::string> expected = filesWithBytes(serial.dir.path());
+    ASSERT_EQ(expected.size(), 26u);   // every seventh frame has no pixels
+
+    for (int workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        Dump threaded;
+        auto dumper = threaded.dumper(workers);
+        LogCapture capture;
+        dumpVariedFrames(*dumper, 30);
+        EXPECT_EQ(dumper->getCounter(), 30);
+        // Destroying the dumper waits for every frame.
+        dumper.reset();
+        EXPECT_EQ(filesWithBytes(threaded.dir.path()), expected);
+        std::vector<std::string> failed;
+        for (const std::string& line : capture.lines())
+            failed.push_back(line.substr(0, line.find(')') + 1));
+        const std::string prefix = "[log][writeFrame], writeFrame; could not write the frame (";
+        EXPECT_EQ(failed, (std::vector<std::string>{prefix + "f.000006.png)", prefix + "f.000013.png)",
+                                                    prefix + "f.000020.png)", prefix + "f.000027.png)"}));
+    }
+
+    // The content is the frame as it was at writeFrame.
+    Image third = serial.manager.loadImage("f.000003.png", -1, true);
+    Image drawn = noiseImage(16, 12, 3);
+    ASSERT_EQ(third->getByteSize(), drawn->getByteSize());
+    EXPECT_TRUE(std::equal(third->getData(), third->getData() + third->getByteSize(), drawn->getData()));
+}
+
+TEST(FrameDumpTest, FramesAppearOnlyWhenComplete)
 {
     Dump dump;
-    dump.dir.write("blocked", "a file where the dump directory should be");
-    auto writer = dump.writer("blocked/f.png");
-    writer->setImage(frameImage(2, 2, 5));
-    LogCapture capture;
-    writer->writeFrame();
-    ASSERT_TRUE(capture.contains("[log][writeFrame], writeFrame; could not write the frame (blocked/f.000000.png)"));
+    auto dumper = dump.dumper(3);
+    std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    std::vector<std::string> broken;
+    // Every frame file visible while the dump runs decodes whole.
+    std::thread observer([&] {
+        zolvane::am::ImageCodecPNG codec;
+        while (!done) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(dump.dir.path(), error)) {
+                const std::string name = entry.path().filename().string();
+                if (name.compare(0, 2, "f.") != 0)
+                    continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                ImageObject image;
+                try {
+                    zolvane::LogDeferral quiet;
+                    codec.decode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                 &image);
+                    ++seen;
+                } catch (const zolvane::Exception&) {
+                    broken.push_back(name);
+                }
+            }
+        }
+    });
+    Image frame = noiseImage(200, 200, 9);
+    dumper->setImage(frame);
+    for (int i = 0; i < 60; ++i)
+        dumper->writeFrame();
+    dumper.reset();
+    done = true;
+    observer.join();
+    EXPECT_TRUE(broken.empty()) << broken.front();
+    EXPECT_GT(seen.load(), 0);
+    EXPECT_EQ(filesBelow(dump.dir.path()).size(), 60u);   // and no temporaries left
+}
 
-    fs::remove(dump.dir.file("blocked"));
-    writer->writeFrame();
-    EXPECT_EQ(filesBelow(dump.dir.path()), std::set<std::string>{"blocked/f.000001.png"});
+TEST(FrameDumpTest, FrameThatCannotBeWrittenWholeLeavesNothingBehind)
+{
+    for (int workers : {0, 2}) {
+        SCOPED_TRACE(workers);
+        Dump dump;
+        auto dumper = dump.dumper(workers);
+        Image large = noiseImage(64, 64, 1);   // over the file size limit below
+        Image small = frameImage(2, 2, 2);
+        LogCapture capture;
+
+        {
+            zolvane::test::ScopedFileSizeLimit limit(8192);
+            for (int i = 0; i < 6; ++i) {
+                dumper->setImage(i % 2 ? large : small);
+                dumper->writeFrame();
+            }
+            dumper->finish();
+        }
+
+        EXPECT_EQ(filesBelow(dump.dir.path()), (std::set<std::string>{"f.000000.png", "f.000002.png", "f.000004.png"}));
+        for (const char* name : {"f.000001.png", "f.000003.png", "f.000005.png"})
+            EXPECT_TRUE(capture.contains(std::string("writeFrame; could not write the frame (") + name + ")")) << name;
+    }
+}
+
+TEST(FrameWriterPoolTest, WorkersWriteAtOnceAndTheCallerWaitsWhileThePoolIsFull)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int writing = 0;
+    int mostAtOnce = 0;
+    std::vector<std::string> written;
+    FrameWriterPool pool(2, [&](const DumpFrame& frame) {
+        std::unique_lock<std::mutex> lock(mutex);
+        mostAtOnce = std::max(mostAtOnce, ++writing);
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        --writing;
+        written.push_back(frame.name + ":" + std::to_string(frame.pixels.size()));
+    });
+    ASSERT_EQ(pool.getMaxInFlight(), 4);
+
+    const unsigned char pixels[2 * 3 * 4] = {};
+    for (int i = 0; i < 4; ++i)
+        pool.submit("f" + std::to_string(i), 2, 3, pixels);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return writing == 2; }));
+    }
+    std::atomic<bool> fifthQueued{false};
+    std::thread caller([&] {
+        pool.submit("f4", 2, 3, pixels);
+        fifthQueued = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fifthQueued.load());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+    caller.join();
+    pool.finish();
+    EXPECT_EQ(mostAtOnce, 2);
+    EXPECT_EQ(pool.getPeakInFlight(), 4);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"f0:24", "f1:24", "f2:24", "f3:24", "f4:24"}));
+}
+
+TEST(FrameWriterPoolTest, WorkersLinesReachTheLogInFrameOrder)
+{
+    LogCapture capture;
+    {
+        // Later frames finish first.
+        FrameWriterPool pool(3, [](const DumpFrame& frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60 - 10 * frame.width));
+            if (frame.width == 3)
+                throw std::runtime_error("disk on fire");
+            ZLV_LOG("log", "app", "wrote %s", frame.name.c_str());
+        });
+        for (int i = 0; i < 6; ++i)
+            pool.submit("f" + std::to_string(i), i, 1, nullptr);
+    }
+    std::vector<std::string> messages;
+    for (const std::string& line : capture.lines())
+        messages.push_back(line.substr(line.find("], ") + 3, line.find(" (", line.find("], ")) - line.find("], ") - 3));
+    EXPECT_EQ(messages, (std::vector<std::string>{"wrote f0", "wrote f1", "wrote f2",
+                                                  "FrameWriterPool; disk on fire", "wrote f4", "wrote f5"}));
+    EXPECT_TRUE(capture.contains("(f3)"));
 }
 
 TEST(FrameDumpTest, FrameWithoutImageOrWithACachedOneThrows)

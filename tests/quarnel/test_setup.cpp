@@ -621,20 +621,25 @@ TEST_F(SetupRun, DumpingWithAnOddWindowHeightIsRefusedBeforeTheWindowOpens)
 TEST_F(SetupRun, DumpedFramesFollowAResizedWindow)
 {
     writeSetup("<display width=\"320\" height=\"180\"/><dump name=\"f.png\"/>");
-    TestEngine engine;
-    engine.setup(-1.0f);
-    engine.open();
-    engine.onDraw();
-    engine.fake()->resize(200, 101);
-    engine.onDraw();
-    auto* dumper = dynamic_cast<zolvane::am::VideoFileImageDumper*>(engine.mWriter);
-    ASSERT_NE(dumper, nullptr);
-    EXPECT_EQ(dumper->getCounter(), 2);
-    EXPECT_EQ(engine.mDumpImage->getWidth(), 200);
-    EXPECT_EQ(engine.mDumpImage->getHeight(), 101);
-    EXPECT_EQ(engine.mDumpImage.useCount(), 2);
-    EXPECT_TRUE(dir.exists("f.000000.png"));
-    EXPECT_TRUE(dir.exists("f.000001.png"));
+    {
+        TestEngine engine;
+        engine.setup(-1.0f);
+        engine.open();
+        engine.onDraw();
+        engine.fake()->resize(200, 101);
+        engine.onDraw();
+        auto* dumper = dynamic_cast<zolvane::am::VideoFileImageDumper*>(engine.mWriter);
+        ASSERT_NE(dumper, nullptr);
+        EXPECT_EQ(dumper->getCounter(), 2);
+        EXPECT_EQ(engine.mDumpImage->getWidth(), 200);
+        EXPECT_EQ(engine.mDumpImage->getHeight(), 101);
+        EXPECT_EQ(engine.mDumpImage.useCount(), 2);
+    }
+    // The engine's end waited for the frames still being written.
+    zolvane::am::ArchiveManager written;
+    written.addArchive(dir.path());
+    EXPECT_EQ(written.loadImage("f.000000.png", -1, true)->getWidth(), 320);
+    EXPECT_EQ(written.loadImage("f.000001.png", -1, true)->getWidth(), 200);
 }
 
 } // namespace

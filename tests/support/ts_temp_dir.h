@@ -1,6 +1,7 @@
 // A fresh temporary directory per test, removed with everything in it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zolvane::test {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using zolvane::Exception;
 using zolvane::LogRecord;
@@ -160,4 +162,40 @@ TEST(LogMessageTest, LongMessageIsCutTo2047Characters)
     zolvane::logMessage("log", "app", "f", 1, "g", "%s", huge.c_str());
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0], "[log][g], " + std::string(2047, 'x') + " (f:1)\n");
+}
+
+TEST(LogDeferralTest, AnotherThreadsCallsWaitUntilTheyAreReplayedHere)
+{
+    LogCapture capture;
+    std::vector<zolvane::DeferredLogRecord> kept;
+    std::thread worker([&] {
+        zolvane::LogDeferral deferral;
+        zolvane::logMessage("warning", "app", "am/am_archive.cpp", 12, "writeFile", "could not write (%s)", "a.png");
+        try {
+            throw Exception("frame %d lost", 3);
+        } catch (const Exception&) {
+        }
+        {
+            zolvane::LogDeferral inner;
+            zolvane::logMessage("log", "app", "f", 1, "g", "inner");
+            EXPECT_EQ(inner.take().size(), 1u);
+        }
+        zolvane::logMessage("log", "app", "f", 2, "g", "%s", std::string(5000, 'x').c_str());
+        kept = deferral.take();
+        EXPECT_TRUE(deferral.take().empty());
+    });
+    worker.join();
+    EXPECT_TRUE(capture.lines().empty());
+    // Once the deferral is gone the thread's calls reach the sink again.
+    std::thread([] { zolvane::logMessage("log", "app", "f", 3, "g", "direct"); }).join();
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0], "[log][g], direct (f:3)\n");
+
+    capture.clear();
+    zolvane::LogDeferral::replay(kept);
+    ASSERT_EQ(capture.lines().size(), 3u);
+    EXPECT_EQ(capture.lines()[0], "[warning][writeFile], could not write (a.png) (am_archive.cpp:12)\n");
+    EXPECT_NE(capture.lines()[1].find("[error][Exception], frame 3 lost"), std::string::npos);
+    EXPECT_EQ(capture.lines()[2], "[log][g], " + std::string(2047, 'x') + " (f:2)\n");
+    EXPECT_EQ(kept[0].component, "app");
 }
