@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "dis_displaygl.h"
 #include "dis_fbo.h"
 #include "dis_shader.h"
@@ -50,7 +52,8 @@ Clear::~Clear() = default;
 
 Clear::Size Clear::getGlowSize(int windowWidth, int windowHeight)
 {
-    return Size{static_cast<int>(windowWidth / 4.0), static_cast<int>(windowHeight / 4.0)};
+    // A window narrower than 4 pixels still gets a glow image: GL has no texture of size 0.
+    return Size{std::max(1, static_cast<int>(windowWidth / 4.0)), std::max(1, static_cast<int>(windowHeight / 4.0))};
 }
 
 void Clear::setup()
