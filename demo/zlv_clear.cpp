@@ -48,7 +48,19 @@ void drawScreenQuad()
 
 Clear::Clear() = default;
 
-Clear::~Clear() = default;
+Clear::~Clear()
+{
+    for (display::Shader** shader :
+         {&mCombineShader, &mMinifyShader, &mBlurVerticalShader, &mBlurHorizontalShader, &mGlowShader})
+        display::releaseHeld(*shader);
+    for (display::FBO** target : {&mGeometryTarget, &mLightTarget, &mCombineTarget})
+        display::releaseHeld(*target);
+    display::releaseHeld(mCombineTexture);
+    for (int i = 0; i < 3; ++i) {
+        display::releaseHeld(mGlowTargets[i]);
+        display::releaseHeld(mGlowTextures[i]);
+    }
+}
 
 Clear::Size Clear::getGlowSize(int windowWidth, int windowHeight)
 {

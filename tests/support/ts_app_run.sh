@@ -21,7 +21,8 @@ find_window() {
     done
 }
 
-# Types keys into the window and waits for the program to end; its status must be 0.
+# Types keys into the window and waits for the program to end; its status must be 0 and,
+# as after every normal exit, the display must have found no resource left undestroyed.
 # The quitting key's release may find the window already closed, so xdotool's own status
 # says nothing: a key that did not arrive shows as a program that does not end.
 finish() {
@@ -38,4 +39,7 @@ finish() {
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || fail "exit status $status"
+    if grep -q "resources not destroyed" "$work/out.txt"; then
+        fail "resources left at exit: $(grep "resources not destroyed" "$work/out.txt")"
+    fi
 }
