@@ -16,6 +16,7 @@
 
 #include "dis_display_glfw.h"
 #include "dis_keys.h"
+#include "ts_gl_driver.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ public:
         mode.loopMode = LOOP_FREE;
         mode.fps = 60.0f;
         mDisplay->open(mode);
+        test::pinGLDriver();
         mDisplay->addListener(&mRecorder);
         mDisplay->runFrame();
         const std::string found =
