@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "dis_displaygl.h"
 #include "dis_fbo.h"
 #include "dis_shader.h"
@@ -46,11 +48,24 @@ void drawScreenQuad()
 
 Clear::Clear() = default;
 
-Clear::~Clear() = default;
+Clear::~Clear()
+{
+    for (display::Shader** shader :
+         {&mCombineShader, &mMinifyShader, &mBlurVerticalShader, &mBlurHorizontalShader, &mGlowShader})
+        display::releaseHeld(*shader);
+    for (display::FBO** target : {&mGeometryTarget, &mLightTarget, &mCombineTarget})
+        display::releaseHeld(*target);
+    display::releaseHeld(mCombineTexture);
+    for (int i = 0; i < 3; ++i) {
+        display::releaseHeld(mGlowTargets[i]);
+        display::releaseHeld(mGlowTextures[i]);
+    }
+}
 
 Clear::Size Clear::getGlowSize(int windowWidth, int windowHeight)
 {
-    return Size{static_cast<int>(windowWidth / 4.0), static_cast<int>(windowHeight / 4.0)};
+    // A window narrower than 4 pixels still gets a glow image: GL has no texture of size 0.
+    return Size{std::max(1, static_cast<int>(windowWidth / 4.0)), std::max(1, static_cast<int>(windowHeight / 4.0))};
 }
 
 void Clear::setup()

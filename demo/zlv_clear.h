@@ -34,7 +34,7 @@ public:
     virtual void beginLightPass();
     virtual void compositePass();
 
-    // The glow targets' size for a window: a quarter on each axis, truncated.
+    // The glow targets' size for a window: a quarter on each axis, truncated, at least 1.
     static Size getGlowSize(int windowWidth, int windowHeight);
 
     display::FBO* getGeometryTarget() const { return mGeometryTarget; }

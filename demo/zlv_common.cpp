@@ -19,7 +19,15 @@ Common::Common() : mLightPosition(0.0f, 0.0f, 0.0f), mBallPosition(0.0f, 0.0f, 0
     addPlugin("takt", &mTaktTrigger);
 }
 
-Common::~Common() = default;
+Common::~Common()
+{
+    display::releaseHeld(mLightShader);
+    // Clear makes the buffer textures; Common holds them for the point lights and gives
+    // them back.
+    for (display::Texture** texture :
+         {&mColorTexture, &mNormalTexture, &mPositionTexture, &mDepthTexture, &mLightTexture})
+        display::releaseHeld(*texture);
+}
 
 void Common::setup()
 {

@@ -45,7 +45,10 @@ Cube::Cube() : mRandom(0)
     addPlugin("camera4", &mCameras[3]);
 }
 
-Cube::~Cube() = default;
+Cube::~Cube()
+{
+    display::releaseHeld(mShader);
+}
 
 void Cube::setup()
 {

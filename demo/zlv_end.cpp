@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "dis_displaygl.h"
+#include "dis_shader.h"
 #include "dis_texture.h"
 
 End::End() : mShader(nullptr), mTexture(nullptr)
@@ -14,7 +15,11 @@ End::End() : mShader(nullptr), mTexture(nullptr)
     addPlugin("color", &mColor);
 }
 
-End::~End() = default;
+End::~End()
+{
+    display::releaseHeld(mShader);
+    display::releaseHeld(mTexture);
+}
 
 void End::setup()
 {

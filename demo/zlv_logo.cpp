@@ -8,6 +8,7 @@
 #include "am_archivemanager.h"
 #include "dis_displaygl.h"
 #include "dis_draw.h"
+#include "dis_shader.h"
 #include "km_quat.h"
 #include "zlv_common.h"
 #include "zlv_pixels.h"
@@ -21,7 +22,10 @@ Logo::Logo() : mShader(nullptr)
     addPlugin("out", &mOut);
 }
 
-Logo::~Logo() = default;
+Logo::~Logo()
+{
+    display::releaseHeld(mShader);
+}
 
 void Logo::setup()
 {

@@ -35,7 +35,10 @@ Neuro::Neuro()
     addPlugin("width", &mWidth);
 }
 
-Neuro::~Neuro() = default;
+Neuro::~Neuro()
+{
+    display::releaseHeld(mShader);
+}
 
 void Neuro::setup()
 {

@@ -6,6 +6,7 @@
 
 #include "dis_displaygl.h"
 #include "dis_draw.h"
+#include "dis_shader.h"
 #include "km_quat.h"
 #include "zlv_common.h"
 #include "zlv_random.h"
@@ -17,7 +18,10 @@ Sky::Sky() : mShader(nullptr)
     addPlugin("color", &mColor);
 }
 
-Sky::~Sky() = default;
+Sky::~Sky()
+{
+    display::releaseHeld(mShader);
+}
 
 void Sky::setup()
 {

@@ -63,7 +63,10 @@ Tunnel::Tunnel() : mRandom(0)
     addPlugin("glow", &mGlow);
 }
 
-Tunnel::~Tunnel() = default;
+Tunnel::~Tunnel()
+{
+    display::releaseHeld(mShader);
+}
 
 void Tunnel::setup()
 {

@@ -8,6 +8,7 @@
 #include "am_archivemanager.h"
 #include "dis_displaygl.h"
 #include "dis_draw.h"
+#include "dis_shader.h"
 #include "zlv_common.h"
 #include "zlv_pixels.h"
 #include "zlv_projection.h"
@@ -26,7 +27,10 @@ Zolvane::Zolvane() : mShader(nullptr), mRandom(0)
     addPlugin("fuckit", &mMotion);
 }
 
-Zolvane::~Zolvane() = default;
+Zolvane::~Zolvane()
+{
+    display::releaseHeld(mShader);
+}
 
 void Zolvane::setupWithProgress(quarnel::EffectProgressUpdate&)
 {

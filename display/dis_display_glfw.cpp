@@ -42,9 +42,9 @@ void onGlfwError(int code, const char* description)
 
 // GLFW 3 callbacks carry the window; the one live display takes them.
 struct Callbacks {
-    static void key(GLFWwindow*, int key, int, int action, int)
+    static void key(GLFWwindow*, int key, int scancode, int action, int)
     {
-        if (sInstance) sInstance->onKey(key, action);
+        if (sInstance) sInstance->onKey(layoutKeyToGlfw2(key, scancode), action);
     }
     static void character(GLFWwindow*, unsigned int codepoint)
     {
@@ -852,12 +852,12 @@ int DisplayGLFW::closeProcedure()
     return 0;
 }
 
-void DisplayGLFW::onKey(int glfwKey, int action)
+void DisplayGLFW::onKey(int glfw2Key, int action)
 {
     if (!mOpened) {
         return;
     }
-    const int key = translateKey(glfwKeyToGlfw2(glfwKey));
+    const int key = translateKey(glfw2Key);
     if (key < 0) {
         return;
     }

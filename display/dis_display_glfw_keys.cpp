@@ -1,5 +1,7 @@
 // GLFW 3 orders its special keys, modifiers and keypad differently from GLFW 2: one table
-// by name keeps the display's GLFW 2 numbering.
+// by name keeps the display's GLFW 2 numbering. GLFW 3 also numbers printable keys by their
+// place on a US keyboard, where GLFW 2 gave the character the layout puts on the key: the
+// layout's name of the key brings that character back.
 #include "dis_display_glfw.h"
 
 #define GLFW_INCLUDE_NONE
@@ -88,7 +90,79 @@ const KeyPair kSpecialKeys[] = {
     {GLFW_KEY_MENU, GLFW2_KEY_MENU},
 };
 
+// One code point from UTF-8 text that holds exactly one; -1 otherwise.
+long decodeSingleCodePoint(const unsigned char* text)
+{
+    if (text[0] < 0x80) {
+        return text[0] != 0 && text[1] == 0 ? text[0] : -1;
+    }
+    int length = 0;
+    long codePoint = 0;
+    if ((text[0] & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = text[0] & 0x1F;
+    } else if ((text[0] & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = text[0] & 0x0F;
+    } else if ((text[0] & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = text[0] & 0x07;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((text[i] & 0xC0) != 0x80) {
+            return -1;
+        }
+        codePoint = (codePoint << 6) | (text[i] & 0x3F);
+    }
+    return text[length] == 0 ? codePoint : -1;
+}
+
+// Latin-1 upper case, as GLFW 2 made its key codes; letters without an upper-case form in
+// Latin-1 (sharp s, y with diaeresis) stay as they are.
+long toUpperLatin1(long c)
+{
+    if (c >= 'a' && c <= 'z') {
+        return c - ('a' - 'A');
+    }
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+        return c - 0x20;
+    }
+    return c;
+}
+
+bool isLayoutKey(int glfwKey)
+{
+    // The keys GLFW names by the layout, the keypad aside (it keeps its own codes). GLFW
+    // names no key it does not know.
+    return glfwKey >= GLFW_KEY_APOSTROPHE && glfwKey <= GLFW_KEY_WORLD_2;
+}
+
 } // namespace
+
+int glfw2KeyFromName(const char* name, int fallback)
+{
+    if (name == nullptr) {
+        return fallback;
+    }
+    const long c = toUpperLatin1(decodeSingleCodePoint(reinterpret_cast<const unsigned char*>(name)));
+    // Printable Latin-1 only: the codes 0 to 31 and 127 to 159 are control characters.
+    if ((c > 32 && c < 127) || (c >= 160 && c < GLFW2_KEY_SPECIAL)) {
+        return static_cast<int>(c);
+    }
+    return fallback;
+}
+
+int layoutKeyToGlfw2(int glfwKey, int scancode)
+{
+    const int byPosition = glfwKeyToGlfw2(glfwKey);
+    if (!isLayoutKey(glfwKey)) {
+        return byPosition;
+    }
+    // A key whose layout character the display has no code for keeps its US place.
+    return glfw2KeyFromName(glfwGetKeyName(glfwKey, scancode), byPosition);
+}
 
 int glfwKeyToGlfw2(int glfwKey)
 {

@@ -154,7 +154,10 @@ void Font::print(const std::string& text, float scaleX, float scaleY, const kelm
     }
     std::vector<Quad> quads;
     layout(text, scaleX, scaleY, quads);
-    DIS_GL(glPushAttrib(GL_ALL_ATTRIB_BITS));
+    // Everything but the texture group: popping that would bring back the textures and the
+    // unit bound before, behind the display's record of them, which the print leaves with
+    // channel 0 unbound and active.
+    DIS_GL(glPushAttrib(GL_ALL_ATTRIB_BITS & ~GL_TEXTURE_BIT));
     pDisplay->setTexture(mTexture, 0);
     DIS_GL(glEnable(GL_TEXTURE_2D));
     DIS_GL(glEnable(GL_BLEND));
@@ -173,8 +176,6 @@ void Font::print(const std::string& text, float scaleX, float scaleY, const kelm
     DIS_GL(glEnd());
     pDisplay->setTexture(nullptr, 0);
     DIS_GL(glPopAttrib());
-    // The pop brought back the unit active before the push; the display recorded unit 0.
-    DIS_GL(glActiveTexture(GL_TEXTURE0));
 }
 
 } // namespace zolvane::display

@@ -106,7 +106,7 @@ private:
     template <typename Call>
     bool dispatch(Call call);
 
-    void onKey(int glfwKey, int action);
+    void onKey(int glfw2Key, int action);
     void onChar(unsigned int codepoint);
     void onMouseButton(int button, int action);
     void onCursor(double x, double y);
@@ -154,6 +154,12 @@ namespace zolvane::display {
 
 // GLFW 3 key code to GLFW 2 key code by name; -1 for keys GLFW 2 did not have.
 int glfwKeyToGlfw2(int glfwKey);
+// The GLFW 2 code of a key of the window: a printable key gives the character the keyboard
+// layout puts on it (upper case for letters), every other key as glfwKeyToGlfw2.
+int layoutKeyToGlfw2(int glfwKey, int scancode);
+// The GLFW 2 code of the one character named in UTF-8 (as GLFW names a key), upper-cased;
+// fallback when the name is not a single printable Latin-1 character.
+int glfw2KeyFromName(const char* name, int fallback);
 // The inverse, for driving the window with GLFW 2 numbers; -1 when there is none.
 int glfw2KeyToGlfw(int glfw2Key);
 

@@ -31,7 +31,8 @@ public:
     void load(const std::string& file, bool unused, float sizeX, float sizeY);
     // Sum of the advances of every byte at the scale.
     float getTextWidth(const std::string& text, float scale) const;
-    // At the current model-view origin; the first line is centred vertically on it.
+    // At the current model-view origin; the first line is centred vertically on it. Leaves
+    // texture channel 0 unbound and active, other GL state as it found it.
     void print(const std::string& text, float scaleX, float scaleY, const kelmora::Vector4f& color);
     // The quads print draws, in drawing order.
     void layout(const std::string& text, float scaleX, float scaleY, std::vector<Quad>& out) const;

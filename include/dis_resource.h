@@ -52,4 +52,14 @@ private:
     int mReferences = 1;
 };
 
+// Gives back the reference a holder keeps, when it keeps one, and forgets the resource.
+template <typename R>
+void releaseHeld(R*& resource)
+{
+    if (resource != nullptr) {
+        resource->release();
+        resource = nullptr;
+    }
+}
+
 } // namespace zolvane::display

@@ -43,7 +43,7 @@ public:
     const std::string& getAttribute(const std::string& name) const;
     // A missing attribute and an empty one are the same to every reader.
     bool hasAttribute(const std::string& name) const;
-    // strtol with base 0; missing or non-numeric gives 0.
+    // strtol with base 0, clamped to the int range; missing or non-numeric gives 0.
     int getAttributeInt(const std::string& name) const;
     // atof narrowed to float; missing or non-numeric gives 0.
     float getAttributeFloat(const std::string& name) const;

@@ -2,8 +2,10 @@
 
 #include "xml_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 
 namespace zolvane::xml {
@@ -40,7 +42,10 @@ bool XmlTag::hasAttribute(const std::string& name) const
 
 int XmlTag::getAttributeInt(const std::string& name) const
 {
-    return static_cast<int>(std::strtol(getAttribute(name).c_str(), nullptr, 0));
+    // Out-of-range values clamp to the int range instead of wrapping (strtol already clamps
+    // to its own long range).
+    const long value = std::strtol(getAttribute(name).c_str(), nullptr, 0);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 float XmlTag::getAttributeFloat(const std::string& name) const

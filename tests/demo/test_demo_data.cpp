@@ -23,9 +23,12 @@
 #include "qrn_effect.h"
 #include "qrn_music_source.h"
 #include "qrn_spline.h"
+#include "q3d_manager.h"
 #include "qrn_trigger.h"
 #include "xml_parser.h"
+#include "zlv_city.h"
 #include "zlv_common.h"
+#include "zlv_terrain.h"
 
 #ifndef ZOLVANE_DATA_DIR
 #error "ZOLVANE_DATA_DIR must name the demo's data folder"
@@ -424,6 +427,71 @@ TEST(DemoData, WaterCameraSeesTheSphereAndCityThenTheLogo)
     }
     EXPECT_GT(cityTimes, 100);
     EXPECT_GT(logoTimes, 100);
+}
+
+// A box in the world, of a mesh placed without rotation.
+struct WorldBox {
+    Vector3f min, max;
+    bool coversGround(float x, float z) const { return min.x <= x && x <= max.x && min.z <= z && z <= max.z; }
+};
+
+// A mesh's box from a scene file of the data folder.
+zolvane::q3d::BoundingBox meshBox(const std::string& file, const std::string& mesh)
+{
+    const std::string bytes = readData(file);
+    zolvane::q3d::Manager scene;
+    scene.load(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const zolvane::q3d::Mesh* found = scene.getMesh(mesh);
+    if (found == nullptr) {
+        ADD_FAILURE() << "no mesh " << mesh << " in " << file;
+        return zolvane::q3d::BoundingBox();
+    }
+    return found->getBoundingBox();
+}
+
+WorldBox place(const zolvane::q3d::BoundingBox& box, const Matrix4f& model)
+{
+    return WorldBox{model.transformPoint(box.min), model.transformPoint(box.max)};
+}
+
+TEST(DemoData, TheGroundReachesUnderEveryHallAndTheFootOfEveryCityFrame)
+{
+    auto water = loadEffect("Water");
+    auto city = loadEffect("City");
+    Camera& camera = water->track<Camera>("camera");
+    const WorldBox ground = place(meshBox("terrain/terrain.q3d", "Plane"), Terrain().getModelMatrices().at(0));
+    const zolvane::q3d::BoundingBox hallBox = meshBox("city/objects.q3d", "Valv");
+    const std::vector<Matrix4f> halls = City().getModelMatrices();
+    const float valley = Terrain::makePlacements().at(0).position.y;
+    const float tanHalf = std::tan(zolvane::kelmora::degToRad(22.5f));
+    int frames = 0;
+    for (int i = 0; i <= 200; ++i) {
+        const double t = city->getStart() + (city->getEnd() - kBar - city->getStart()) * i / 200.0;
+        if (!city->activeAt(t))
+            continue;
+        ++frames;
+        const Matrix4f view = camera.getViewMatrix(static_cast<float>(t - water->getStart()));
+        for (size_t h = 0; h < halls.size(); ++h) {
+            const WorldBox hall = place(hallBox, halls[h]);
+            if (!inView(view, (hall.min + hall.max) * 0.5f, 1.0))
+                continue;
+            for (const Vector3f& corner : {hall.min, hall.max})
+                EXPECT_TRUE(ground.coversGround(corner.x, corner.z))
+                    << "hall " << h << " stands beyond the ground at " << t << " s";
+        }
+        // The frame's bottom edge looks down onto the valley floor: there must be ground.
+        const Vector3f eye = view.transformVectorTransposed(Vector3f(view.m[12], view.m[13], view.m[14])) * -1.0f;
+        ASSERT_GT(eye.y, valley) << "the camera is below the ground at " << t << " s";
+        for (float x : {-1.0f, 0.0f, 1.0f}) {
+            const Vector3f ray = view.transformVectorTransposed(Vector3f(x * tanHalf * 16.0f / 9.0f, -tanHalf, -1.0f));
+            ASSERT_LT(ray.y, 0.0f) << "the camera looks up at " << t << " s";
+            const float distance = (valley - eye.y) / ray.y;
+            const Vector3f floor = eye + ray * distance;
+            EXPECT_TRUE(ground.coversGround(floor.x, floor.z))
+                << "no ground at the foot of the frame (" << floor.x << ", " << floor.z << ") at " << t << " s";
+        }
+    }
+    EXPECT_GT(frames, 150);
 }
 
 } // namespace

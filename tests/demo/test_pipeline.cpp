@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(ClearTest, GlowTargetsAreAQuarterOfTheWindowTruncated)
+TEST(ClearTest, GlowTargetsAreAQuarterOfTheWindowTruncatedAndAtLeastOnePixel)
 {
     struct Case {
         int width, height, glowWidth, glowHeight;
@@ -14,7 +14,11 @@ TEST(ClearTest, GlowTargetsAreAQuarterOfTheWindowTruncated)
         {1280, 720, 320, 180},
         {1366, 768, 341, 192},
         {320, 180, 80, 45},
-        {7, 3, 1, 0},
+        {7, 3, 1, 1},
+        {8, 4, 2, 1},
+        {3, 720, 1, 180},
+        {1280, 1, 320, 1},
+        {1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         const Clear::Size glow = Clear::getGlowSize(c.width, c.height);

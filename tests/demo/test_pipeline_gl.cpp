@@ -277,6 +277,31 @@ TEST_F(PipelineGl, GlowSpreadsPastTheEdgeOfAGlowingBox)
     EXPECT_LT(brightness(glowing.at(5, 5)), 0.01f);
 }
 
+TEST_F(PipelineGl, AWindowNarrowerThanFourPixelsStillRunsWithOnePixelGlow)
+{
+    // A second open only resizes; the suite's window size comes back whatever happens here.
+    const display::WindowMode suiteMode = sDisplay->getWindowMode();
+    struct Restore {
+        display::WindowMode mode;
+        ~Restore() { sDisplay->open(mode); }
+    } restore{suiteMode};
+    display::WindowMode tiny = suiteMode;
+    tiny.width = 3;
+    tiny.height = 2;
+    tiny.renderWidth = 3;
+    tiny.renderHeight = 2;
+    sDisplay->open(tiny);
+
+    addScene();
+    ASSERT_NO_THROW(setupAll());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(clear->getGlowTarget(i)->getWidth(), 1) << i;
+        EXPECT_EQ(clear->getGlowTarget(i)->getHeight(), 1) << i;
+    }
+    EXPECT_EQ(clear->getGeometryTarget()->getWidth(), 3);
+    ASSERT_NO_THROW(renderFrame(1.0f));
+}
+
 TEST_F(PipelineGl, InactiveClearLeavesGeometryInTheWindowAndDrawsNoComposite)
 {
     addScene(10.0f, 20.0f);

@@ -690,6 +690,59 @@ TEST_F(DisplayResourcesGL, BoxHasAllSixFaces)
     }
 }
 
+TEST_F(DisplayResourcesGL, AfterPrintingTheTextureRecordAgreesWithGL)
+{
+    test::PngSpec png;
+    png.width = 64;
+    png.height = 64;
+    png.samples.assign(64 * 64 * 4, 255);
+    dir.write("font.png", test::makePng(png));
+    Font font(display);
+    font.load("font.png", false, 64.0f, 48.0f);
+    Texture* first = display->createTextureFromImage(makeQuadImage(), nearest());
+    Texture* second = display->createTextureFromImage(makeQuadImage(), nearest());
+
+    // What GL has bound on each unit against the display's record, and the active unit.
+    auto expectAgreement = [&](const std::string& when) {
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        EXPECT_EQ(active - GL_TEXTURE0, display->getActiveChannel()) << when;
+        for (int channel = 0; channel < 8; ++channel) {
+            glActiveTexture(GL_TEXTURE0 + channel);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            const auto* recorded = static_cast<const Texture_GL*>(display->getBoundTexture(channel));
+            EXPECT_EQ(static_cast<GLuint>(bound), recorded ? recorded->getTextureGL() : 0u)
+                << when << ", channel " << channel;
+        }
+        glActiveTexture(static_cast<GLenum>(active));
+    };
+    const struct {
+        const char* name;
+        Texture* onChannel0;
+        Texture* onChannel3;
+        int activeBefore;
+    } cases[] = {
+        {"nothing bound", nullptr, nullptr, 0},
+        {"a texture on channel 0", first, nullptr, 0},
+        {"channel 3 active", first, second, 3},
+    };
+    for (const auto& c : cases) {
+        display->setTexture(c.onChannel0, 0);
+        display->setTexture(c.onChannel3, 3);
+        display->setTexture(c.activeBefore == 3 ? c.onChannel3 : c.onChannel0, c.activeBefore);
+        font.print("ab", 1.0f, 1.0f, kelmora::Vector4f(1, 1, 1, 1));
+        expectAgreement(std::string(c.name) + ", after print");
+        // Unbinding now reaches GL: untextured drawing stays untextured.
+        display->setTexture(nullptr, 0);
+        expectAgreement(std::string(c.name) + ", after unbinding channel 0");
+        display->setTexture(first, 0);
+        expectAgreement(std::string(c.name) + ", after binding channel 0");
+    }
+    display->setTexture(nullptr, 3);
+    display->setTexture(nullptr, 0);
+}
+
 TEST_F(DisplayResourcesGL, DrawingHelpers)
 {
     const auto rgb = drawFrame([&] {

@@ -92,6 +92,54 @@ TEST(DisplayKeys, GlfwThreeOrderIsTranslatedByName)
     EXPECT_EQ(glfwKeyToGlfw2(-1), -1);                             // unknown key
 }
 
+TEST(DisplayKeys, ALayoutsCharacterBecomesItsUpperCaseCode)
+{
+    const int kUs = 'Q'; // the key's code by its US place
+    struct Case {
+        const char* name; // the layout's character, in UTF-8
+        int glfw2;
+    };
+    const Case cases[] = {
+        {"a", 'A'},
+        {"z", 'Z'},
+        {"A", 'A'},
+        {"&", '&'},
+        {"<", '<'},
+        {"\xC3\xA9", 0xC9},        // e acute
+        {"\xC3\xA7", 0xC7},        // c cedilla
+        {"\xC3\xB7", 0xF7},        // the division sign has no upper case
+        {"\xC3\x9F", 0xDF},        // sharp s neither
+        {"\xC3\xBF", 0xFF},        // nor y diaeresis, within Latin-1
+        {"\xC2\xB2", 0xB2},        // superscript two
+        {nullptr, kUs},            // no name: a dead key, a layout without one
+        {"", kUs},
+        {"ab", kUs},               // never a whole word
+        {"\xD0\xB9", kUs},         // Cyrillic short i: no display code
+        {"\xE2\x82\xAC", kUs},     // euro sign
+        {"\xC3", kUs},             // cut UTF-8
+        {"\xC3\xA9x", kUs},
+        {"\x80", kUs},
+        {" ", kUs},                // space has its own key
+        {"\x7F", kUs},             // control characters are not printable
+        {"\xC2\x85", kUs},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(glfw2KeyFromName(c.name, kUs), c.glfw2) << (c.name ? c.name : "(null)");
+    }
+}
+
+TEST(DisplayKeys, OnlyPrintableKeysAskTheLayout)
+{
+    // These never reach GLFW's key names (no GLFW is initialised here).
+    const int cases[][2] = {
+        {256, GLFW2_KEY_ESC}, {258, GLFW2_KEY_TAB},  {32, GLFW2_KEY_SPACE}, {320, GLFW2_KEY_KP_0},
+        {336, GLFW2_KEY_KP_EQUAL}, {340, GLFW2_KEY_LSHIFT}, {-1, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layoutKeyToGlfw2(c[0], 0), c[1]) << "GLFW key " << c[0];
+    }
+}
+
 TEST(DisplayKeys, ModifierBitsFollowTheKeyStates)
 {
     const struct {

@@ -23,7 +23,8 @@ find_window() {
     done
 }
 
-# Types keys into the window and waits for the program to end; its status must be 0.
+# Types keys into the window and waits for the program to end; its status must be 0 and,
+# as after every normal exit, the display must have found no resource left undestroyed.
 # The quitting key's release may find the window already closed, so xdotool's own status
 # says nothing: a key that did not arrive shows as a program that does not end.
 finish() {
@@ -54,6 +55,10 @@ wait_for_end() {
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
+    # After a normal end the display must have found no resource left undestroyed.
+    if [ "$1" -eq 0 ] && grep -q "resources not destroyed" "${out_log:-$work/out.txt}"; then
+        fail "resources left at exit: $(grep "resources not destroyed" "${out_log:-$work/out.txt}")"
+    fi
 }
 
 # One line per file below the folder: its checksum and its name.

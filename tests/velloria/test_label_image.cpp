@@ -36,6 +36,18 @@ bool holds(display::DisplayGL* display, display::Resource* resource)
     return display->getResources().count(resource) != 0;
 }
 
+// The display's textures loaded from the file: one given back for good leaves the display.
+// (A freed texture's address says nothing: the next one may be made in its place.)
+int texturesOf(display::DisplayGL* display, const std::string& file)
+{
+    int count = 0;
+    for (display::Resource* resource : display->getResources()) {
+        const auto* texture = dynamic_cast<const test::FakeTexture*>(resource);
+        count += texture != nullptr && texture->file == file ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(Label, AlignmentAttributesPlaceTheAnchor)
@@ -141,20 +153,21 @@ TEST(Image, ATextureTheImageLoadedIsGivenBackWhenReplaced)
     gui.write("second.png", png(2, 2));
     gui.load("<child><image id='i' filename='first.png'/></child>");
     auto* image = gui.find<Image>("i");
-    display::Texture* first = image->getTexture();
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(image->getTexture(), nullptr);
+    EXPECT_EQ(texturesOf(gui.display(), "first.png"), 1);
 
     // Loading another file gives the first one back.
     image->loadImage("second.png", Image::MODE_ZOOM);
     display::Texture* second = image->getTexture();
-    EXPECT_FALSE(holds(gui.display(), first));
+    EXPECT_EQ(texturesOf(gui.display(), "first.png"), 0);
+    EXPECT_EQ(texturesOf(gui.display(), "second.png"), 1);
     EXPECT_TRUE(holds(gui.display(), second));
     EXPECT_EQ(image->getMode(), Image::MODE_ZOOM);
 
     // A handed-over texture: the loaded one is released once, the handed one never.
     display::Texture* handed = gui.display()->createTexture(display::Texture::TextureDeclaration());
     image->setTexture(handed, Image::MODE_ZOOM);
-    EXPECT_FALSE(holds(gui.display(), second));
+    EXPECT_EQ(texturesOf(gui.display(), "second.png"), 0);
     EXPECT_FALSE(image->ownsTexture());
     image->setTexture(nullptr, Image::MODE_NATURAL);
     image->setTexture(handed, Image::MODE_REPEAT);

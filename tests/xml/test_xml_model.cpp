@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -88,6 +89,27 @@ TEST(XmlTagTest, NumericGettersConvertLikeTheCLibrary)
     XmlTag tag("t");
     EXPECT_EQ(tag.getAttributeInt("missing"), 0);
     EXPECT_EQ(tag.getAttributeFloat("missing"), 0.0f);
+}
+
+TEST(XmlTagTest, IntegersOutsideTheIntRangeClampToIt)
+{
+    const int kMax = std::numeric_limits<int>::max();
+    const int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* text;
+        int asInt;
+    };
+    const Case cases[] = {
+        {"2147483647", kMax},  {"2147483648", kMax},  {"99999999999", kMax}, {"0xFFFFFFFF", kMax},
+        {"-2147483648", kMin}, {"-2147483649", kMin}, {"-99999999999", kMin},
+        // Beyond what strtol itself can hold.
+        {"123456789012345678901234567890", kMax},     {"-123456789012345678901234567890", kMin},
+    };
+    for (const Case& c : cases) {
+        XmlTag tag("t");
+        tag.setAttribute("v", c.text);
+        EXPECT_EQ(tag.getAttributeInt("v"), c.asInt) << c.text;
+    }
 }
 
 TEST(XmlTagTest, NumericSettersUseTheirFormats)

@@ -27,7 +27,9 @@ int main(int argc, char** argv)
     }
     const std::string data = argv[1];
     auto hall = makeHall("Valv");
-    auto ground = makeGround("Plane", 48, 120.0f);
+    // Terrain scales the ground by 3.5 about z = -122.5: 200 wide it reaches z = 227.5, past
+    // the last hall (z = 140) and the water camera's start (z = 150), at the same 2.5 per cell.
+    auto ground = makeGround("Plane", 80, 200.0f);
     auto ball = makeBall("Sphere", 4, 20.0f);
     const std::pair<std::string, std::vector<char>> files[] = {
         {data + "/city/objects.q3d", sceneFile({hall.get()})},
