@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "dis_vertexbatch.h"
 #include "km_matrix.h"
 #include "km_vector3.h"
 #include "qrn_color.h"
@@ -37,6 +38,14 @@ public:
     // Samples along a tube and pulses along the chain.
     static constexpr int kSamples = 16;
     static constexpr int kPulses = 16;
+    // Sides of a tube; a ring's eighth point closes it.
+    static constexpr int kSides = 7;
+
+    // A tube's rings of points along its curve, each ring in one colour.
+    struct Tube {
+        kelmora::Vector3f rings[kSamples][kSides + 1];
+        kelmora::Vector3f colours[kSamples];
+    };
 
     Neuro();
     ~Neuro() override;
@@ -65,12 +74,14 @@ public:
     const std::vector<Node>& getNodes() const { return mNodes; }
     const std::vector<Link>& getLinks() const { return mLinks; }
     float getPulse() const { return mPulse; }
+    // The link's tube at local time t, with the frame's track values: L and W at least 0, the
+    // neutral and the glow colour.
+    Tube getTube(const Link& link, float localTime, float length, float width, const kelmora::Vector3f& neutral,
+                 const kelmora::Vector3f& glow) const;
     display::Shader* getShader() const { return mShader; }
 
-private:
+protected:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection);
-    void drawTube(const Link& link, float localTime, float length, float width, const kelmora::Vector3f& neutral,
-                  const kelmora::Vector3f& glow);
 
     float mTotalTime = 0.0f;
     std::vector<Node> mNodes;
@@ -83,4 +94,7 @@ private:
     quarnel::Spline mWidth;
     display::Shader* mShader = nullptr;
     float mPulse = -1.0f;
+    // The nodes' boxes and the tubes of the frame.
+    display::VertexBatch mNodeBoxes;
+    display::VertexBatch mTubes;
 };

@@ -7,6 +7,7 @@
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
+#include "dis_vertexbatch.h"
 #include "km_quat.h"
 #include "zlv_beatreaction.h"
 #include "zlv_common.h"
@@ -25,25 +26,24 @@ float facetAngle(int n)
     return static_cast<float>(n) * kTwoPi / static_cast<float>(Tunnel::kFacets);
 }
 
-// A facet between two cross-sections: its four rim corners and the apex inside them.
-struct Facet {
-    Vector3f corners[4];
-    Vector3f centre;
-};
+// Rim radii of the facets and of the edges, and the radii of the facets' apexes.
+constexpr float kFacetRim = 2.03f;
+constexpr float kFacetApex = 1.73f;
+constexpr float kEdgeRim = 2.0f;
+constexpr float kEdgeApex = 1.7f;
 
-Facet makeFacet(const Tunnel::Frame& a, const Tunnel::Frame& b, int n, float rimRadius, float apexRadius)
+// The rim points of every cross-section, at the facet angles 0 to kFacets: point n of frame s
+// is vertex s * (kFacets + 1) + n. The last angle is 2 pi in float, not exactly angle 0.
+void addRims(display::VertexBatch& batch, const std::vector<Tunnel::Frame>& frames, float radius)
 {
-    const float a0 = facetAngle(n);
-    const float a1 = facetAngle(n + 1);
-    const float mid = (a0 + a1) / 2.0f;
-    Facet facet;
-    facet.corners[0] = a.rim(a0, rimRadius);
-    facet.corners[1] = a.rim(a1, rimRadius);
-    facet.corners[2] = b.rim(a1, rimRadius);
-    facet.corners[3] = b.rim(a0, rimRadius);
-    facet.centre = (a.centre + b.centre) * 0.5f + (a.side + b.side) * 0.5f * (apexRadius * std::cos(mid)) +
-                   (a.up + b.up) * 0.5f * (apexRadius * std::sin(mid));
-    return facet;
+    for (const Tunnel::Frame& frame : frames)
+        for (int n = 0; n <= Tunnel::kFacets; ++n)
+            batch.addVertex(frame.rim(facetAngle(n), radius));
+}
+
+int rimVertex(int frame, int n)
+{
+    return frame * (Tunnel::kFacets + 1) + n;
 }
 
 } // namespace
@@ -53,7 +53,25 @@ Vector3f Tunnel::Frame::rim(float angle, float radius) const
     return centre + side * (radius * std::cos(angle)) + up * (radius * std::sin(angle));
 }
 
-Tunnel::Tunnel() : mRandom(0)
+Vector3f Tunnel::getFacetApex(const Frame& a, const Frame& b, int n, float apexRadius)
+{
+    const float mid = (facetAngle(n) + facetAngle(n + 1)) / 2.0f;
+    return (a.centre + b.centre) * 0.5f + (a.side + b.side) * 0.5f * (apexRadius * std::cos(mid)) +
+           (a.up + b.up) * 0.5f * (apexRadius * std::sin(mid));
+}
+
+Tunnel::Facet Tunnel::getFacet(const Frame& a, const Frame& b, int n, float rimRadius, float apexRadius)
+{
+    Facet facet;
+    facet.corners[0] = a.rim(facetAngle(n), rimRadius);
+    facet.corners[1] = a.rim(facetAngle(n + 1), rimRadius);
+    facet.corners[2] = b.rim(facetAngle(n + 1), rimRadius);
+    facet.corners[3] = b.rim(facetAngle(n), rimRadius);
+    facet.centre = getFacetApex(a, b, n, apexRadius);
+    return facet;
+}
+
+Tunnel::Tunnel() : mRandom(0), mFacets(0), mEdges(display::VertexBatch::COLOR)
 {
     addPlugin("color", &mColor);
     addPlugin("color2", &mColor2);
@@ -190,19 +208,26 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     setUniform(mShader, "emissive", 0.3f);
     setUniform(mShader, "glow", 0.0f);
 
-    const Vector3f colour = mColor.getColor(localTime);
-    for (int s = 0; s < range.count(); ++s) {
+    const int segments = range.count();
+    // Each facet is the fan apex, corners 0 to 3, corner 0: its four triangles, on rim points
+    // shared with the neighbouring facets. One colour for all of them.
+    display::setColorRGB(mColor.getColor(localTime));
+    mFacets.clear();
+    if (segments > 0)
+        addRims(mFacets, mFrames, kFacetRim);
+    for (int s = 0; s < segments; ++s) {
         for (int n = 0; n < kFacets; ++n) {
-            display::setColorRGB(colour);
-            const Facet facet = makeFacet(mFrames[s], mFrames[s + 1], n, 2.03f, 1.73f);
-            glBegin(GL_TRIANGLE_FAN);
-            display::emitVertex3(facet.centre);
-            for (const Vector3f& corner : facet.corners)
-                display::emitVertex3(corner);
-            display::emitVertex3(facet.corners[0]);
-            glEnd();
+            const int apex = mFacets.addVertex(getFacetApex(mFrames[s], mFrames[s + 1], n, kFacetApex));
+            const int corners[4] = {rimVertex(s, n), rimVertex(s, n + 1), rimVertex(s + 1, n + 1),
+                                    rimVertex(s + 1, n)};
+            for (int k = 0; k < 4; ++k) {
+                mFacets.addIndex(apex);
+                mFacets.addIndex(corners[k]);
+                mFacets.addIndex(corners[(k + 1) % 4]);
+            }
         }
     }
+    mFacets.draw(mDisplay, GL_TRIANGLES);
 
     const Vector3f edge = mColor2.getColor(localTime);
     const Vector3f flashed = edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash;
@@ -211,20 +236,33 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     display::setColorRGB(edge);
     glLineWidth(3.0f);
     glEnable(GL_CULL_FACE);
-    for (int s = 0; s < range.count(); ++s) {
-        glBegin(GL_LINES);
+    // Per facet the four rim edges and the four spokes to the apex; the flashing strips have
+    // rim points of their own colour, the others share theirs.
+    mEdges.clear();
+    if (segments > 0) {
+        mEdges.setColor(edge);
+        addRims(mEdges, mFrames, kEdgeRim);
+    }
+    for (int s = 0; s < segments; ++s) {
         for (int n = 0; n < kFacets; ++n) {
-            display::setColorRGB(isHighlighted(n, mHighlight) ? flashed : edge);
-            const Facet facet = makeFacet(mFrames[s], mFrames[s + 1], n, 2.0f, 1.7f);
+            int corners[4] = {rimVertex(s, n), rimVertex(s, n + 1), rimVertex(s + 1, n + 1), rimVertex(s + 1, n)};
+            const bool highlighted = isHighlighted(n, mHighlight);
+            mEdges.setColor(highlighted ? flashed : edge);
+            if (highlighted) {
+                const Facet facet = getFacet(mFrames[s], mFrames[s + 1], n, kEdgeRim, kEdgeApex);
+                for (int k = 0; k < 4; ++k)
+                    corners[k] = mEdges.addVertex(facet.corners[k]);
+            }
+            const int apex = mEdges.addVertex(getFacetApex(mFrames[s], mFrames[s + 1], n, kEdgeApex));
             for (int k = 0; k < 4; ++k) {
-                display::emitVertex3(facet.corners[k]);
-                display::emitVertex3(facet.corners[(k + 1) % 4]);
-                display::emitVertex3(facet.corners[k]);
-                display::emitVertex3(facet.centre);
+                mEdges.addIndex(corners[k]);
+                mEdges.addIndex(corners[(k + 1) % 4]);
+                mEdges.addIndex(corners[k]);
+                mEdges.addIndex(apex);
             }
         }
-        glEnd();
     }
+    mEdges.draw(mDisplay, GL_LINES);
 
     mDisplay->setShader(nullptr);
     glDisable(GL_BLEND);

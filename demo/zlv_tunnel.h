@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "dis_vertexbatch.h"
 #include "km_matrix.h"
 #include "km_vector3.h"
 #include "qrn_camera.h"
@@ -39,6 +40,12 @@ public:
         kelmora::Vector3f rim(float angle, float radius) const;
     };
 
+    // A facet between two cross-sections: its four rim corners and the apex inside them.
+    struct Facet {
+        kelmora::Vector3f corners[4];
+        kelmora::Vector3f centre;
+    };
+
     Tunnel();
     ~Tunnel() override;
 
@@ -50,6 +57,10 @@ public:
     // The path's derivative, not normalized.
     static kelmora::Vector3f getPathTangent(float z);
     static Frame getFrame(float z);
+    // Facet n (0 to 9) between cross-sections a and b: corners a(n), a(n + 1), b(n + 1), b(n)
+    // on the rim radius, the apex between them on the apex radius.
+    static Facet getFacet(const Frame& a, const Frame& b, int n, float rimRadius, float apexRadius);
+    static kelmora::Vector3f getFacetApex(const Frame& a, const Frame& b, int n, float apexRadius);
     // Camera parameter T = 8 t: segments from 3 path units behind the camera on, "complete"
     // times 500 of them ahead, never more than 501.
     static SegmentRange getSegmentRange(float localTime, float complete);
@@ -71,7 +82,7 @@ public:
     float getFlash() const { return mFlash; }
     display::Shader* getShader() const { return mShader; }
 
-private:
+protected:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view);
 
     display::Shader* mShader = nullptr;
@@ -87,4 +98,7 @@ private:
     float mFlash = 0.0f;
     // The frames at the segments' ends, kept between frames to spare the allocation.
     std::vector<Frame> mFrames;
+    // The facets and the wire edges of the frame.
+    display::VertexBatch mFacets;
+    display::VertexBatch mEdges;
 };
