@@ -74,15 +74,26 @@ void Neuro::buildNetwork()
     }
 }
 
-float Neuro::getPulseSum(float chainTime, float totalTime, float length, float localTime)
+std::array<float, Neuro::kPulses> Neuro::getPulsePlaces(float localTime)
+{
+    std::array<float, kPulses> places{};
+    for (int l = 0; l < kPulses; ++l)
+        places[l] = std::fmod(static_cast<float>(l) * 0.0625f + 0.05f * localTime, 1.0f);
+    return places;
+}
+
+float Neuro::getPulseSum(float chainTime, float totalTime, float length, const std::array<float, kPulses>& places)
 {
     const float place = chainTime / totalTime;
     float sum = 0.0f;
-    for (int l = 0; l < kPulses; ++l) {
-        const float k = std::fmod(static_cast<float>(l) * 0.0625f + 0.05f * localTime, 1.0f);
+    for (float k : places)
         sum += std::max(1.0f - 512.0f * length * std::fabs(k - place), 0.0f);
-    }
     return sum;
+}
+
+float Neuro::getPulseSum(float chainTime, float totalTime, float length, float localTime)
+{
+    return getPulseSum(chainTime, totalTime, length, getPulsePlaces(localTime));
 }
 
 float Neuro::getTubeRadius(float pulseSum, float width, float sizeFrom, float sizeTo, float u)
@@ -191,6 +202,17 @@ Neuro::Tube Neuro::getTube(const Link& link, float localTime, float length, floa
     const Vector3f& b = to.position;
     const Vector3f& c = link.bend;
 
+    // The ring's directions, the same for every ring.
+    static const std::array<std::pair<float, float>, kSides + 1> kRing = [] {
+        std::array<std::pair<float, float>, kSides + 1> ring{};
+        for (int m = 0; m <= kSides; ++m) {
+            const float angle = static_cast<float>(m) * 2.0f * 3.1415927f / static_cast<float>(kSides);
+            ring[m] = {std::cos(angle), std::sin(angle)};
+        }
+        return ring;
+    }();
+    const std::array<float, kPulses> places = getPulsePlaces(localTime);
+
     Tube tube;
     for (int i = 0; i < kSamples; ++i) {
         const float u = static_cast<float>(i) / static_cast<float>(kSamples - 1);
@@ -201,14 +223,12 @@ Neuro::Tube Neuro::getTube(const Link& link, float localTime, float length, floa
         const Vector3f up = side.cross(d);
 
         const float chainTime = w * link.startTime + u * link.endTime;
-        const float pulses = getPulseSum(chainTime, mTotalTime, length, localTime);
+        const float pulses = getPulseSum(chainTime, mTotalTime, length, places);
         const float r = getTubeRadius(pulses, width, from.size, to.size, u);
         const float lit = std::min(pulses, 1.0f);
         tube.colours[i] = neutral * (1.0f - lit) + glow * lit;
-        for (int m = 0; m <= kSides; ++m) {
-            const float angle = static_cast<float>(m) * 2.0f * 3.1415927f / static_cast<float>(kSides);
-            tube.rings[i][m] = p + up * (r * std::cos(angle)) + side * (r * std::sin(angle));
-        }
+        for (int m = 0; m <= kSides; ++m)
+            tube.rings[i][m] = p + up * (r * kRing[m].first) + side * (r * kRing[m].second);
     }
     return tube;
 }

@@ -4,6 +4,7 @@
 // seed, so it is the same on every run.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "dis_vertexbatch.h"
@@ -60,6 +61,9 @@ public:
     // How much of the pulses lies at a chain time: sixteen evenly spaced pulses travelling at
     // 0.05 of the chain per second, sharper for a larger length.
     static float getPulseSum(float chainTime, float totalTime, float length, float localTime);
+    // The same with the pulses' places on the chain at the local time, once for many samples.
+    static std::array<float, kPulses> getPulsePlaces(float localTime);
+    static float getPulseSum(float chainTime, float totalTime, float length, const std::array<float, kPulses>& places);
     // Tube radius at a sample between sizes sa (u = 0) and sb (u = 1).
     static float getTubeRadius(float pulseSum, float width, float sizeFrom, float sizeTo, float u);
     // The network's place in the world: tumbling, swelling with the pulse, at the ball.

@@ -26,26 +26,6 @@ float facetAngle(int n)
     return static_cast<float>(n) * kTwoPi / static_cast<float>(Tunnel::kFacets);
 }
 
-// Rim radii of the facets and of the edges, and the radii of the facets' apexes.
-constexpr float kFacetRim = 2.03f;
-constexpr float kFacetApex = 1.73f;
-constexpr float kEdgeRim = 2.0f;
-constexpr float kEdgeApex = 1.7f;
-
-// The rim points of every cross-section, at the facet angles 0 to kFacets: point n of frame s
-// is vertex s * (kFacets + 1) + n. The last angle is 2 pi in float, not exactly angle 0.
-void addRims(display::VertexBatch& batch, const std::vector<Tunnel::Frame>& frames, float radius)
-{
-    for (const Tunnel::Frame& frame : frames)
-        for (int n = 0; n <= Tunnel::kFacets; ++n)
-            batch.addVertex(frame.rim(facetAngle(n), radius));
-}
-
-int rimVertex(int frame, int n)
-{
-    return frame * (Tunnel::kFacets + 1) + n;
-}
-
 } // namespace
 
 Vector3f Tunnel::Frame::rim(float angle, float radius) const
@@ -190,6 +170,44 @@ void Tunnel::renderPass(float localTime, float timeStep, float, int pass)
     drawGeometry(localTime, projection, mCommon->mViewMatrix);
 }
 
+const Tunnel::CrossSection& Tunnel::getCrossSection(int j)
+{
+    // Kept: the sections from mSectionsFirst on. A jump outside them starts the store over.
+    if (mSections.empty() || j < mSectionsFirst || j > mSectionsFirst + static_cast<int>(mSections.size())) {
+        mSections.clear();
+        mSectionsFirst = j;
+    }
+    while (j >= mSectionsFirst + static_cast<int>(mSections.size())) {
+        const int at = mSectionsFirst + static_cast<int>(mSections.size());
+        CrossSection section;
+        const Frame frame = getFrame(kSegmentLength * static_cast<float>(at));
+        for (int n = 0; n <= kFacets; ++n) {
+            section.facetRim[n] = frame.rim(facetAngle(n), kFacetRim);
+            section.edgeRim[n] = frame.rim(facetAngle(n), kEdgeRim);
+        }
+        const Frame next = getFrame(kSegmentLength * static_cast<float>(at + 1));
+        for (int n = 0; n < kFacets; ++n) {
+            section.facetApex[n] = getFacetApex(frame, next, n, kFacetApex);
+            section.edgeApex[n] = getFacetApex(frame, next, n, kEdgeApex);
+        }
+        mSections.push_back(section);
+    }
+    return mSections[static_cast<size_t>(j - mSectionsFirst)];
+}
+
+void Tunnel::keepCrossSections(const SegmentRange& range)
+{
+    if (range.count() == 0)
+        return;
+    // Behind the camera they are not needed again, unless time runs back.
+    while (!mSections.empty() && mSectionsFirst < range.first) {
+        mSections.pop_front();
+        ++mSectionsFirst;
+    }
+    getCrossSection(range.first);
+    getCrossSection(range.last + 1);
+}
+
 void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Matrix4f& view)
 {
     glEnable(GL_DEPTH_TEST);
@@ -198,9 +216,8 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     mDisplay->setShader(mShader);
 
     const SegmentRange range = getSegmentRange(localTime, mComplete.getValue(localTime));
-    mFrames.clear();
-    for (int j = range.first; j <= range.last + 1 && range.count() > 0; ++j)
-        mFrames.push_back(getFrame(kSegmentLength * static_cast<float>(j)));
+    keepCrossSections(range);
+    const int segments = range.count();
 
     // The geometry is given in world coordinates.
     setUniform(mShader, "projectmatrix", projection);
@@ -208,24 +225,31 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     setUniform(mShader, "emissive", 0.3f);
     setUniform(mShader, "glow", 0.0f);
 
-    const int segments = range.count();
     // Each facet is the fan apex, corners 0 to 3, corner 0: its four triangles, on rim points
-    // shared with the neighbouring facets. One colour for all of them.
+    // shared with the neighbouring facets. One colour for all of them. A cross-section's rim
+    // points go in just before the first segment that uses them, so that the indices of a piece
+    // of the draw name nearby vertices.
     display::setColorRGB(mColor.getColor(localTime));
     mFacets.clear();
-    if (segments > 0)
-        addRims(mFacets, mFrames, kFacetRim);
+    int rim[2] = {0, 0};
     for (int s = 0; s < segments; ++s) {
+        const int j = range.first + s;
+        for (int end = s == 0 ? 0 : 1; end < 2; ++end) {
+            rim[end] = mFacets.size();
+            for (const Vector3f& point : getCrossSection(j + end).facetRim)
+                mFacets.addVertex(point);
+        }
+        const CrossSection& section = getCrossSection(j);
         for (int n = 0; n < kFacets; ++n) {
-            const int apex = mFacets.addVertex(getFacetApex(mFrames[s], mFrames[s + 1], n, kFacetApex));
-            const int corners[4] = {rimVertex(s, n), rimVertex(s, n + 1), rimVertex(s + 1, n + 1),
-                                    rimVertex(s + 1, n)};
+            const int apex = mFacets.addVertex(section.facetApex[n]);
+            const int corners[4] = {rim[0] + n, rim[0] + n + 1, rim[1] + n + 1, rim[1] + n};
             for (int k = 0; k < 4; ++k) {
                 mFacets.addIndex(apex);
                 mFacets.addIndex(corners[k]);
                 mFacets.addIndex(corners[(k + 1) % 4]);
             }
         }
+        rim[0] = rim[1];
     }
     mFacets.draw(mDisplay, GL_TRIANGLES);
 
@@ -239,21 +263,26 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     // Per facet the four rim edges and the four spokes to the apex; the flashing strips have
     // rim points of their own colour, the others share theirs.
     mEdges.clear();
-    if (segments > 0) {
-        mEdges.setColor(edge);
-        addRims(mEdges, mFrames, kEdgeRim);
-    }
     for (int s = 0; s < segments; ++s) {
+        const int j = range.first + s;
+        mEdges.setColor(edge);
+        for (int end = s == 0 ? 0 : 1; end < 2; ++end) {
+            rim[end] = mEdges.size();
+            for (const Vector3f& point : getCrossSection(j + end).edgeRim)
+                mEdges.addVertex(point);
+        }
+        const CrossSection& from = getCrossSection(j);
+        const CrossSection& to = getCrossSection(j + 1);
         for (int n = 0; n < kFacets; ++n) {
-            int corners[4] = {rimVertex(s, n), rimVertex(s, n + 1), rimVertex(s + 1, n + 1), rimVertex(s + 1, n)};
+            int corners[4] = {rim[0] + n, rim[0] + n + 1, rim[1] + n + 1, rim[1] + n};
             const bool highlighted = isHighlighted(n, mHighlight);
             mEdges.setColor(highlighted ? flashed : edge);
             if (highlighted) {
-                const Facet facet = getFacet(mFrames[s], mFrames[s + 1], n, kEdgeRim, kEdgeApex);
+                const Vector3f points[4] = {from.edgeRim[n], from.edgeRim[n + 1], to.edgeRim[n + 1], to.edgeRim[n]};
                 for (int k = 0; k < 4; ++k)
-                    corners[k] = mEdges.addVertex(facet.corners[k]);
+                    corners[k] = mEdges.addVertex(points[k]);
             }
-            const int apex = mEdges.addVertex(getFacetApex(mFrames[s], mFrames[s + 1], n, kEdgeApex));
+            const int apex = mEdges.addVertex(from.edgeApex[n]);
             for (int k = 0; k < 4; ++k) {
                 mEdges.addIndex(corners[k]);
                 mEdges.addIndex(corners[(k + 1) % 4]);
@@ -261,6 +290,7 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
                 mEdges.addIndex(apex);
             }
         }
+        rim[0] = rim[1];
     }
     mEdges.draw(mDisplay, GL_LINES);
 

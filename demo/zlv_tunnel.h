@@ -3,6 +3,7 @@
 // shared view along its path and moves the ball that the network effect sits on.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "dis_vertexbatch.h"
@@ -39,6 +40,12 @@ public:
         kelmora::Vector3f up;
         kelmora::Vector3f rim(float angle, float radius) const;
     };
+
+    // Rim radii of the facets and of the edges, and the radii of the facets' apexes.
+    static constexpr float kFacetRim = 2.03f;
+    static constexpr float kFacetApex = 1.73f;
+    static constexpr float kEdgeRim = 2.0f;
+    static constexpr float kEdgeApex = 1.7f;
 
     // A facet between two cross-sections: its four rim corners and the apex inside them.
     struct Facet {
@@ -96,8 +103,22 @@ protected:
     quarnel::Color mColor2;
     int mHighlight = 0;
     float mFlash = 0.0f;
-    // The frames at the segments' ends, kept between frames to spare the allocation.
-    std::vector<Frame> mFrames;
+    // What the drawing needs of cross-section j and of segment j, from it to cross-section
+    // j + 1: the rim points at the facet angles 0 to kFacets and the facets' apexes, at the
+    // facets' and at the edges' radii. They depend on j only.
+    struct CrossSection {
+        kelmora::Vector3f facetRim[kFacets + 1];
+        kelmora::Vector3f edgeRim[kFacets + 1];
+        kelmora::Vector3f facetApex[kFacets];
+        kelmora::Vector3f edgeApex[kFacets];
+    };
+    const CrossSection& getCrossSection(int j);
+    // Keeps the cross-sections the range draws, and drops those behind it.
+    void keepCrossSections(const SegmentRange& range);
+
+    // Cross-sections from mSectionsFirst on, kept from frame to frame while the camera moves.
+    std::deque<CrossSection> mSections;
+    int mSectionsFirst = 0;
     // The facets and the wire edges of the frame.
     display::VertexBatch mFacets;
     display::VertexBatch mEdges;

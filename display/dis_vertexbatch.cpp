@@ -16,19 +16,6 @@ int strideOf(int attributes)
            ((attributes & VertexBatch::TEXCOORD) ? 2 : 0);
 }
 
-// Vertices of one primitive of the mode; 0 for modes whose primitives share vertices (strips,
-// fans, loops), which cannot be cut into pieces.
-int verticesPerPrimitive(unsigned int mode)
-{
-    switch (mode) {
-    case GL_POINTS: return 1;
-    case GL_LINES: return 2;
-    case GL_TRIANGLES: return 3;
-    case GL_QUADS: return 4;
-    default: return 0;
-    }
-}
-
 // The client arrays of the batch's layout, set up for one draw and taken down after it.
 class ClientArrays {
 public:
@@ -68,6 +55,17 @@ public:
 private:
     int mAttributes;
 };
+
+// Vertices of one primitive of the mode; a piece of a draw ends on a whole primitive.
+int verticesPerPrimitive(unsigned int mode)
+{
+    switch (mode) {
+    case GL_LINES: return 2;
+    case GL_TRIANGLES: return 3;
+    case GL_QUADS: return 4;
+    default: return 1;
+    }
+}
 
 } // namespace
 
@@ -129,7 +127,7 @@ void VertexBatch::draw(DisplayGL* display, unsigned int mode, int first, int cou
     if (count < 0 || indexed)
         count = total - first;
     if (first >= 0 && count > 0 && first + count <= total)
-        drawPieces(display, mode, first, count);
+        drawArrays(display, mode, first, count);
 
     // What the immediate-mode calls would leave current.
     if (mSet & COLOR)
@@ -140,7 +138,7 @@ void VertexBatch::draw(DisplayGL* display, unsigned int mode, int first, int cou
         glTexCoord2f(mTexCoord[0], mTexCoord[1]);
 }
 
-void VertexBatch::drawPieces(DisplayGL* display, unsigned int mode, int first, int count) const
+void VertexBatch::drawArrays(DisplayGL* display, unsigned int mode, int first, int count) const
 {
     // Client arrays: no vertex array object, and no array or element buffer in vertex array 0
     // (a mesh's draw may have left its index buffer there; the display binds it again itself).
@@ -148,17 +146,28 @@ void VertexBatch::drawPieces(DisplayGL* display, unsigned int mode, int first, i
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    const ClientArrays arrays(mData.data(), mStride, mAttributes);
-    const int perPrimitive = verticesPerPrimitive(mode);
-    const int piece = perPrimitive > 0 ? kFlushEvery * perPrimitive : count;
-    for (int start = first; start < first + count; start += piece) {
-        if (start > first)
+    // The GL's worker threads start on what was handed over only at a flush: large draws go in
+    // pieces, each flushed, so that they draw one piece while the next is set up, and the
+    // effects after this one.
+    const int piece = std::max(kPiece - kPiece % verticesPerPrimitive(mode), 1);
+    if (!mIndices.empty()) {
+        // The GL copies the vertices between the smallest and the largest index of a draw.
+        const ClientArrays arrays(mData.data(), mStride, mAttributes);
+        for (int at = 0; at < count; at += piece) {
+            const int n = std::min(piece, count - at);
+            glDrawElements(mode, n, GL_UNSIGNED_INT, mIndices.data() + first + at);
+            if (n >= kFlushFrom)
+                glFlush();
+        }
+        return;
+    }
+    for (int at = 0; at < count; at += piece) {
+        const int n = std::min(piece, count - at);
+        // The arrays start at the piece's first vertex: the GL copies them from their start on.
+        const ClientArrays arrays(getVertex(first + at), mStride, mAttributes);
+        glDrawArrays(mode, 0, n);
+        if (n >= kFlushFrom)
             glFlush();
-        const int n = std::min(piece, first + count - start);
-        if (!mIndices.empty())
-            glDrawElements(mode, n, GL_UNSIGNED_INT, mIndices.data() + start);
-        else
-            glDrawArrays(mode, start, n);
     }
 }
 

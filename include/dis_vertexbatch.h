@@ -17,9 +17,10 @@ class VertexBatch {
 public:
     // What the vertices carry besides their position; the others keep the GL's current value.
     enum Attribute { COLOR = 1, NORMAL = 2, TEXCOORD = 4 };
-    // Primitives drawn between two flushes: the GL's worker threads draw the first pieces
-    // while the next ones are still being set up.
-    static constexpr int kFlushEvery = 12288;
+    // Draws of at least kFlushFrom vertices (or indices) are flushed; longer ones go in pieces
+    // of kPiece.
+    static constexpr int kFlushFrom = 4096;
+    static constexpr int kPiece = 24576;
 
     explicit VertexBatch(int attributes);
 
@@ -44,15 +45,15 @@ public:
     // texture coordinate.
     const float* getVertex(int i) const { return mData.data() + static_cast<size_t>(i) * mStride; }
 
-    // Draws primitives of the GL mode (GL_TRIANGLES, GL_QUADS, GL_LINES, GL_POINTS) from every
-    // index, or from vertices first to first + count - 1 (count -1: to the last) when there are
-    // none; then makes the colour, normal and texture coordinate set last current, also when
-    // nothing was drawn. The display's vertex buffer is put aside first: the vertices come from
-    // memory.
+    // Draws primitives of the GL mode (GL_TRIANGLES, GL_QUADS, GL_LINES, GL_POINTS; no strips or
+    // fans, which a piece would cut) from every index, or from vertices first to
+    // first + count - 1 (count -1: to the last) when there are none; then makes the colour,
+    // normal and texture coordinate set last current, also when nothing was drawn. The
+    // display's vertex buffer is put aside first: the vertices come from memory.
     void draw(DisplayGL* display, unsigned int mode, int first = 0, int count = -1) const;
 
 private:
-    void drawPieces(DisplayGL* display, unsigned int mode, int first, int count) const;
+    void drawArrays(DisplayGL* display, unsigned int mode, int first, int count) const;
 
     int mAttributes;
     int mStride;

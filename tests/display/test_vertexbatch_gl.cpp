@@ -217,35 +217,65 @@ TEST_F(VertexBatchGL, AnEmptyBatchLeavesWhatWasSetLastAndOnlyThat)
     EXPECT_EQ(after.texCoord[0], before.texCoord[0]);
 }
 
-TEST_F(VertexBatchGL, BatchesOfManyPiecesDrawEveryPrimitive)
+TEST_F(VertexBatchGL, ARangeDrawsItsVerticesAndNoOthers)
 {
-    // One point on each pixel of the window, drawn in pixel order: no piece may drop a point.
-    const int width = kWidth;
-    const int height = kHeight;
-    ASSERT_GT(width * height, 2 * VertexBatch::kFlushEvery);
-    for (bool indexed : {false, true}) {
-        VertexBatch batch(VertexBatch::COLOR);
-        const auto rgb = drawFrame([&] {
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    batch.setColor(Vector3f(1.0f, (x % 2) ? 1.0f : 0.0f, 0.0f));
-                    const int i = batch.addVertex((x + 0.5f) * 2.0f / width - 1.0f, (y + 0.5f) * 2.0f / height - 1.0f,
-                                                  0.0f);
-                    if (indexed)
-                        batch.addIndex(i);
-                }
-            }
-            glPointSize(1.0f);
-            display->setShader(shader);
-            batch.draw(display, GL_POINTS);
-            display->setShader(nullptr);
-        });
-        int unlit = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                unlit += pixel(rgb, x, y)[0] != 255 ? 1 : 0;
-        EXPECT_EQ(unlit, 0) << (indexed ? "indexed" : "arrays");
+    // One point on each pixel of the window in pixel order, red on even columns, drawn as
+    // ranges (one longer than a piece of a draw) and a count reaching the last vertex; the
+    // skipped ranges stay black.
+    ASSERT_GT(kWidth * kHeight, VertexBatch::kPiece + 2 * kWidth);
+    VertexBatch batch(VertexBatch::COLOR);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            batch.setColor(Vector3f(1.0f, (x % 2) ? 1.0f : 0.0f, 0.0f));
+            batch.addVertex((x + 0.5f) * 2.0f / kWidth - 1.0f, (y + 0.5f) * 2.0f / kHeight - 1.0f, 0.0f);
+        }
     }
+    const int total = kWidth * kHeight;
+    struct Range {
+        int first;
+        int count;
+    };
+    const Range ranges[] = {{0, 1}, {kWidth + 3, VertexBatch::kPiece + 5}, {total - 5, -1}};
+    const auto rgb = drawFrame([&] {
+        glPointSize(1.0f);
+        display->setShader(shader);
+        for (const Range& r : ranges)
+            batch.draw(display, GL_POINTS, r.first, r.count);
+        // Outside the batch: nothing.
+        batch.draw(display, GL_POINTS, total - 1, 2);
+        display->setShader(nullptr);
+    });
+    int wrong = 0;
+    for (int i = 0; i < total; ++i) {
+        const int x = i % kWidth;
+        const int y = i / kWidth;
+        bool drawn = false;
+        for (const Range& r : ranges)
+            drawn = drawn || (i >= r.first && (r.count < 0 || i < r.first + r.count));
+        // Rows come back top row first.
+        const Rgb p = pixel(rgb, x, kHeight - 1 - y);
+        const Rgb expected = drawn ? Rgb{255, (x % 2) ? 255 : 128, 0} : Rgb{0, 0, 0};
+        wrong += p[0] != expected[0] || p[2] != expected[2] ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Indexed in reverse order and in pieces: every pixel.
+    VertexBatch indexed(VertexBatch::COLOR);
+    indexed.setColor(Vector3f(1.0f, 1.0f, 1.0f));
+    for (int i = 0; i < total; ++i)
+        indexed.addVertex((i % kWidth + 0.5f) * 2.0f / kWidth - 1.0f, (i / kWidth + 0.5f) * 2.0f / kHeight - 1.0f, 0.0f);
+    for (int i = total - 1; i >= 0; --i)
+        indexed.addIndex(i);
+    const auto every = drawFrame([&] {
+        glPointSize(1.0f);
+        display->setShader(shader);
+        indexed.draw(display, GL_POINTS);
+        display->setShader(nullptr);
+    });
+    int lit = 0;
+    for (int i = 0; i < total; ++i)
+        lit += pixel(every, i % kWidth, i / kWidth)[0] == 255 ? 1 : 0;
+    EXPECT_EQ(lit, total);
 }
 
 TEST_F(VertexBatchGL, TheDisplaysVertexBufferIsPutAsideAndCanBeMadeCurrentAgain)
