@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "dis_displaygl.h"
 #include "dis_clipvolume.h"
+#include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_vertexbatch.h"
 #include "km_quat.h"

@@ -453,8 +453,10 @@ TEST_F(BatchesGl, TunnelFacetsAndEdgesAsBefore)
     // A quiet frame, then the frame of a beat that flashes two strips and the one after it.
     expectSamePicture("Tunnel", {22.0f});
     expectSamePicture("Tunnel", {25.19f, 25.24f, 25.29f});
-    // Back in time, as a seek goes: the tube's stretch behind the camera comes back.
+    // Back and far ahead in time, as seeks go: the tube's stretch behind the camera comes back,
+    // and one never seen before is built.
     expectSamePicture("Tunnel", {33.0f, 21.0f});
+    expectSamePicture("Tunnel", {21.0f, 33.0f});
 }
 
 TEST_F(BatchesGl, NeuroNodesAndTubesAsBefore)
