@@ -146,6 +146,9 @@ void Clear::beginGeometryPass()
     mDisplay->setFBO(mGeometryTarget);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A software GL's worker threads start only on what was flushed: they clear the buffers
+    // while the scenes are set up.
+    glFlush();
 }
 
 void Clear::beginLightPass()

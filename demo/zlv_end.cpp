@@ -9,8 +9,9 @@
 #include "dis_displaygl.h"
 #include "dis_shader.h"
 #include "dis_texture.h"
+#include "dis_vertexbatch.h"
 
-End::End() : mShader(nullptr), mTexture(nullptr)
+End::End() : mShader(nullptr), mTexture(nullptr), mStrips(display::VertexBatch::COLOR | display::VertexBatch::TEXCOORD)
 {
     addPlugin("color", &mColor);
 }
@@ -70,20 +71,20 @@ void End::renderPass(float, float, float fraction, int pass)
     mModelView.resetModel();
     mModelView.resetView();
 
-    glBegin(GL_QUADS);
+    mStrips.clear();
     for (int i = 0; i < kStrips; ++i) {
         const Strip s = strip(i, fraction);
-        display::setColorRGB(s.colour);
-        glTexCoord2f(s.u, 0.0f);
-        glVertex3f(s.x, s.y + 1.0f, 0.0f);
-        glTexCoord2f(s.u + s.du, 0.0f);
-        glVertex3f(s.x + s.dx, s.y + 1.0f, 0.0f);
-        glTexCoord2f(s.u + s.du, 1.0f);
-        glVertex3f(s.x + s.dx, s.y - 1.0f, 0.0f);
-        glTexCoord2f(s.u, 1.0f);
-        glVertex3f(s.x, s.y - 1.0f, 0.0f);
+        mStrips.setColor(s.colour);
+        mStrips.setTexCoord(s.u, 0.0f);
+        mStrips.addVertex(s.x, s.y + 1.0f, 0.0f);
+        mStrips.setTexCoord(s.u + s.du, 0.0f);
+        mStrips.addVertex(s.x + s.dx, s.y + 1.0f, 0.0f);
+        mStrips.setTexCoord(s.u + s.du, 1.0f);
+        mStrips.addVertex(s.x + s.dx, s.y - 1.0f, 0.0f);
+        mStrips.setTexCoord(s.u, 1.0f);
+        mStrips.addVertex(s.x, s.y - 1.0f, 0.0f);
     }
-    glEnd();
+    mStrips.draw(mDisplay, GL_QUADS);
 
     mDisplay->setTexture(nullptr, 0);
     glDisable(GL_TEXTURE_2D);

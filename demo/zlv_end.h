@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dis_draw.h"
+#include "dis_vertexbatch.h"
 #include "km_vector3.h"
 #include "qrn_color.h"
 #include "zlv_commoneffect.h"
@@ -44,4 +45,6 @@ protected:
     display::Texture* mTexture;
     // Kept in the script and on the timeline; the picture has its own colours.
     quarnel::Color mColor;
+    // The strips of the frame.
+    display::VertexBatch mStrips;
 };

@@ -9,13 +9,16 @@
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
+#include "dis_vertexbatch.h"
 #include "km_quat.h"
 #include "zlv_common.h"
 #include "zlv_pixels.h"
 #include "zlv_projection.h"
 #include "zlv_uniforms.h"
 
-Logo::Logo() : mShader(nullptr)
+Logo::Logo()
+    : mShader(nullptr),
+      mBoxes(display::VertexBatch::COLOR | display::VertexBatch::NORMAL | display::VertexBatch::TEXCOORD)
 {
     addPlugin("color", &mColor);
     addPlugin("color2", &mColor2);
@@ -80,6 +83,12 @@ Logo::Box Logo::particleBox(const Particle& particle, float t, float out)
     return box;
 }
 
+void Logo::drawRun(int first, int count, float glow)
+{
+    setUniform(mShader, "glow", glow);
+    mBoxes.draw(mDisplay, GL_QUADS, first, count);
+}
+
 kelmora::Matrix4f Logo::modelMatrix()
 {
     kelmora::Matrix4f model;
@@ -111,12 +120,23 @@ void Logo::renderPass(float t, float, float, int pass)
     const kelmora::Vector3f arrived = mColor.getColor(t);
     const kelmora::Vector3f away = mColor2.getColor(t);
     const float out = mOut.getValue(t);
-    for (const auto& particle : mParticles) {
-        const Box box = particleBox(*particle, t, out);
-        setUniform(mShader, "glow", box.glow);
-        display::setColorRGB(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
-        display::drawBox(box.centre, kelmora::Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
+    // Every particle sets its glow before its box: the boxes of a run of particles with the
+    // same glow are drawn with one call, in their order (they overlap, with no depth test).
+    mBoxes.clear();
+    int runStart = 0;
+    float runGlow = 0.0f;
+    for (size_t i = 0; i < mParticles.size(); ++i) {
+        const Box box = particleBox(*mParticles[i], t, out);
+        if (i > 0 && box.glow != runGlow) {
+            drawRun(runStart, mBoxes.size() - runStart, runGlow);
+            runStart = mBoxes.size();
+        }
+        runGlow = box.glow;
+        mBoxes.setColor(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+        display::addBox(mBoxes, box.centre, kelmora::Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
     }
+    if (!mParticles.empty())
+        drawRun(runStart, mBoxes.size() - runStart, runGlow);
 
     mDisplay->setShader(nullptr);
 }

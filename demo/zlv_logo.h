@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dis_vertexbatch.h"
 #include "km_matrix.h"
 #include "km_vector3.h"
 #include "qrn_color.h"
@@ -65,4 +66,11 @@ protected:
     quarnel::Color mColor2;
     quarnel::Spline mOut;
     ParticleList mParticles;
+
+private:
+    // Sets the glow and draws count of the frame's box vertices from first.
+    void drawRun(int first, int count, float glow);
+
+    // The particles' boxes of the frame.
+    display::VertexBatch mBoxes;
 };

@@ -8,6 +8,7 @@
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
+#include "dis_vertexbatch.h"
 #include "km_quat.h"
 #include "zlv_beatreaction.h"
 #include "zlv_common.h"
@@ -18,14 +19,8 @@
 using kelmora::Matrix4f;
 using kelmora::Vector3f;
 
-namespace {
-
-// Sides of a tube; the ring's eighth vertex closes it.
-constexpr int kSides = 7;
-
-} // namespace
-
 Neuro::Neuro()
+    : mNodeBoxes(display::VertexBatch::NORMAL | display::VertexBatch::TEXCOORD), mTubes(display::VertexBatch::COLOR)
 {
     addPlugin("neutral color", &mNeutralColor);
     addPlugin("glow color", &mGlowColor);
@@ -82,15 +77,26 @@ void Neuro::buildNetwork()
     }
 }
 
-float Neuro::getPulseSum(float chainTime, float totalTime, float length, float localTime)
+std::array<float, Neuro::kPulses> Neuro::getPulsePlaces(float localTime)
+{
+    std::array<float, kPulses> places{};
+    for (int l = 0; l < kPulses; ++l)
+        places[l] = std::fmod(static_cast<float>(l) * 0.0625f + 0.05f * localTime, 1.0f);
+    return places;
+}
+
+float Neuro::getPulseSum(float chainTime, float totalTime, float length, const std::array<float, kPulses>& places)
 {
     const float place = chainTime / totalTime;
     float sum = 0.0f;
-    for (int l = 0; l < kPulses; ++l) {
-        const float k = std::fmod(static_cast<float>(l) * 0.0625f + 0.05f * localTime, 1.0f);
+    for (float k : places)
         sum += std::max(1.0f - 512.0f * length * std::fabs(k - place), 0.0f);
-    }
     return sum;
+}
+
+float Neuro::getPulseSum(float chainTime, float totalTime, float length, float localTime)
+{
+    return getPulseSum(chainTime, totalTime, length, getPulsePlaces(localTime));
 }
 
 float Neuro::getTubeRadius(float pulseSum, float width, float sizeFrom, float sizeTo, float u)
@@ -147,24 +153,51 @@ void Neuro::drawGeometry(float localTime, const Matrix4f& projection)
     setUniform(mShader, "glow", mGlow.getValue(localTime));
 
     const Vector3f neutral = mNeutralColor.getColor(localTime);
+    display::setColorRGB(neutral);
+    mNodeBoxes.clear();
     for (const Node& node : mNodes) {
-        display::setColorRGB(neutral);
         const float half = 0.2f * node.size;
-        display::drawBox(node.position, Vector3f(half, half, half));
+        display::addBox(mNodeBoxes, node.position, Vector3f(half, half, half));
     }
+    mNodeBoxes.draw(mDisplay, GL_QUADS);
 
     const float length = std::max(mLength.getValue(localTime), 0.0f);
     const float width = std::max(mWidth.getValue(localTime), 0.0f);
     const Vector3f glow = mGlowColor.getColor(localTime);
-    for (const Link& link : mLinks)
-        drawTube(link, localTime, length, width, neutral, glow);
+    // The tubes' quads share their ring points: each point has its ring's colour.
+    mTubes.clear();
+    Vector3f lastColour;
+    for (const Link& link : mLinks) {
+        const Tube tube = getTube(link, localTime, length, width, neutral, glow);
+        // A tube's last quad ends on a point of the ring before the last.
+        lastColour = tube.colours[kSamples - 2];
+        const int base = mTubes.size();
+        for (int i = 0; i < kSamples; ++i) {
+            mTubes.setColor(tube.colours[i]);
+            for (int m = 0; m <= kSides; ++m)
+                mTubes.addVertex(tube.rings[i][m]);
+        }
+        // Quad (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) as two triangles: the quads are not
+        // flat, and the GL splits a quad along either diagonal as it likes.
+        auto point = [&](int i, int m) { return base + i * (kSides + 1) + m; };
+        for (int j = 0; j < kSides; ++j) {
+            for (int i = 0; i + 1 < kSamples; ++i) {
+                for (int corner : {point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j), point(i + 1, j + 1),
+                                   point(i, j + 1)})
+                    mTubes.addIndex(corner);
+            }
+        }
+    }
+    if (!mLinks.empty())
+        mTubes.setColor(lastColour);
+    mTubes.draw(mDisplay, GL_TRIANGLES);
 
     mDisplay->setShader(nullptr);
     glDisable(GL_BLEND);
 }
 
-void Neuro::drawTube(const Link& link, float localTime, float length, float width, const Vector3f& neutral,
-                     const Vector3f& glow)
+Neuro::Tube Neuro::getTube(const Link& link, float localTime, float length, float width, const Vector3f& neutral,
+                           const Vector3f& glow) const
 {
     const Node& from = mNodes[link.from];
     const Node& to = mNodes[link.to];
@@ -172,8 +205,18 @@ void Neuro::drawTube(const Link& link, float localTime, float length, float widt
     const Vector3f& b = to.position;
     const Vector3f& c = link.bend;
 
-    Vector3f rings[kSamples][kSides + 1];
-    Vector3f colours[kSamples];
+    // The ring's directions, the same for every ring.
+    static const std::array<std::pair<float, float>, kSides + 1> kRing = [] {
+        std::array<std::pair<float, float>, kSides + 1> ring{};
+        for (int m = 0; m <= kSides; ++m) {
+            const float angle = static_cast<float>(m) * 2.0f * 3.1415927f / static_cast<float>(kSides);
+            ring[m] = {std::cos(angle), std::sin(angle)};
+        }
+        return ring;
+    }();
+    const std::array<float, kPulses> places = getPulsePlaces(localTime);
+
+    Tube tube;
     for (int i = 0; i < kSamples; ++i) {
         const float u = static_cast<float>(i) / static_cast<float>(kSamples - 1);
         const float w = 1.0f - u;
@@ -183,27 +226,12 @@ void Neuro::drawTube(const Link& link, float localTime, float length, float widt
         const Vector3f up = side.cross(d);
 
         const float chainTime = w * link.startTime + u * link.endTime;
-        const float pulses = getPulseSum(chainTime, mTotalTime, length, localTime);
+        const float pulses = getPulseSum(chainTime, mTotalTime, length, places);
         const float r = getTubeRadius(pulses, width, from.size, to.size, u);
         const float lit = std::min(pulses, 1.0f);
-        colours[i] = neutral * (1.0f - lit) + glow * lit;
-        for (int m = 0; m <= kSides; ++m) {
-            const float angle = static_cast<float>(m) * 2.0f * 3.1415927f / static_cast<float>(kSides);
-            rings[i][m] = p + up * (r * std::cos(angle)) + side * (r * std::sin(angle));
-        }
+        tube.colours[i] = neutral * (1.0f - lit) + glow * lit;
+        for (int m = 0; m <= kSides; ++m)
+            tube.rings[i][m] = p + up * (r * kRing[m].first) + side * (r * kRing[m].second);
     }
-
-    glBegin(GL_QUADS);
-    for (int j = 0; j < kSides; ++j) {
-        for (int i = 0; i + 1 < kSamples; ++i) {
-            display::setColorRGB(colours[i]);
-            display::emitVertex3(rings[i][j]);
-            display::setColorRGB(colours[i + 1]);
-            display::emitVertex3(rings[i + 1][j]);
-            display::emitVertex3(rings[i + 1][j + 1]);
-            display::setColorRGB(colours[i]);
-            display::emitVertex3(rings[i][j + 1]);
-        }
-    }
-    glEnd();
+    return tube;
 }

@@ -4,8 +4,10 @@
 // seed, so it is the same on every run.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "dis_vertexbatch.h"
 #include "km_matrix.h"
 #include "km_vector3.h"
 #include "qrn_color.h"
@@ -37,6 +39,14 @@ public:
     // Samples along a tube and pulses along the chain.
     static constexpr int kSamples = 16;
     static constexpr int kPulses = 16;
+    // Sides of a tube; a ring's eighth point closes it.
+    static constexpr int kSides = 7;
+
+    // A tube's rings of points along its curve, each ring in one colour.
+    struct Tube {
+        kelmora::Vector3f rings[kSamples][kSides + 1];
+        kelmora::Vector3f colours[kSamples];
+    };
 
     Neuro();
     ~Neuro() override;
@@ -51,6 +61,9 @@ public:
     // How much of the pulses lies at a chain time: sixteen evenly spaced pulses travelling at
     // 0.05 of the chain per second, sharper for a larger length.
     static float getPulseSum(float chainTime, float totalTime, float length, float localTime);
+    // The same with the pulses' places on the chain at the local time, once for many samples.
+    static std::array<float, kPulses> getPulsePlaces(float localTime);
+    static float getPulseSum(float chainTime, float totalTime, float length, const std::array<float, kPulses>& places);
     // Tube radius at a sample between sizes sa (u = 0) and sb (u = 1).
     static float getTubeRadius(float pulseSum, float width, float sizeFrom, float sizeTo, float u);
     // The network's place in the world: tumbling, swelling with the pulse, at the ball.
@@ -65,12 +78,14 @@ public:
     const std::vector<Node>& getNodes() const { return mNodes; }
     const std::vector<Link>& getLinks() const { return mLinks; }
     float getPulse() const { return mPulse; }
+    // The link's tube at local time t, with the frame's track values: L and W at least 0, the
+    // neutral and the glow colour.
+    Tube getTube(const Link& link, float localTime, float length, float width, const kelmora::Vector3f& neutral,
+                 const kelmora::Vector3f& glow) const;
     display::Shader* getShader() const { return mShader; }
 
-private:
+protected:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection);
-    void drawTube(const Link& link, float localTime, float length, float width, const kelmora::Vector3f& neutral,
-                  const kelmora::Vector3f& glow);
 
     float mTotalTime = 0.0f;
     std::vector<Node> mNodes;
@@ -83,4 +98,7 @@ private:
     quarnel::Spline mWidth;
     display::Shader* mShader = nullptr;
     float mPulse = -1.0f;
+    // The nodes' boxes and the tubes of the frame.
+    display::VertexBatch mNodeBoxes;
+    display::VertexBatch mTubes;
 };

@@ -4,16 +4,18 @@
 
 #include <cmath>
 
+#include "dis_clipvolume.h"
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
+#include "dis_vertexbatch.h"
 #include "km_quat.h"
 #include "zlv_common.h"
 #include "zlv_random.h"
 #include "zlv_projection.h"
 #include "zlv_uniforms.h"
 
-Sky::Sky() : mShader(nullptr)
+Sky::Sky() : mShader(nullptr), mBatch(display::VertexBatch::NORMAL | display::VertexBatch::TEXCOORD)
 {
     addPlugin("color", &mColor);
 }
@@ -82,10 +84,14 @@ void Sky::renderPass(float t, float, float, int pass)
     // The track is read once: its colour is the same for every streak of the frame.
     const kelmora::Vector3f colour = mColor.getColor(t);
     const kelmora::Vector3f halfSize(1.0f, 100.0f, 1.0f);
-    for (const kelmora::Vector3f& point : mPoints) {
-        display::setColorRGB(colour);
-        display::drawBox(fallPosition(point, t), halfSize);
-    }
+    display::setColorRGB(colour);
+    // Most streaks are behind or beside the camera: those are clipped away whole, so they are
+    // left out before the GL transforms them.
+    const display::ClipVolume volume(projection, modelView);
+    mBatch.clear();
+    for (const kelmora::Vector3f& point : mPoints)
+        display::addBox(mBatch, volume, fallPosition(point, t), halfSize);
+    mBatch.draw(mDisplay, GL_QUADS);
 
     mDisplay->setShader(nullptr);
     glDisable(GL_BLEND);

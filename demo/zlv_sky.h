@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "dis_vertexbatch.h"
 #include "km_vector3.h"
 #include "qrn_color.h"
 #include "zlv_commoneffect.h"
@@ -40,4 +41,6 @@ protected:
     display::Shader* mShader;
     quarnel::Color mColor;
     std::vector<kelmora::Vector3f> mPoints;
+    // The streaks' boxes, rebuilt every frame.
+    display::VertexBatch mBatch;
 };

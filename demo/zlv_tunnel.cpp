@@ -7,6 +7,7 @@
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
+#include "dis_vertexbatch.h"
 #include "km_quat.h"
 #include "zlv_beatreaction.h"
 #include "zlv_common.h"
@@ -25,27 +26,6 @@ float facetAngle(int n)
     return static_cast<float>(n) * kTwoPi / static_cast<float>(Tunnel::kFacets);
 }
 
-// A facet between two cross-sections: its four rim corners and the apex inside them.
-struct Facet {
-    Vector3f corners[4];
-    Vector3f centre;
-};
-
-Facet makeFacet(const Tunnel::Frame& a, const Tunnel::Frame& b, int n, float rimRadius, float apexRadius)
-{
-    const float a0 = facetAngle(n);
-    const float a1 = facetAngle(n + 1);
-    const float mid = (a0 + a1) / 2.0f;
-    Facet facet;
-    facet.corners[0] = a.rim(a0, rimRadius);
-    facet.corners[1] = a.rim(a1, rimRadius);
-    facet.corners[2] = b.rim(a1, rimRadius);
-    facet.corners[3] = b.rim(a0, rimRadius);
-    facet.centre = (a.centre + b.centre) * 0.5f + (a.side + b.side) * 0.5f * (apexRadius * std::cos(mid)) +
-                   (a.up + b.up) * 0.5f * (apexRadius * std::sin(mid));
-    return facet;
-}
-
 } // namespace
 
 Vector3f Tunnel::Frame::rim(float angle, float radius) const
@@ -53,7 +33,25 @@ Vector3f Tunnel::Frame::rim(float angle, float radius) const
     return centre + side * (radius * std::cos(angle)) + up * (radius * std::sin(angle));
 }
 
-Tunnel::Tunnel() : mRandom(0)
+Vector3f Tunnel::getFacetApex(const Frame& a, const Frame& b, int n, float apexRadius)
+{
+    const float mid = (facetAngle(n) + facetAngle(n + 1)) / 2.0f;
+    return (a.centre + b.centre) * 0.5f + (a.side + b.side) * 0.5f * (apexRadius * std::cos(mid)) +
+           (a.up + b.up) * 0.5f * (apexRadius * std::sin(mid));
+}
+
+Tunnel::Facet Tunnel::getFacet(const Frame& a, const Frame& b, int n, float rimRadius, float apexRadius)
+{
+    Facet facet;
+    facet.corners[0] = a.rim(facetAngle(n), rimRadius);
+    facet.corners[1] = a.rim(facetAngle(n + 1), rimRadius);
+    facet.corners[2] = b.rim(facetAngle(n + 1), rimRadius);
+    facet.corners[3] = b.rim(facetAngle(n), rimRadius);
+    facet.centre = getFacetApex(a, b, n, apexRadius);
+    return facet;
+}
+
+Tunnel::Tunnel() : mRandom(0), mFacets(0), mEdges(display::VertexBatch::COLOR)
 {
     addPlugin("color", &mColor);
     addPlugin("color2", &mColor2);
@@ -175,6 +173,44 @@ void Tunnel::renderPass(float localTime, float timeStep, float, int pass)
     drawGeometry(localTime, projection, mCommon->mViewMatrix);
 }
 
+const Tunnel::CrossSection& Tunnel::getCrossSection(int j)
+{
+    // Kept: the sections from mSectionsFirst on. A jump outside them starts the store over.
+    if (mSections.empty() || j < mSectionsFirst || j > mSectionsFirst + static_cast<int>(mSections.size())) {
+        mSections.clear();
+        mSectionsFirst = j;
+    }
+    while (j >= mSectionsFirst + static_cast<int>(mSections.size())) {
+        const int at = mSectionsFirst + static_cast<int>(mSections.size());
+        CrossSection section;
+        const Frame frame = getFrame(kSegmentLength * static_cast<float>(at));
+        for (int n = 0; n <= kFacets; ++n) {
+            section.facetRim[n] = frame.rim(facetAngle(n), kFacetRim);
+            section.edgeRim[n] = frame.rim(facetAngle(n), kEdgeRim);
+        }
+        const Frame next = getFrame(kSegmentLength * static_cast<float>(at + 1));
+        for (int n = 0; n < kFacets; ++n) {
+            section.facetApex[n] = getFacetApex(frame, next, n, kFacetApex);
+            section.edgeApex[n] = getFacetApex(frame, next, n, kEdgeApex);
+        }
+        mSections.push_back(section);
+    }
+    return mSections[static_cast<size_t>(j - mSectionsFirst)];
+}
+
+void Tunnel::keepCrossSections(const SegmentRange& range)
+{
+    if (range.count() == 0)
+        return;
+    // Behind the camera they are not needed again, unless time runs back.
+    while (!mSections.empty() && mSectionsFirst < range.first) {
+        mSections.pop_front();
+        ++mSectionsFirst;
+    }
+    getCrossSection(range.first);
+    getCrossSection(range.last + 1);
+}
+
 void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Matrix4f& view)
 {
     glEnable(GL_DEPTH_TEST);
@@ -183,9 +219,8 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     mDisplay->setShader(mShader);
 
     const SegmentRange range = getSegmentRange(localTime, mComplete.getValue(localTime));
-    mFrames.clear();
-    for (int j = range.first; j <= range.last + 1 && range.count() > 0; ++j)
-        mFrames.push_back(getFrame(kSegmentLength * static_cast<float>(j)));
+    keepCrossSections(range);
+    const int segments = range.count();
 
     // The geometry is given in world coordinates.
     setUniform(mShader, "projectmatrix", projection);
@@ -193,19 +228,33 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     setUniform(mShader, "emissive", 0.3f);
     setUniform(mShader, "glow", 0.0f);
 
-    const Vector3f colour = mColor.getColor(localTime);
-    for (int s = 0; s < range.count(); ++s) {
-        for (int n = 0; n < kFacets; ++n) {
-            display::setColorRGB(colour);
-            const Facet facet = makeFacet(mFrames[s], mFrames[s + 1], n, 2.03f, 1.73f);
-            glBegin(GL_TRIANGLE_FAN);
-            display::emitVertex3(facet.centre);
-            for (const Vector3f& corner : facet.corners)
-                display::emitVertex3(corner);
-            display::emitVertex3(facet.corners[0]);
-            glEnd();
+    // Each facet is the fan apex, corners 0 to 3, corner 0: its four triangles, on rim points
+    // shared with the neighbouring facets. One colour for all of them. A cross-section's rim
+    // points go in just before the first segment that uses them, so that the indices of a piece
+    // of the draw name nearby vertices.
+    display::setColorRGB(mColor.getColor(localTime));
+    mFacets.clear();
+    int rim[2] = {0, 0};
+    for (int s = 0; s < segments; ++s) {
+        const int j = range.first + s;
+        for (int end = s == 0 ? 0 : 1; end < 2; ++end) {
+            rim[end] = mFacets.size();
+            for (const Vector3f& point : getCrossSection(j + end).facetRim)
+                mFacets.addVertex(point);
         }
+        const CrossSection& section = getCrossSection(j);
+        for (int n = 0; n < kFacets; ++n) {
+            const int apex = mFacets.addVertex(section.facetApex[n]);
+            const int corners[4] = {rim[0] + n, rim[0] + n + 1, rim[1] + n + 1, rim[1] + n};
+            for (int k = 0; k < 4; ++k) {
+                mFacets.addIndex(apex);
+                mFacets.addIndex(corners[k]);
+                mFacets.addIndex(corners[(k + 1) % 4]);
+            }
+        }
+        rim[0] = rim[1];
     }
+    mFacets.draw(mDisplay, GL_TRIANGLES);
 
     const Vector3f edge = mColor2.getColor(localTime);
     const Vector3f flashed = edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash;
@@ -214,20 +263,39 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     display::setColorRGB(edge);
     glLineWidth(3.0f);
     glEnable(GL_CULL_FACE);
-    for (int s = 0; s < range.count(); ++s) {
-        glBegin(GL_LINES);
+    // Per facet the four rim edges and the four spokes to the apex; the flashing strips have
+    // rim points of their own colour, the others share theirs.
+    mEdges.clear();
+    for (int s = 0; s < segments; ++s) {
+        const int j = range.first + s;
+        mEdges.setColor(edge);
+        for (int end = s == 0 ? 0 : 1; end < 2; ++end) {
+            rim[end] = mEdges.size();
+            for (const Vector3f& point : getCrossSection(j + end).edgeRim)
+                mEdges.addVertex(point);
+        }
+        const CrossSection& from = getCrossSection(j);
+        const CrossSection& to = getCrossSection(j + 1);
         for (int n = 0; n < kFacets; ++n) {
-            display::setColorRGB(isHighlighted(n, mHighlight) ? flashed : edge);
-            const Facet facet = makeFacet(mFrames[s], mFrames[s + 1], n, 2.0f, 1.7f);
+            int corners[4] = {rim[0] + n, rim[0] + n + 1, rim[1] + n + 1, rim[1] + n};
+            const bool highlighted = isHighlighted(n, mHighlight);
+            mEdges.setColor(highlighted ? flashed : edge);
+            if (highlighted) {
+                const Vector3f points[4] = {from.edgeRim[n], from.edgeRim[n + 1], to.edgeRim[n + 1], to.edgeRim[n]};
+                for (int k = 0; k < 4; ++k)
+                    corners[k] = mEdges.addVertex(points[k]);
+            }
+            const int apex = mEdges.addVertex(from.edgeApex[n]);
             for (int k = 0; k < 4; ++k) {
-                display::emitVertex3(facet.corners[k]);
-                display::emitVertex3(facet.corners[(k + 1) % 4]);
-                display::emitVertex3(facet.corners[k]);
-                display::emitVertex3(facet.centre);
+                mEdges.addIndex(corners[k]);
+                mEdges.addIndex(corners[(k + 1) % 4]);
+                mEdges.addIndex(corners[k]);
+                mEdges.addIndex(apex);
             }
         }
-        glEnd();
+        rim[0] = rim[1];
     }
+    mEdges.draw(mDisplay, GL_LINES);
 
     mDisplay->setShader(nullptr);
     glDisable(GL_BLEND);

@@ -3,8 +3,10 @@
 // shared view along its path and moves the ball that the network effect sits on.
 #pragma once
 
+#include <deque>
 #include <vector>
 
+#include "dis_vertexbatch.h"
 #include "km_matrix.h"
 #include "km_vector3.h"
 #include "qrn_camera.h"
@@ -39,6 +41,18 @@ public:
         kelmora::Vector3f rim(float angle, float radius) const;
     };
 
+    // Rim radii of the facets and of the edges, and the radii of the facets' apexes.
+    static constexpr float kFacetRim = 2.03f;
+    static constexpr float kFacetApex = 1.73f;
+    static constexpr float kEdgeRim = 2.0f;
+    static constexpr float kEdgeApex = 1.7f;
+
+    // A facet between two cross-sections: its four rim corners and the apex inside them.
+    struct Facet {
+        kelmora::Vector3f corners[4];
+        kelmora::Vector3f centre;
+    };
+
     Tunnel();
     ~Tunnel() override;
 
@@ -50,6 +64,10 @@ public:
     // The path's derivative, not normalized.
     static kelmora::Vector3f getPathTangent(float z);
     static Frame getFrame(float z);
+    // Facet n (0 to 9) between cross-sections a and b: corners a(n), a(n + 1), b(n + 1), b(n)
+    // on the rim radius, the apex between them on the apex radius.
+    static Facet getFacet(const Frame& a, const Frame& b, int n, float rimRadius, float apexRadius);
+    static kelmora::Vector3f getFacetApex(const Frame& a, const Frame& b, int n, float apexRadius);
     // Camera parameter T = 8 t: segments from 3 path units behind the camera on, "complete"
     // times 500 of them ahead, never more than 501.
     static SegmentRange getSegmentRange(float localTime, float complete);
@@ -71,7 +89,7 @@ public:
     float getFlash() const { return mFlash; }
     display::Shader* getShader() const { return mShader; }
 
-private:
+protected:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view);
 
     display::Shader* mShader = nullptr;
@@ -85,6 +103,23 @@ private:
     quarnel::Color mColor2;
     int mHighlight = 0;
     float mFlash = 0.0f;
-    // The frames at the segments' ends, kept between frames to spare the allocation.
-    std::vector<Frame> mFrames;
+    // What the drawing needs of cross-section j and of segment j, from it to cross-section
+    // j + 1: the rim points at the facet angles 0 to kFacets and the facets' apexes, at the
+    // facets' and at the edges' radii. They depend on j only.
+    struct CrossSection {
+        kelmora::Vector3f facetRim[kFacets + 1];
+        kelmora::Vector3f edgeRim[kFacets + 1];
+        kelmora::Vector3f facetApex[kFacets];
+        kelmora::Vector3f edgeApex[kFacets];
+    };
+    const CrossSection& getCrossSection(int j);
+    // Keeps the cross-sections the range draws, and drops those behind it.
+    void keepCrossSections(const SegmentRange& range);
+
+    // Cross-sections from mSectionsFirst on, kept from frame to frame while the camera moves.
+    std::deque<CrossSection> mSections;
+    int mSectionsFirst = 0;
+    // The facets and the wire edges of the frame.
+    display::VertexBatch mFacets;
+    display::VertexBatch mEdges;
 };

@@ -9,6 +9,7 @@
 #include "dis_displaygl.h"
 #include "dis_draw.h"
 #include "dis_shader.h"
+#include "dis_vertexbatch.h"
 #include "zlv_common.h"
 #include "zlv_pixels.h"
 #include "zlv_projection.h"
@@ -21,7 +22,7 @@ constexpr const char* kImage = "zolvane/zolvane.png";
 
 } // namespace
 
-Zolvane::Zolvane() : mShader(nullptr), mRandom(0)
+Zolvane::Zolvane() : mShader(nullptr), mRandom(0), mPoints(display::VertexBatch::COLOR)
 {
     addPlugin("color", &mColor);
     addPlugin("fuckit", &mMotion);
@@ -153,14 +154,14 @@ void Zolvane::renderPass(float t, float dt, float f, int pass)
         const float T = 3.5f * f;
         // The track is read once: every point scales the same colour.
         const kelmora::Vector3f colour = mColor.getColor(t);
-        glBegin(GL_POINTS);
+        mPoints.clear();
         for (size_t i = 0; i < mParticles.size(); ++i) {
             Particle& particle = *mParticles[i];
-            display::setColorRGB(colour * colourRamp(T, particle.weight) * 0.3f);
-            display::emitVertex3(drawnPosition(particle.position, gatherShare(T, particle.weight)));
+            mPoints.setColor(colour * colourRamp(T, particle.weight) * 0.3f);
+            mPoints.addVertex(drawnPosition(particle.position, gatherShare(T, particle.weight)));
             drift(particle, static_cast<int>(i), t, dt, s);
         }
-        glEnd();
+        mPoints.draw(mDisplay, GL_POINTS);
         glDisable(GL_BLEND);
         mDisplay->setShader(nullptr);
     } else if (pass == 5) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dis_vertexbatch.h"
 #include "km_matrix.h"
 #include "km_vector3.h"
 #include "qrn_color.h"
@@ -68,4 +69,6 @@ protected:
     quarnel::Color mColor;
     quarnel::Spline mMotion;
     Random mRandom;
+    // The points of the frame.
+    display::VertexBatch mPoints;
 };

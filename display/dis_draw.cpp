@@ -1,4 +1,6 @@
 #include "dis_draw.h"
+#include "dis_clipvolume.h"
+#include "dis_vertexbatch.h"
 #include "km_angle.h"
 
 #include <GL/glew.h>
@@ -205,32 +207,75 @@ void drawRing(float cx, float cy, float radius, float width, int mode)
     }
 }
 
-void drawBox(const kelmora::Vector3T<float>& centre, const kelmora::Vector3T<float>& halfSize)
+namespace {
+
+// The six faces of a box, each with its normal and its corners in drawing order.
+struct BoxFace {
+    float normal[3];
+    float corners[4][3];
+};
+
+struct BoxFaces {
+    BoxFace faces[6];
+};
+
+BoxFaces makeBoxFaces(const kelmora::Vector3T<float>& centre, const kelmora::Vector3T<float>& halfSize)
 {
     const kelmora::Vector3T<float> lo = centre - halfSize;
     const kelmora::Vector3T<float> hi = centre + halfSize;
-    struct Face {
-        float nx, ny, nz;
-        float corners[4][3];
-    };
-    const Face faces[6] = {
-        {0, 1, 0, {{hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}}},
-        {0, -1, 0, {{hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}}},
-        {0, 0, 1, {{hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}}},
-        {0, 0, -1, {{hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}}},
-        {-1, 0, 0, {{lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}}},
-        {1, 0, 0, {{hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}}},
-    };
-    static const float kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    return BoxFaces{{
+        {{0, 1, 0}, {{hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}}},
+        {{0, -1, 0}, {{hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}}},
+        {{0, 0, 1}, {{hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}}},
+        {{0, 0, -1}, {{hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}}},
+        {{-1, 0, 0}, {{lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}}},
+        {{1, 0, 0}, {{hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}}},
+    }};
+}
+
+const float kBoxTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+} // namespace
+
+void drawBox(const kelmora::Vector3T<float>& centre, const kelmora::Vector3T<float>& halfSize)
+{
+    const BoxFaces box = makeBoxFaces(centre, halfSize);
     glBegin(GL_QUADS);
-    for (const Face& face : faces) {
-        glNormal3f(face.nx, face.ny, face.nz);
+    for (const BoxFace& face : box.faces) {
+        glNormal3f(face.normal[0], face.normal[1], face.normal[2]);
         for (int i = 0; i < 4; ++i) {
-            glTexCoord2f(kTexCoords[i][0], kTexCoords[i][1]);
+            glTexCoord2f(kBoxTexCoords[i][0], kBoxTexCoords[i][1]);
             glVertex3fv(face.corners[i]);
         }
     }
     glEnd();
+}
+
+bool addBox(VertexBatch& batch, const ClipVolume& volume, const kelmora::Vector3T<float>& centre,
+            const kelmora::Vector3T<float>& halfSize)
+{
+    if (!volume.excludes(centre, halfSize)) {
+        addBox(batch, centre, halfSize);
+        return true;
+    }
+    // Every face ends on the same texture coordinate; the last face's normal stays current.
+    const BoxFaces box = makeBoxFaces(centre, halfSize);
+    const BoxFace& last = box.faces[5];
+    batch.setNormal(last.normal[0], last.normal[1], last.normal[2]);
+    batch.setTexCoord(kBoxTexCoords[3][0], kBoxTexCoords[3][1]);
+    return false;
+}
+
+void addBox(VertexBatch& batch, const kelmora::Vector3T<float>& centre, const kelmora::Vector3T<float>& halfSize)
+{
+    const BoxFaces box = makeBoxFaces(centre, halfSize);
+    for (const BoxFace& face : box.faces) {
+        batch.setNormal(face.normal[0], face.normal[1], face.normal[2]);
+        for (int i = 0; i < 4; ++i) {
+            batch.setTexCoord(kBoxTexCoords[i][0], kBoxTexCoords[i][1]);
+            batch.addVertex(face.corners[i][0], face.corners[i][1], face.corners[i][2]);
+        }
+    }
 }
 
 void drawWireBox(const kelmora::Vector3T<float>& centre, const kelmora::Vector3T<float>& halfSize)

@@ -1,0 +1,573 @@
+// The demo as its audience sees it (run under Xvfb): the real programme from data/ played in
+// free-running mode at 640x360 and 1280x720, frames per second per section (the spans in which
+// the same effects are active) and for the whole programme, next to the same play with only
+// the pipeline (Common and Clear) active. Every play runs in a fresh process.
+//
+//   --baseline=<bench_demo of another build>  plays every case there too, right after ours, and
+//                                             prints ours / baseline for each rate
+//   --rounds=<n>                              plays everything n times; the rates pool the rounds
+//   --case=<w>x<h>:<full|pipeline>            plays one case here and prints its result lines
+//   --profile (with --case)                   waits for the GL after every effect and pass and
+//                                             prints where a frame's time goes, per section
+//   --span=<from>:<to>, --step=<seconds>, --only=<Effect,...>
+//                                             a part of the programme; a fixed time step
+//                                             instead of the clock (for profilers); only those
+//                                             effects besides Common and Clear
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
+
+#include "dis_display_glfw.h"
+#include "qrn_effect.h"
+#include "qrn_quarnel.h"
+#include "zlv_programme.h"
+
+namespace fs = std::filesystem;
+using namespace zolvane;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Result lines of a case: "<tag> <start> <end> <frames> <seconds> <main cpu> <process cpu> <name>".
+constexpr const char* kResultTag = "bench-demo-section";
+// Spans shorter than this (a cross-fade of two scenes) join the next section.
+constexpr float kShortestSection = 1.0f;
+constexpr const char* kClockName = "BenchClock";
+
+struct Options {
+    float spanFrom = 0.0f;
+    float spanTo = 1.0e9f;
+    float step = 0.0f;
+    bool onlyGiven = false;
+    std::string only;
+    bool profile = false;
+    // The arguments that choose what a case plays, for the child processes.
+    std::string forward() const
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, " --span=%g:%g --step=%g", spanFrom, spanTo, step);
+        return text + (onlyGiven ? " '--only=" + only + "'" : std::string());
+    }
+};
+Options gOptions;
+
+struct Section {
+    float start = 0.0f;
+    float end = 0.0f;
+    std::string name;
+    int frames = 0;
+    double seconds = 0.0;
+    // Processor seconds of the drawing thread and of the whole process (with the GL's threads).
+    double mainCpu = 0.0;
+    double processCpu = 0.0;
+
+    double fps() const { return seconds > 0.0 ? frames / seconds : 0.0; }
+    double mainMs() const { return frames > 0 ? 1000.0 * mainCpu / frames : 0.0; }
+    double othersMs() const { return frames > 0 ? 1000.0 * (processCpu - mainCpu) / frames : 0.0; }
+    void add(const Section& o)
+    {
+        frames += o.frames;
+        seconds += o.seconds;
+        mainCpu += o.mainCpu;
+        processCpu += o.processCpu;
+    }
+};
+
+struct Result {
+    std::vector<Section> sections;
+    Section whole;
+    bool ok = false;
+    // Pools another play of the same case.
+    void add(const Result& o)
+    {
+        if (sections.empty())
+            sections = o.sections;
+        else
+            for (size_t i = 0; i < sections.size() && i < o.sections.size(); ++i)
+                sections[i].add(o.sections[i]);
+        whole.add(o.whole);
+        ok = ok || o.ok;
+    }
+};
+
+struct Case {
+    int width;
+    int height;
+    bool pipelineOnly;
+    std::string text() const
+    {
+        return std::to_string(width) + "x" + std::to_string(height) + (pipelineOnly ? ":pipeline" : ":full");
+    }
+};
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+struct Sample {
+    float time;
+    Clock::time_point wall;
+    double mainCpu;
+    double processCpu;
+};
+
+// The engine with its pause clock and its effect list in reach.
+class BenchEngine : public quarnel::Quarnel {
+public:
+    // A paused clock shows the pause time.
+    void holdClock(float time)
+    {
+        mPaused = true;
+        mPauseTime = time;
+    }
+    // Puts the effect into the list at that place; the engine owns it from then on.
+    void insertEffect(size_t at, quarnel::Effect* effect) { mEffects.insert(mEffects.begin() + at, effect); }
+};
+
+BenchEngine* gEngine = nullptr;
+float gProgrammeEnd = 0.0f;
+std::vector<Sample> gSamples;
+
+// Last in the list: on pass 7 of every frame it notes the demo time and the clocks, and it
+// ends the play once the programme is over.
+class BenchClock : public quarnel::Effect {
+public:
+    // Set up in the loading phase, after run has read every script.
+    void setup() override
+    {
+        gProgrammeEnd = 0.0f;
+        for (const quarnel::Effect* e : gEngine->getEffects())
+            if (e->getName() != kClockName && e->getEffectType() != "Lap")
+                gProgrammeEnd = std::max(gProgrammeEnd, e->getEnd());
+        gProgrammeEnd = std::min(gProgrammeEnd, gOptions.spanTo);
+        if (gOptions.step > 0.0f)
+            gEngine->holdClock(gOptions.spanFrom);
+    }
+    void renderPass(float time, float, float, int pass) override
+    {
+        if (pass != 7)
+            return;
+        gSamples.push_back(
+            Sample{time, Clock::now(), cpuSeconds(CLOCK_THREAD_CPUTIME_ID), cpuSeconds(CLOCK_PROCESS_CPUTIME_ID)});
+        if (gOptions.step > 0.0f)
+            gEngine->holdClock(time + gOptions.step);
+        if (time >= gProgrammeEnd && mDisplay != nullptr)
+            display::DisplayGLFW::TestHook::close(*static_cast<display::DisplayGLFW*>(mDisplay));
+    }
+};
+
+// --profile: after every effect (and before the first) a lap waits for the GL to finish and
+// books the time since the previous lap on the effect before it and the pass.
+struct Lap : quarnel::Effect {
+    explicit Lap(std::string before) : before(std::move(before))
+    {
+        setEffectType("Lap");
+        setSpan(0.0f, 1.0e9f);
+    }
+    void renderPass(float time, float, float, int pass) override;
+    std::string before;
+};
+
+struct Laps {
+    Clock::time_point last;
+    bool started = false;
+    // Seconds per (effect, pass) of every frame, by the frame's demo time.
+    std::vector<std::pair<float, std::map<std::string, double>>> frames;
+} gLaps;
+
+void Lap::renderPass(float time, float, float, int pass)
+{
+    glFinish();
+    const Clock::time_point now = Clock::now();
+    if (before.empty() && pass == 0)
+        gLaps.frames.emplace_back(time, std::map<std::string, double>());
+    if (gLaps.started && !gLaps.frames.empty()) {
+        const std::string what = before.empty() ? (pass == 0 ? "(between frames)" : "(before the first effect)")
+                                                : before + " pass " + std::to_string(pass);
+        gLaps.frames.back().second[what] += std::chrono::duration<double>(now - gLaps.last).count();
+    }
+    gLaps.started = true;
+    gLaps.last = now;
+}
+
+// A working directory with a copy of data/, a setup for the case and, for a pipeline-only
+// play, every effect but Common and Clear switched off in its script.
+class Scratch {
+public:
+    explicit Scratch(const Case& c)
+    {
+        std::string pattern = (fs::temp_directory_path() / "bench-demo-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        mPath = pattern;
+        fs::copy(ZOLVANE_DATA_DIR, mPath, fs::copy_options::recursive);
+        std::ofstream(mPath / "setup.xml")
+            << "<demo><time start=\"" << gOptions.spanFrom << "\" length=\"1000\" loop=\"off\" mode=\"free\"/>"
+            << "<display width=\"" << c.width << "\" height=\"" << c.height << "\" fullscreen=\"off\" title=\"bench\"/>"
+            << "<music filename=\"music.ogg\" mute=\"nosound\"/><osd show=\"off\"/></demo>\n";
+        std::ofstream(mPath / "script" / (std::string(kClockName) + "." + kClockName + ".xml"))
+            << "<effect><option inactive=\"0\" locked=\"0\"/><time start=\"0\" end=\"100000\"/></effect>\n";
+        if (c.pipelineOnly || gOptions.onlyGiven)
+            for (const fs::directory_entry& entry : fs::directory_iterator(mPath / "script"))
+                switchOff(entry.path(), c.pipelineOnly);
+        mPrevious = fs::current_path();
+        fs::current_path(mPath);
+    }
+    ~Scratch()
+    {
+        fs::current_path(mPrevious);
+        fs::remove_all(mPath);
+    }
+
+private:
+    static void switchOff(const fs::path& script, bool pipelineOnly)
+    {
+        const std::string name = script.filename().string();
+        const std::string effect = name.substr(0, name.find('.'));
+        if (effect == "Clear" || effect == "common" || effect == kClockName)
+            return;
+        if (!pipelineOnly && ("," + gOptions.only + ",").find("," + effect + ",") != std::string::npos)
+            return;
+        std::stringstream text;
+        text << std::ifstream(script).rdbuf();
+        std::string s = text.str();
+        const std::string on = "inactive=\"0\"";
+        for (size_t at = s.find(on); at != std::string::npos; at = s.find(on, at))
+            s.replace(at, on.size(), "inactive=\"1\"");
+        std::ofstream(script) << s;
+    }
+
+    fs::path mPath;
+    fs::path mPrevious;
+};
+
+// The programme's sections: the spans between the effects' starts and ends, named by the
+// effects active in them.
+std::vector<Section> makeSections(const std::vector<quarnel::Effect*>& effects, float end)
+{
+    std::vector<float> cuts{0.0f, end};
+    for (const quarnel::Effect* e : effects)
+        for (float t : {e->getStart(), e->getEnd()})
+            if (t > 0.0f && t < end)
+                cuts.push_back(t);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    std::vector<Section> sections;
+    float from = cuts[0];
+    for (size_t i = 1; i < cuts.size(); ++i) {
+        if (cuts[i] - from < kShortestSection && i + 1 < cuts.size())
+            continue;
+        Section s;
+        s.start = from;
+        s.end = cuts[i];
+        for (const quarnel::Effect* e : effects) {
+            const std::string& n = e->getName();
+            if (n == "Common" || n == "Clear")
+                continue;
+            if (e->getStart() < s.end && e->getEnd() > s.start)
+                s.name += (s.name.empty() ? "" : "+") + n;
+        }
+        if (s.name.empty())
+            s.name = "-";
+        sections.push_back(s);
+        from = cuts[i];
+    }
+    return sections;
+}
+
+int sectionOf(const std::vector<Section>& sections, float time)
+{
+    for (size_t i = 0; i < sections.size(); ++i)
+        if (time > sections[i].start && time <= sections[i].end)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Where a frame's time went in each section, from the laps.
+void printProfile(const std::vector<Section>& sections)
+{
+    for (size_t i = 0; i < sections.size(); ++i) {
+        std::map<std::string, double> total;
+        int frames = 0;
+        for (const auto& frame : gLaps.frames) {
+            if (sectionOf(sections, frame.first) != static_cast<int>(i))
+                continue;
+            ++frames;
+            for (const auto& entry : frame.second)
+                total[entry.first] += entry.second;
+        }
+        if (frames == 0)
+            continue;
+        std::vector<std::pair<double, std::string>> sorted;
+        double sum = 0.0;
+        for (const auto& entry : total) {
+            sorted.emplace_back(1000.0 * entry.second / frames, entry.first);
+            sum += 1000.0 * entry.second / frames;
+        }
+        std::sort(sorted.rbegin(), sorted.rend());
+        std::printf("\n%s (%d frames, %.2f ms a frame with a wait after every effect)\n", sections[i].name.c_str(),
+                    frames, sum);
+        for (const auto& entry : sorted)
+            if (entry.first >= 0.05)
+                std::printf("  %7.2f ms  %s\n", entry.first, entry.second.c_str());
+    }
+}
+
+// Plays the case in this process.
+Result play(const Case& c)
+{
+    Scratch scratch(c);
+    gSamples.clear();
+    gSamples.reserve(100000);
+    Result result;
+    {
+        BenchEngine engine;
+        gEngine = &engine;
+        engine.setup(-1.0f);
+        addProgramme(engine);
+        engine.registerEffect<BenchClock>(kClockName);
+        engine.addEffect(kClockName, kClockName);
+        if (gOptions.profile) {
+            const std::vector<quarnel::Effect*> programme = engine.getEffects();
+            for (size_t i = programme.size() - 1; i > 0; --i)
+                engine.insertEffect(i, new Lap(programme[i - 1]->getName()));
+            engine.insertEffect(0, new Lap(""));
+        }
+        engine.run();
+        gEngine = nullptr;
+        float end = 0.0f;
+        std::vector<quarnel::Effect*> programme;
+        for (quarnel::Effect* e : engine.getEffects())
+            if (e->getName() != kClockName && e->getEffectType() != "Lap") {
+                programme.push_back(e);
+                end = std::max(end, e->getEnd());
+            }
+        result.sections = makeSections(programme, end);
+    }
+    for (size_t i = 1; i < gSamples.size(); ++i) {
+        const Sample& a = gSamples[i - 1];
+        const Sample& b = gSamples[i];
+        Section frame;
+        frame.frames = 1;
+        frame.seconds = std::chrono::duration<double>(b.wall - a.wall).count();
+        frame.mainCpu = b.mainCpu - a.mainCpu;
+        frame.processCpu = b.processCpu - a.processCpu;
+        const int s = sectionOf(result.sections, b.time);
+        if (s >= 0) {
+            result.sections[s].add(frame);
+            result.whole.add(frame);
+        }
+    }
+    result.ok = result.whole.frames > 0;
+    if (gOptions.profile)
+        printProfile(result.sections);
+    return result;
+}
+
+void printResult(const Result& r)
+{
+    for (const Section& s : r.sections)
+        std::printf("%s %.4f %.4f %d %.6f %.6f %.6f %s\n", kResultTag, s.start, s.end, s.frames, s.seconds, s.mainCpu,
+                    s.processCpu, s.name.c_str());
+    std::fflush(stdout);
+}
+
+// Plays the case in a fresh process of that program and reads its result lines.
+Result playIn(const std::string& program, const Case& c)
+{
+    Result result;
+    const std::string command = "'" + program + "' --case=" + c.text() + gOptions.forward() + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        if (std::strncmp(line, kResultTag, std::strlen(kResultTag)) != 0)
+            continue;
+        Section s;
+        char name[512] = {0};
+        if (std::sscanf(line + std::strlen(kResultTag), "%f %f %d %lf %lf %lf %511s", &s.start, &s.end, &s.frames,
+                        &s.seconds, &s.mainCpu, &s.processCpu, name) == 7) {
+            s.name = name;
+            result.whole.add(s);
+            result.sections.push_back(s);
+        }
+    }
+    result.ok = pclose(pipe) == 0 && result.whole.frames > 0;
+    return result;
+}
+
+std::string gOurs;
+std::string gBaseline;
+std::map<std::string, Result> gResults;
+
+void runCase(benchmark::State& state, Case c, bool baseline)
+{
+    for (auto _ : state) {
+        const Result r = playIn(baseline ? gBaseline : gOurs, c);
+        if (!r.ok) {
+            state.SkipWithError("the play drew no frames");
+            return;
+        }
+        state.SetIterationTime(r.whole.seconds);
+        state.counters["fps"] = r.whole.fps();
+        state.counters["frames"] = r.whole.frames;
+        gResults[(baseline ? "baseline " : "ours ") + c.text()].add(r);
+    }
+}
+
+const Result* find(const std::string& key)
+{
+    auto it = gResults.find(key);
+    return it != gResults.end() && it->second.ok ? &it->second : nullptr;
+}
+
+void printTables(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        const Result* ours = find("ours " + c.text());
+        if (ours == nullptr)
+            continue;
+        const Result* base = find("baseline " + c.text());
+        std::printf("\n%s: frames per second%s; ours: milliseconds of processor a frame, drawing thread and GL "
+                    "threads\n",
+                    c.text().c_str(), base ? ", ours / baseline" : "");
+        std::printf("  %-15s %-32s %8s", "seconds", "section", "ours");
+        if (base)
+            std::printf(" %8s %7s", "baseline", "ratio");
+        std::printf(" %7s %7s\n", "drawing", "GL");
+        double worst = 0.0;
+        std::string worstName;
+        auto row = [&](const Section& s, const Section* b) {
+            char span[32];
+            std::snprintf(span, sizeof span, "%.2f-%.2f", s.start, s.end);
+            std::printf("  %-15s %-32s %8.2f", span, s.name.c_str(), s.fps());
+            if (b != nullptr)
+                std::printf(" %8.2f %6.2fx", b->fps(), b->fps() > 0 ? s.fps() / b->fps() : 0.0);
+            std::printf(" %7.2f %7.2f\n", s.mainMs(), s.othersMs());
+        };
+        for (size_t i = 0; i < ours->sections.size(); ++i) {
+            const Section& s = ours->sections[i];
+            row(s, base && i < base->sections.size() ? &base->sections[i] : nullptr);
+            if (s.frames > 0 && (worst == 0.0 || s.fps() < worst)) {
+                worst = s.fps();
+                worstName = s.name;
+            }
+        }
+        Section whole = ours->whole;
+        whole.name = "whole programme";
+        whole.end = ours->sections.empty() ? 0.0f : ours->sections.back().end;
+        row(whole, base ? &base->whole : nullptr);
+        if (ours->whole.fps() > 0)
+            std::printf("  worst section / whole programme: %.2f (%s)\n", worst / ours->whole.fps(), worstName.c_str());
+    }
+    for (const Case& c : cases) {
+        if (c.pipelineOnly)
+            continue;
+        const Result* full = find("ours " + c.text());
+        const Result* pipe = find("ours " + Case{c.width, c.height, true}.text());
+        if (full && pipe && pipe->whole.fps() > 0 && full->whole.fps() > 0)
+            std::printf("\n%dx%d: the pipeline alone %.2f ms a frame, the whole programme %.2f ms a frame\n",
+                        c.width, c.height, 1000.0 / pipe->whole.fps(), 1000.0 / full->whole.fps());
+    }
+}
+
+bool parseCase(const std::string& text, Case* c)
+{
+    char mode[32] = {0};
+    if (std::sscanf(text.c_str(), "%dx%d:%31s", &c->width, &c->height, mode) != 3)
+        return false;
+    c->pipelineOnly = std::string(mode) == "pipeline";
+    return std::string(mode) == "pipeline" || std::string(mode) == "full";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    std::string caseText;
+    int rounds = 1;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) { return arg.substr(std::strlen(name)); };
+        if (arg.rfind("--span=", 0) == 0) {
+            if (std::sscanf(value("--span=").c_str(), "%f:%f", &gOptions.spanFrom, &gOptions.spanTo) != 2)
+                return 2;
+        } else if (arg.rfind("--step=", 0) == 0) {
+            gOptions.step = std::strtof(value("--step=").c_str(), nullptr);
+        } else if (arg.rfind("--only=", 0) == 0) {
+            gOptions.only = value("--only=");
+            gOptions.onlyGiven = true;
+        } else if (arg == "--profile") {
+            gOptions.profile = true;
+        } else if (arg.rfind("--baseline=", 0) == 0) {
+            gBaseline = value("--baseline=");
+        } else if (arg.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(value("--rounds=").c_str()));
+        } else if (arg.rfind("--case=", 0) == 0) {
+            caseText = value("--case=");
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+
+    if (!caseText.empty()) {
+        Case c{0, 0, false};
+        if (!parseCase(caseText, &c))
+            return 2;
+        const Result r = play(c);
+        if (!gOptions.profile)
+            printResult(r);
+        return r.ok ? 0 : 1;
+    }
+
+    gOurs = fs::read_symlink("/proc/self/exe").string();
+    std::vector<Case> cases;
+    const int sizes[2][2] = {{640, 360}, {1280, 720}};
+    for (const auto& size : sizes)
+        for (bool pipelineOnly : {false, true})
+            cases.push_back(Case{size[0], size[1], pipelineOnly});
+    // Ours and the baseline in turn, case by case: a change of the machine's load meets both.
+    for (int round = 1; round <= rounds; ++round) {
+        for (const Case& c : cases) {
+            const std::string suffix = "/round:" + std::to_string(round) + "/" + c.text();
+            benchmark::RegisterBenchmark(("BM_Demo" + suffix).c_str(), runCase, c, false)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->UseManualTime();
+            if (!gBaseline.empty())
+                benchmark::RegisterBenchmark(("BM_DemoBaseline" + suffix).c_str(), runCase, c, true)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1)
+                    ->UseManualTime();
+        }
+    }
+
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    printTables(cases);
+    benchmark::Shutdown();
+    return 0;
+}
