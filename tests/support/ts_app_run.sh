@@ -35,6 +35,7 @@ finish() {
 finish_with() {
     expected="$1"
     shift
+    sent_keys="$*"
     if [ "$#" -gt 0 ]; then
         xdotool key --window "$window" "$@" 2>/dev/null || true
     fi
@@ -52,6 +53,14 @@ wait_for_end() {
         fi
         sleep 0.1
     done
+    # xdotool types into the focused window through the server's own keyboard: when the
+    # window closes between a key's press and its release, xdotool stops with the key still
+    # down, and the server repeats it into the next program's window.
+    if [ -n "${sent_keys:-}" ]; then
+        # shellcheck disable=SC2086
+        xdotool keyup $sent_keys 2>/dev/null || true
+        sent_keys=""
+    fi
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
