@@ -7,8 +7,11 @@ set -eu
 cd "$(dirname "$0")/.."
 command -v clang-format > /dev/null || { echo "clang-format is missing (apt-get install clang-format)" >&2; exit 1; }
 clang-format --version | grep -q "version 14\." || echo "warning: $(clang-format --version), not 14" >&2
-if [ "$#" -gt 0 ]; then
-    clang-format -i --style=file "$@"
-else
-    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i --style=file
-fi
+# Two passes: a comment at the end of a packed table's row settles only on the second.
+for pass in 1 2; do
+    if [ "$#" -gt 0 ]; then
+        clang-format -i --style=file "$@"
+    else
+        git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i --style=file
+    fi
+done
