@@ -131,10 +131,10 @@ void Clear::setup()
 void Clear::renderPass(float localTime, float timeStep, float fraction, int pass)
 {
     switch (pass) {
-    case 0: updatePass(localTime, timeStep, fraction); break;
-    case 4: beginGeometryPass(); break;
-    case 5: beginLightPass(); break;
-    case 7: compositePass(); break;
+    case PASS_UPDATE: updatePass(localTime, timeStep, fraction); break;
+    case PASS_GEOMETRY: beginGeometryPass(); break;
+    case PASS_LIGHT: beginLightPass(); break;
+    case PASS_COMPOSITE: compositePass(); break;
     default: break;
     }
 }

@@ -1,6 +1,7 @@
-// The demo's deferred pipeline: binds and clears the geometry buffer at the start of pass 4
-// and the light buffer at the start of pass 5, and in pass 7 combines colour and light,
-// derives a blurred glow image at a quarter of the size and draws both onto the window.
+// The demo's deferred pipeline: binds and clears the geometry buffer at the start of the
+// geometry pass and the light buffer at the start of the light pass, and in the composite
+// pass combines colour and light, derives a blurred glow image at a quarter of the size and
+// draws both onto the window.
 // It comes right after Common in the effect list, so it runs before every drawing effect.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The blackboard of the demo's effects: the beat flags of the soundtrack, the deferred
-// renderer's textures, the shared camera and positions, and the point lights of pass 5.
+// renderer's textures, the shared camera and positions, and the point lights of the light pass.
 // It comes first in the effect list and draws nothing itself.
 #pragma once
 
@@ -24,7 +24,7 @@ public:
     // Pass 0: samples the two triggers into the beat flags.
     void render(float localTime, float timeStep, float fraction) override;
 
-    // Adds one point light to the light buffer; call it in pass 5 only. Draws nothing while
+    // Adds one point light to the light buffer; call it in the light pass only. Draws nothing while
     // the light shader or the geometry buffer does not exist.
     void drawPointLight(const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view,
                         const kelmora::Vector3f& position, const kelmora::Vector3f& colour, float size,

@@ -137,12 +137,12 @@ void Cube::renderPass(float localTime, float timeStep, float, int pass)
     const Matrix4f projection = getSceneProjection(mDisplay);
     writeView(localTime);
 
-    if (pass == 0) {
+    if (pass == PASS_UPDATE) {
         countBeat();
-    } else if (pass == 4) {
+    } else if (pass == PASS_GEOMETRY) {
         advanceBeat(timeStep);
         drawGeometry(localTime, projection);
-    } else if (pass == 5) {
+    } else if (pass == PASS_LIGHT) {
         mCommon->drawPointLight(projection, mCommon->mViewMatrix, mCommon->mLightPosition, mColor.getColor(localTime),
                                 100.0f, 100.0f);
     }

@@ -46,9 +46,9 @@ public:
     // Which bars glow: one draw per bar from the generator.
     static std::array<bool, kBars> drawGlowingBars(Random& random);
 
-    // Pass 0: counts the beat and reseeds the bar pattern from the count.
+    // Update pass: counts the beat and reseeds the bar pattern from the count.
     void countBeat();
-    // Start of pass 4: the flash decays and is set again on a beat; a takt moves on to the
+    // Start of the geometry pass: the flash decays and is set again on a beat; a takt moves on to the
     // next camera track (the view of this pass already used the old one).
     void advanceBeat(float timeStep);
     // Writes the shared view and camera matrices from the current camera track.

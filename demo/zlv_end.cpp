@@ -57,7 +57,7 @@ End::Strip End::strip(int index, float fraction)
 
 void End::renderPass(float, float, float fraction, int pass)
 {
-    if (pass != 7)
+    if (pass != PASS_COMPOSITE)
         return;
 
     glDisable(GL_DEPTH_TEST);

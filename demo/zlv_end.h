@@ -1,6 +1,6 @@
-// The closing picture "end/end.png" over the whole screen in pass 7, cut into 1280 vertical
-// strips that drop into place from left to right in the first half of the span, bouncing
-// and changing from a blue-violet tint to the picture's own colours.
+// The closing picture "end/end.png" over the whole screen in the composite pass, cut into
+// 1280 vertical strips that drop into place from left to right in the first half of the
+// span, bouncing and changing from a blue-violet tint to the picture's own colours.
 #pragma once
 
 #include "dis_draw.h"

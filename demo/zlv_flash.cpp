@@ -24,7 +24,7 @@ void Flash::renderPass(float, float, float fraction, int pass)
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     display::resetProjection();
-    if (pass != 7)
+    if (pass != PASS_COMPOSITE)
         return;
 
     glEnable(GL_BLEND);

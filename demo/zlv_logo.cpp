@@ -102,7 +102,7 @@ void Logo::renderPass(float t, float, float, int pass)
 {
     const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     const kelmora::Matrix4f view = mCommon->mViewMatrix;
-    if (pass != 4)
+    if (pass != PASS_GEOMETRY)
         return;
 
     glDisable(GL_DEPTH_TEST);

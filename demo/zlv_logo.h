@@ -1,6 +1,6 @@
 // A picture built from small boxes: every pixel of "logo/logo.png" with some red becomes a
 // particle that swirls in and settles at its place at its own time, left columns and top
-// rows first. Drawn into the geometry buffer in pass 4 through the shared view.
+// rows first. Drawn into the geometry buffer in the geometry pass through the shared view.
 #pragma once
 
 #include <memory>

@@ -65,7 +65,7 @@ std::vector<kelmora::Matrix4f> MeshScene::getModelMatrices() const
 
 void MeshScene::renderPass(float localTime, float, float, int pass)
 {
-    if (pass != 4 || mShader == nullptr || mCommon == nullptr)
+    if (pass != PASS_GEOMETRY || mShader == nullptr || mCommon == nullptr)
         return;
     const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     const kelmora::Matrix4f view = mCommon->mViewMatrix;

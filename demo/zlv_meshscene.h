@@ -1,6 +1,6 @@
 // What City and Terrain share: static meshes of one scene file, drawn in copies with one
-// colour, emissive and glow into the geometry buffer on pass 4. The camera is the shared
-// view of Common.
+// colour, emissive and glow into the geometry buffer in the geometry pass. The camera is the
+// shared view of Common.
 #pragma once
 
 #include <map>
@@ -35,7 +35,7 @@ public:
     // Both load the shader "city/shader" and every mesh of the scene file.
     void setup() override;
     void setupWithProgress(quarnel::EffectProgressUpdate& progress) override;
-    // Draws on pass 4 only.
+    // Draws in the geometry pass only.
     void renderPass(float localTime, float timeStep, float fraction, int pass) override;
 
     const std::string& getSceneFile() const { return mSceneFile; }

@@ -128,11 +128,11 @@ void Neuro::decayPulse(float timeStep)
 void Neuro::renderPass(float localTime, float timeStep, float, int pass)
 {
     const Matrix4f projection = getSceneProjection(mDisplay);
-    if (pass == 4) {
+    if (pass == PASS_GEOMETRY) {
         startPulse();
         drawGeometry(localTime, projection);
         decayPulse(timeStep);
-    } else if (pass == 5) {
+    } else if (pass == PASS_LIGHT) {
         mCommon->drawPointLight(projection, mCommon->mViewMatrix, mCommon->mBallPosition, Vector3f(1.0f, 1.0f, 1.0f),
                                 100.0f, 100.0f);
     }

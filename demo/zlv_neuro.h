@@ -69,9 +69,9 @@ public:
     // The network's place in the world: tumbling, swelling with the pulse, at the ball.
     static kelmora::Matrix4f getNetworkTransform(float localTime, float pulse, const kelmora::Vector3f& ball);
 
-    // Start of pass 4: a beat sets the pulse.
+    // Start of the geometry pass: a beat sets the pulse.
     void startPulse();
-    // End of pass 4: the pulse falls by 3 per second down to 0.
+    // End of the geometry pass: the pulse falls by 3 per second down to 0.
     void decayPulse(float timeStep);
 
     float getTotalTime() const { return mTotalTime; }

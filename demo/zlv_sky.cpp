@@ -62,7 +62,7 @@ kelmora::Vector3f Sky::fallPosition(const kelmora::Vector3f& point, float t)
 void Sky::renderPass(float t, float, float, int pass)
 {
     const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
-    if (pass != 4)
+    if (pass != PASS_GEOMETRY)
         return;
 
     glEnable(GL_DEPTH_TEST);

@@ -1,5 +1,5 @@
 // Falling streaks on a cylinder around the vertical axis, drawn into the geometry buffer in
-// pass 4 through the shared view. The layout is the same on every run (fixed seed).
+// the geometry pass through the shared view. The layout is the same on every run (fixed seed).
 #pragma once
 
 #include <vector>

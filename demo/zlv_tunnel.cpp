@@ -164,7 +164,7 @@ void Tunnel::renderPass(float localTime, float timeStep, float, int pass)
 {
     const Matrix4f projection = getSceneProjection(mDisplay);
     writeView(localTime);
-    if (pass != 4)
+    if (pass != PASS_GEOMETRY)
         return;
 
     for (int i = 0; i < 8; ++i)

@@ -80,7 +80,7 @@ public:
     // The fixed rings along the path, i = 0 to 7.
     static kelmora::Matrix4f getRingMatrix(int index);
 
-    // Start of pass 4: the flash decays; a beat picks new strips and flashes them.
+    // Start of the geometry pass: the flash decays; a beat picks new strips and flashes them.
     void advanceBeat(float timeStep);
     // Writes the shared view and ball position.
     void writeView(float localTime);

@@ -122,7 +122,7 @@ void Water::renderPass(float localTime, float, float, int pass)
     const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     mCommon->mViewMatrix = mCamera.getViewMatrix(localTime);
     mCommon->mCameraMatrix = mCamera.getMatrix(localTime);
-    if (pass != 4 || mWaterShader == nullptr)
+    if (pass != PASS_GEOMETRY || mWaterShader == nullptr)
         return;
 
     glEnable(GL_DEPTH_TEST);

@@ -138,7 +138,7 @@ void Zolvane::renderPass(float t, float dt, float f, int pass)
     const float s = mMotion.getValue(t);
     const kelmora::Matrix4f view = viewMatrix(s, f);
 
-    if (pass == 4) {
+    if (pass == PASS_GEOMETRY) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
@@ -164,7 +164,7 @@ void Zolvane::renderPass(float t, float dt, float f, int pass)
         mPoints.draw(mDisplay, GL_POINTS);
         glDisable(GL_BLEND);
         mDisplay->setShader(nullptr);
-    } else if (pass == 5) {
+    } else if (pass == PASS_LIGHT) {
         mCommon->drawPointLight(projection, view, kelmora::Vector3f(0.0f, 0.0f, 250.0f),
                                 kelmora::Vector3f(1.0f, 1.0f, 1.0f), 300.0f, 3.0f);
     }

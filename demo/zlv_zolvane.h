@@ -1,6 +1,7 @@
 // "zolvane/zolvane.png" as a cloud of glowing points: placed at random where the picture's red
 // is bright, they start scattered, gather into the picture over the effect's span and keep
-// drifting. Its own look-at camera is flown by the value track; one white light in pass 5.
+// drifting. Its own look-at camera is flown by the value track; one white light in the light
+// pass.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,17 @@
+// The GLFW display, in this order:
+//   Callbacks            GLFW's window callbacks handed to the one live display
+//   Life                 create, construction, GLFW start and the destructor's clean-up
+//   Window               video modes, extensions, open, close, the full-screen toggle
+//   Frame loop           run and runFrame: events, the listeners' onDraw, pacing, swap
+//   Listeners            addListener, removeListener
+//   Read-back            screenshots of the window
+//   Archive and clock    the asset lookup, the display clock, the pointer
+//   Binding state        the current buffers, target, shader and textures; draw; resetState
+//   Capabilities         shaders, render targets, vertex attributes
+//   Factories            the GPU resources, owned by the display
+//   Event delivery       GLFW input turned into listener events, the close procedure
+// The keys' tables are in dis_display_glfw_keys.cpp, the joystick in
+// dis_display_glfw_joystick.cpp.
 #include "dis_display_glfw.h"
 
 #include <GL/glew.h>
@@ -55,6 +69,8 @@ void onGlfwError(int code, const char* description)
 
 } // namespace
 
+// ---- Callbacks ----------------------------------------------------------------------------------
+
 // GLFW 3 callbacks carry the window; the one live display takes them.
 struct Callbacks {
     static void key(GLFWwindow*, int key, int scancode, int action, int)
@@ -95,6 +111,8 @@ double getClockTime()
 {
     return glfwGetTime();
 }
+
+// ---- Life ---------------------------------------------------------------------------------------
 
 DisplayGL* DisplayGLFW::create()
 {
@@ -170,6 +188,8 @@ DisplayGLFW::~DisplayGLFW()
     }
     sInstance = nullptr;
 }
+
+// ---- Window -------------------------------------------------------------------------------------
 
 void DisplayGLFW::getVideoModes(std::vector<WindowMode>& modes)
 {
@@ -340,6 +360,8 @@ void DisplayGLFW::restoreResources()
     mResources.restoreResources();
 }
 
+// ---- Frame loop ---------------------------------------------------------------------------------
+
 void DisplayGLFW::run()
 {
     while (runFrame()) {
@@ -440,6 +462,8 @@ bool DisplayGLFW::runFrame()
     return mOpened && !glfwWindowShouldClose(w);
 }
 
+// ---- Listeners ----------------------------------------------------------------------------------
+
 void DisplayGLFW::addListener(Listener* listener)
 {
     if (listener == nullptr) {
@@ -458,6 +482,8 @@ void DisplayGLFW::removeListener(Listener* listener)
         mListeners.erase(it);
     }
 }
+
+// ---- Read-back ----------------------------------------------------------------------------------
 
 void DisplayGLFW::readWindow(int width, int height, unsigned int format, void* pixels) const
 {
@@ -534,6 +560,8 @@ void DisplayGLFW::getScreenShot(am::Image& image) const
     }
 }
 
+// ---- Archive and clock --------------------------------------------------------------------------
+
 void DisplayGLFW::setArchive(am::ArchiveManager* archive)
 {
     ZLV_LOG("info", "display", "Assigning archive %p to display %p", static_cast<void*>(archive),
@@ -553,6 +581,8 @@ kelmora::Vector3T<float> DisplayGLFW::getMouse() const
 {
     return kelmora::Vector3T<float>(mPointerX, mPointerY, mWheel);
 }
+
+// ---- Binding state ------------------------------------------------------------------------------
 
 namespace {
 
@@ -725,6 +755,8 @@ void DisplayGLFW::setRenderSize(int width, int height)
     mRedrawRequested = true;
 }
 
+// ---- Capabilities -------------------------------------------------------------------------------
+
 bool DisplayGLFW::supportsShaders() const
 {
     return supportsExtension("GL_ARB_shader_objects") && supportsExtension("GL_ARB_shading_language_100") &&
@@ -742,6 +774,8 @@ int DisplayGLFW::getMaxVertexAttribs() const
     DIS_GL(glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count));
     return count;
 }
+
+// ---- Factories ----------------------------------------------------------------------------------
 
 // Factories: each resource is born disposed with one reference, owned by the display.
 
@@ -824,7 +858,7 @@ void DisplayGLFW::releaseResource(Resource* resource)
     mResources.release(resource);
 }
 
-// Event delivery
+// ---- Event delivery -----------------------------------------------------------------------------
 
 void DisplayGLFW::fillEvent(Event& event) const
 {

@@ -1,5 +1,5 @@
 // Drives the callbacks that the display installed, exactly as GLFW's event polling would.
-#include "dis_display_glfw.h"
+#include "dis_display_glfw_testhook.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

@@ -75,21 +75,9 @@ public:
     Texture* getBoundTexture(int channel) const;
     bool isKeyDown(int key) const;
 
-    // Drives the installed window callbacks with GLFW's own codes, as the event loop would.
-    struct TestHook {
-        enum Action { RELEASE = 0, PRESS = 1, REPEAT = 2 };
-        static void key(DisplayGLFW& display, int glfwKey, int action);
-        static void character(DisplayGLFW& display, unsigned int codepoint);
-        static void mouseButton(DisplayGLFW& display, int button, int action);
-        static void cursor(DisplayGLFW& display, double x, double y);
-        static void scroll(DisplayGLFW& display, double dx, double dy);
-        static void windowSize(DisplayGLFW& display, int width, int height);
-        static void close(DisplayGLFW& display);
-        // Wakes a frame that waits for events.
-        static void postEmptyEvent();
-        // Makes the display behave as on a GL without that extension.
-        static void removeExtension(DisplayGLFW& display, const std::string& name);
-    };
+    // Test support, not part of the library: defined in display/dis_display_glfw_testhook.h
+    // of the zolvane_display_testhook target, which tests, tools and benchmarks link.
+    struct TestHook;
 
 protected:
     const JoystickSource& getDeviceJoystick() const override;
@@ -164,3 +152,8 @@ int glfw2KeyFromName(const char* name, int fallback);
 int glfw2KeyToGlfw(int glfw2Key);
 
 } // namespace zolvane::display
+
+// Targets that link the test hook see it with the display.
+#ifdef ZOLVANE_DISPLAY_TESTHOOK
+#include "dis_display_glfw_testhook.h"
+#endif

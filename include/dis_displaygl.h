@@ -1,4 +1,38 @@
 // The abstract display: window, frame loop, listeners, binding state and resource factories.
+//
+// Lifecycle
+//   DisplayGLFW::create()      the one display of the process (a second one throws)
+//   setArchive(&archives)      where textures and shaders are read from
+//   open(WindowMode)           makes the window and the GL context; a second open only resizes
+//   addListener / Listener(d)  listeners get input and onDraw in the order they were added;
+//                              a listener added while the window is open gets onResize at once
+//   run() or runFrame()        run() loops runFrame() until it returns false: the window was
+//                              closed, a listener returned RESULT_QUIT and none vetoed onClose,
+//                              or close() was called from a handler
+//   close()                    disposes every resource's GL object, then the window
+//                              (Alt+Enter closes and reopens it full screen or back, and
+//                              restores the resources in between)
+//   delete                     destroys what resources are left and detaches the listeners
+//
+// Loop modes (WindowMode::loopMode): LOOP_FREE draws as fast as it can; LOOP_VSYNC waits for
+// the monitor; LOOP_VSYNC_CAP also waits out 1/fps after the previous frame; LOOP_EVENTS
+// sleeps until an event and draws only when a handler returned RESULT_REDRAW, setRedraw was
+// called or the window needs a repaint; LOOP_FIXED_STEP is vsync with a display clock (getTime) that advances
+// exactly 1/fps per frame.
+//
+// Each drawn frame: resetState() (and a centred letterbox viewport when the render size
+// differs from the window size), then every listener's onDraw in order, then resetState()
+// again and the buffer swap. resetState pops the GL attributes back to those pushed by the previous
+// reset and pushes them again, loads the identity modelview and a 45-degree perspective,
+// turns depth test, blending, texturing and scissor off, sets the viewport to the window and
+// unbinds buffers, target, shader and all eight texture units. A listener thus starts each
+// frame from a known state but finds whatever the listeners before it left in that frame.
+//
+// Resources: every VBO, IBO, FBO, texture and shader is made by the display's factories,
+// born disposed with one reference (its GL object appears at first use) and owned by the
+// display. Holders call release() when done; the display deletes a resource when its count
+// reaches zero and deletes whatever is left when it is destroyed (logging how many).
+// Listeners are not owned: a listener's destructor detaches it.
 #pragma once
 
 #include <set>

@@ -33,6 +33,30 @@ class Effect : public velloria::LayoutStack {
 public:
     enum DragMode { DRAG_NONE = 0, DRAG_LEFT = 1, DRAG_MOVE = 2, DRAG_RIGHT = 3 };
 
+    // The eight passes of a frame. The engine gives every active effect each pass in turn,
+    // all effects in list order before the next pass, and binds nothing in between: what a
+    // pass is for is an agreement among the effects, stated here once.
+    enum Pass {
+        // Per-frame state, no drawing: the beat flags are sampled, camera effects write the
+        // shared view (they write it again in every pass).
+        PASS_UPDATE = 0,
+        // Unused; free for an effect that needs a step between the update and the geometry.
+        PASS_SPARE_1 = 1,
+        PASS_SPARE_2 = 2,
+        PASS_SPARE_3 = 3,
+        // The pipeline binds and clears the geometry buffer; effects draw opaque geometry into
+        // it, each setting its own depth test, culling and blending.
+        PASS_GEOMETRY = 4,
+        // The pipeline binds and clears the light buffer with additive blending; effects add
+        // their point lights.
+        PASS_LIGHT = 5,
+        PASS_SPARE_6 = 6,
+        // The pipeline draws colour times light plus glow onto the window; overlays (flashes,
+        // the closing picture) draw over it with their own state.
+        PASS_COMPOSITE = 7,
+        PASS_COUNT = 8
+    };
+
     // Timeline scale of the editor.
     static constexpr float kPixelsPerSecond = 10.0f;
     // Height of the box's title bar, also the smallest box width.
@@ -55,7 +79,7 @@ public:
     virtual void setupWithProgress(EffectProgressUpdate& progress);
     virtual void updatePlugins(float time);
     virtual void render(float time, float step, float fraction);
-    // The base draws with render on pass 0 only.
+    // The base draws with render in the update pass only.
     virtual void renderPass(float time, float step, float fraction, int pass);
     virtual void layoutPlugins();
 

@@ -1,5 +1,24 @@
 // The engine: setup file, effect registry and list, demo clock, the eight passes per frame,
 // loading phase, keys, time bar and frame dump.
+//
+// One Quarnel lives per process; runProgram below drives its whole life. Its parts, by file
+// of quarnel/:
+//   qrn_program.cpp   runProgram: setup, the caller's effects, run, the write-back, the exit
+//                     status and the one line on standard error
+//   qrn_setup.cpp     the setup file (read, applied, written back), open, openDisplay,
+//                     openMusic, run (window, music, scripts, editor, loading, frame loop),
+//                     finish and the release of what the engine holds
+//   qrn_main.cpp      the effect registry and list, the clock (updateTime, seek) and onDraw:
+//                     the eight passes (Effect::Pass) over the active effects, then the frame
+//                     capture of a dump and the time bar
+//   qrn_loading.cpp   the loading phase: every effect's set-up with its progress screen
+//   qrn_keys.cpp      the keys: quit, pause, seek, start time, mute, time bar, print the
+//                     time (Tab for the editor is the editor's own, in qrn_gui.cpp)
+//   qrn_timebar.cpp   the time bar drawn over the frame
+//   qrn_gui.cpp       the editor window (Gui, qrn_gui.h) that run creates and onDraw feeds
+//   qrn_logsink.cpp   the log sink: one line per message on standard output
+// The effect base is qrn_effect.h, its tracks qrn_plugin.h and the files named after them; the
+// music player is qrn_music.h.
 #pragma once
 
 #include <functional>

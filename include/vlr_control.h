@@ -1,5 +1,20 @@
 // Base of every control of the editor's interface: a rectangle in its parent, style colours,
 // two lists of the same children (drawing order and insertion order), callbacks and flags.
+//
+// Ownership: a control owns its children. addControl hands the child over; the parent's
+// destructor, deleteControl, deleteChild and deleteAllControls delete it. A control that
+// must go while an event is being handled (a window closing itself, a menu choosing) is
+// marked with markDeleted instead and deleted by the workspace's purge after that event, so
+// no handler up the call chain meets a freed control. Callbacks are not owned. A child that
+// belongs to someone else (an effect's tracks are members of the effect) must be taken out of
+// both lists before the parent goes, never deleted by it.
+//
+// The two child orders: mChild is the drawing order, back to front. Activating a child
+// (setActiveChild, as a click on a window does) moves it to the end, so it draws on top and
+// gets pointer events first (events walk mChild from the end). mOrder keeps the order in
+// which the children were added, for what must not change when a child comes to the front:
+// the layout of a flow, a layout stack restacked in insertion order, the pages of a tab
+// view, getChildInOrder.
 #pragma once
 
 #include <cstdint>

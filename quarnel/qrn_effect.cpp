@@ -153,7 +153,7 @@ void Effect::render(float, float, float)
 
 void Effect::renderPass(float time, float step, float fraction, int pass)
 {
-    if (pass == 0)
+    if (pass == PASS_UPDATE)
         render(time, step, fraction);
 }
 

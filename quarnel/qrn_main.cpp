@@ -116,7 +116,7 @@ void Quarnel::onDraw()
     updateTime();
     const float t0 = mDisplay != nullptr ? mDisplay->getTime() : 0.0f;
 
-    for (int pass = 0; pass < 8; ++pass) {
+    for (int pass = Effect::PASS_UPDATE; pass < Effect::PASS_COUNT; ++pass) {
         for (Effect* effect : mEffects) {
             if (effect->isInactive())
                 continue;

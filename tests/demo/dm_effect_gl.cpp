@@ -81,7 +81,7 @@ void EffectGlTest::renderFrame(float time, float step)
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (int pass = 0; pass < 8; ++pass) {
+    for (int pass = quarnel::Effect::PASS_UPDATE; pass < quarnel::Effect::PASS_COUNT; ++pass) {
         for (quarnel::Effect* effect : effects) {
             const float start = effect->getStart();
             const float end = effect->getEnd();

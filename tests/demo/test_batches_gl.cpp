@@ -57,7 +57,7 @@ public:
     void renderPass(float t, float, float, int pass) override
     {
         const Matrix4f projection = getSceneProjection(mDisplay);
-        if (pass != 4)
+        if (pass != PASS_GEOMETRY)
             return;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -88,7 +88,7 @@ public:
 
     void renderPass(float t, float dt, float fraction, int pass) override
     {
-        if (pass != 4) {
+        if (pass != PASS_GEOMETRY) {
             Tunnel::renderPass(t, dt, fraction, pass);
             return;
         }
@@ -161,7 +161,7 @@ class ImmediateNeuro : public Neuro {
 public:
     void renderPass(float t, float dt, float fraction, int pass) override
     {
-        if (pass != 4) {
+        if (pass != PASS_GEOMETRY) {
             Neuro::renderPass(t, dt, fraction, pass);
             return;
         }
@@ -214,7 +214,7 @@ public:
     {
         const Matrix4f projection = getSceneProjection(mDisplay);
         const Matrix4f view = mCommon->mViewMatrix;
-        if (pass != 4)
+        if (pass != PASS_GEOMETRY)
             return;
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -246,7 +246,7 @@ class ImmediateZolvane : public SeededZolvane<Zolvane> {
 public:
     void renderPass(float t, float dt, float f, int pass) override
     {
-        if (pass != 4) {
+        if (pass != PASS_GEOMETRY) {
             Zolvane::renderPass(t, dt, f, pass);
             return;
         }
@@ -281,7 +281,7 @@ class ImmediateEnd : public End {
 public:
     void renderPass(float, float, float fraction, int pass) override
     {
-        if (pass != 7)
+        if (pass != PASS_COMPOSITE)
             return;
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

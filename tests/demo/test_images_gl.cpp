@@ -2,7 +2,7 @@
 // closing picture, the lines their set-up prints, and the GL state of the passes they do not
 // draw in.
 #include "dm_effect_gl.h"
-#include "dm_gl_state.h"
+#include "dm_state_gl.h"
 
 #include <algorithm>
 #include <cmath>

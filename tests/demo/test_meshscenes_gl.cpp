@@ -1,5 +1,5 @@
 #include "dm_effect_gl.h"
-#include "dm_gl_state.h"
+#include "dm_state_gl.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 #include "dm_effect_gl.h"
-#include "dm_gl_state.h"
+#include "dm_state_gl.h"
 
 #include <cmath>
 
@@ -27,8 +27,8 @@ kelmora::Matrix4f windowProjection()
     return projection;
 }
 
-// A box drawn with the shared geometry shader in pass 4 and, when asked, one point light in
-// pass 5; the camera looks down -z from the eye.
+// A box drawn with the shared geometry shader in the geometry pass and, when asked, one point
+// light in the light pass; the camera looks down -z from the eye.
 class BoxScene : public CommonEffect {
 public:
     void setup() override { mShader = mDisplay->loadShader("cubes/shader", nullptr); }
@@ -37,7 +37,7 @@ public:
     {
         const kelmora::Matrix4f projection = windowProjection();
         const kelmora::Matrix4f view(-eye);
-        if (pass == 4) {
+        if (pass == PASS_GEOMETRY) {
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_CULL_FACE);
             glDisable(GL_BLEND);
@@ -50,7 +50,7 @@ public:
             display::setColorRGB(colour);
             display::drawBox(centre, halfSize);
             mDisplay->setShader(nullptr);
-        } else if (pass == 5 && light) {
+        } else if (pass == PASS_LIGHT && light) {
             mCommon->drawPointLight(projection, view, lightPosition, kWhite, lightSize, lightPower);
         }
     }
@@ -70,12 +70,13 @@ private:
     display::Shader* mShader = nullptr;
 };
 
-// Behind Clear: leaves hostile state in pass 6 and records what pass 7 hands on.
+// Behind Clear: leaves hostile state in the spare pass 6 and records what the composite pass
+// hands on.
 class StateProbe : public CommonEffect {
 public:
     void renderPass(float, float, float, int pass) override
     {
-        if (pass == 6) {
+        if (pass == PASS_SPARE_6) {
             glEnable(GL_BLEND);
             glDisable(GL_DEPTH_TEST);
             glEnable(GL_TEXTURE_2D);
@@ -83,7 +84,7 @@ public:
             mDisplay->setFBO(mFbo);
             mDisplay->setShader(mShader);
             display::setPerspective(1.0f, 2.0f, 1.0f, 10.0f);
-        } else if (pass == 7) {
+        } else if (pass == PASS_COMPOSITE) {
             after = GlState::capture();
             unit1 = static_cast<display::DisplayGLFW*>(mDisplay)->getBoundTexture(1);
             unit0 = static_cast<display::DisplayGLFW*>(mDisplay)->getBoundTexture(0);

@@ -13,7 +13,7 @@
 #include "dis_shader.h"
 #include "dis_vboibo_gl.h"
 #include "dis_vertexbatch.h"
-#include "gl_fixture.h"
+#include "fixture_gl.h"
 #include "km_matrix.h"
 
 using namespace zolvane;

@@ -36,9 +36,9 @@ float EngineTestEffect::decodeTimeCode(unsigned char red, unsigned char green)
 
 void EngineTestEffect::renderPass(float time, float step, float, int pass)
 {
-    if (pass == 7 && afterFrame)
+    if (pass == PASS_COMPOSITE && afterFrame)
         afterFrame(static_cast<int>(frameTimes.size()));
-    if (pass != 0)
+    if (pass != PASS_UPDATE)
         return;
     frameTimes.push_back(time);
     if (beat.getCount(time) > 0)

@@ -28,10 +28,10 @@ public:
     static int timeCode(float time);
     static float decodeTimeCode(unsigned char red, unsigned char green);
 
-    // Local times of the pass-0 calls, in order.
+    // Local times of the update-pass calls, in order.
     std::vector<float> frameTimes;
     int setups = 0;
-    // Runs after each drawn frame's pass 7 with the number of frames drawn so far.
+    // Runs after each drawn frame's composite pass with the number of frames drawn so far.
     std::function<void(int)> afterFrame;
 
     quarnel::Spline level;

@@ -1,4 +1,4 @@
-#include "gl_fixture.h"
+#include "fixture_gl.h"
 
 #include <GL/glew.h>
 

@@ -9,7 +9,7 @@
 #include "am_image.h"
 #include "dis_glerror.h"
 #include "dis_timer.h"
-#include "gl_fixture.h"
+#include "fixture_gl.h"
 #include "ts_exception.h"
 #include "ts_gl_driver.h"
 #include "ts_scripted_joystick.h"

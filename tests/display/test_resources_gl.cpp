@@ -15,7 +15,7 @@
 #include "dis_shader_gl.h"
 #include "dis_texture_gl.h"
 #include "dis_vboibo_gl.h"
-#include "gl_fixture.h"
+#include "fixture_gl.h"
 #include "resource_checks.h"
 #include "km_matrix.h"
 #include "ts_exception.h"

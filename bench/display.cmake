@@ -1,1 +1,0 @@
-zolvane_add_bench(bench_display SOURCES bench_display.cpp LIBS zolvane_display)

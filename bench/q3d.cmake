@@ -1,1 +1,0 @@
-zolvane_add_bench(bench_q3d SOURCES bench_q3d.cpp LIBS zolvane_q3d zolvane_q3dgen_shapes)

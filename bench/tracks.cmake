@@ -1,1 +1,0 @@
-zolvane_add_bench(bench_track_keys SOURCES bench_track_keys.cpp LIBS zolvane_quarnel)

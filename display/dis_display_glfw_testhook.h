@@ -1,0 +1,27 @@
+// Test support for the GLFW display, kept out of the library: drives the window callbacks the
+// display installed with GLFW's own codes, as its event loop would. Tests, the tools that
+// script the demo and the benchmarks link zolvane_display_testhook for it.
+#pragma once
+
+#include <string>
+
+#include "dis_display_glfw.h"
+
+namespace zolvane::display {
+
+struct DisplayGLFW::TestHook {
+    enum Action { RELEASE = 0, PRESS = 1, REPEAT = 2 };
+    static void key(DisplayGLFW& display, int glfwKey, int action);
+    static void character(DisplayGLFW& display, unsigned int codepoint);
+    static void mouseButton(DisplayGLFW& display, int button, int action);
+    static void cursor(DisplayGLFW& display, double x, double y);
+    static void scroll(DisplayGLFW& display, double dx, double dy);
+    static void windowSize(DisplayGLFW& display, int width, int height);
+    static void close(DisplayGLFW& display);
+    // Wakes a frame that waits for events.
+    static void postEmptyEvent();
+    // Makes the display behave as on a GL without that extension.
+    static void removeExtension(DisplayGLFW& display, const std::string& name);
+};
+
+} // namespace zolvane::display

@@ -1,1 +1,0 @@
-zolvane_add_fuzzer(jpeg LIBS zolvane_am)

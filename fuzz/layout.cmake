@@ -1,1 +1,0 @@
-zolvane_add_fuzzer(layout LIBS zolvane_velloria)

@@ -1,1 +1,0 @@
-zolvane_add_fuzzer(png LIBS zolvane_am)

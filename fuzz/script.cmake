@@ -1,1 +1,0 @@
-zolvane_add_fuzzer(script LIBS zolvane_quarnel)

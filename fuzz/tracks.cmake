@@ -1,1 +1,0 @@
-zolvane_add_fuzzer(tracks LIBS zolvane_quarnel)

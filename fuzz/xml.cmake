@@ -1,1 +1,0 @@
-zolvane_add_fuzzer(xml LIBS zolvane_xml)

@@ -1,1 +1,0 @@
-zolvane_add_fuzzer(zip LIBS zolvane_am PkgConfig::zlv_minizip)
