@@ -264,7 +264,14 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     glLineWidth(3.0f);
     glEnable(GL_CULL_FACE);
     // Per facet the four rim edges and the four spokes to the apex; the flashing strips have
-    // rim points of their own colour, the others share theirs.
+    // rim points of their own colour, the others share theirs. A rim edge shared by two facets
+    // of one colour is drawn once, by the facet that drew it last: that copy lies at the same
+    // depth as the first and passes the depth test (less or equal) over it, so the first only
+    // cost the GL its setup. The edge along the path at angle n is thus facet n's (from corner
+    // 3 to 0), but at angle 0 facet 9's (from corner 1 to 2: it comes after facet 0), and the
+    // edge around a segment's end is the next segment's (from corner 0 to 1). Beside a flashing
+    // strip both copies stay: they run in opposite directions, so their depths round apart and
+    // each colour wins some of the pixels.
     mEdges.clear();
     for (int s = 0; s < segments; ++s) {
         const int j = range.first + s;
@@ -286,9 +293,14 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
                     corners[k] = mEdges.addVertex(points[k]);
             }
             const int apex = mEdges.addVertex(from.edgeApex[n]);
+            const bool drawn[4] = {true, n == kFacets - 1 || highlighted != isHighlighted(n + 1, mHighlight),
+                                   s == segments - 1,
+                                   n != 0 || highlighted != isHighlighted(kFacets - 1, mHighlight)};
             for (int k = 0; k < 4; ++k) {
-                mEdges.addIndex(corners[k]);
-                mEdges.addIndex(corners[(k + 1) % 4]);
+                if (drawn[k]) {
+                    mEdges.addIndex(corners[k]);
+                    mEdges.addIndex(corners[(k + 1) % 4]);
+                }
                 mEdges.addIndex(corners[k]);
                 mEdges.addIndex(apex);
             }

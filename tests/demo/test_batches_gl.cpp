@@ -6,7 +6,10 @@
 // splits a flat quad along either diagonal, depending on how it cut the draw into pieces, and
 // the two halves interpolate texture coordinates and depths with other rounding. So at most
 // kMaxChangedShare of the pixels may differ, and those by at most kMaxChannelStep of 255 in a
-// channel.
+// channel. The tube draws each wire edge once where the effect's algorithm draws the edges
+// between two facets twice, once in each direction: a wide line's end pixels depend on its
+// direction, so a pixel that only the other copy covered may lose the line (at most
+// kMaxLineEndShare of the pixels, by any step).
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -49,6 +52,7 @@ using zolvane::test::PixelReader;
 // The tolerance of the comparison (channels in 0 to 255).
 constexpr double kMaxChangedShare = 0.01;
 constexpr int kMaxChannelStep = 2;
+constexpr double kMaxLineEndShare = 0.0002;
 
 // ---- The effects as they drew before, one glBegin/glEnd per primitive
 
@@ -351,10 +355,13 @@ const char* const kProgramme[] = {"Clear", "Sky",     "Terrain", "Cube", "City",
 
 struct Difference {
     int changed = 0;
+    // The largest step of all but the pixels beyond kMaxChannelStep that are allowed.
     int largest = 0;
+    // Pixels that differ by more than kMaxChannelStep.
+    int far = 0;
 };
 
-Difference compare(const PixelReader& a, const PixelReader& b)
+Difference compare(const PixelReader& a, const PixelReader& b, int farAllowed)
 {
     Difference d;
     for (int y = 0; y < a.height(); ++y) {
@@ -364,10 +371,11 @@ Difference compare(const PixelReader& a, const PixelReader& b)
             int step = 0;
             for (int shift = 0; shift < 24; shift += 8)
                 step = std::max(step, std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
-            if (step > 0) {
+            if (step > 0)
                 ++d.changed;
-                d.largest = std::max(d.largest, step);
-            }
+            if (step > kMaxChannelStep && ++d.far <= farAllowed)
+                continue;
+            d.largest = std::max(d.largest, step);
         }
     }
     return d;
@@ -420,17 +428,18 @@ protected:
         return pixels;
     }
 
-    void expectSamePicture(const std::string& name, const std::vector<float>& times)
+    // lineEndShare: the share of the pixels that may differ by any step.
+    void expectSamePicture(const std::string& name, const std::vector<float>& times, double lineEndShare = 0.0)
     {
         const std::string picture = name + "_" + std::to_string(static_cast<int>(times.back() * 100));
         const PixelReader batched = renderMoment(name, false, times, picture + "_batched");
         const PixelReader immediate = renderMoment(name, true, times, picture + "_immediate");
-        const Difference d = compare(batched, immediate);
         const int pixels = batched.width() * batched.height();
+        const Difference d = compare(batched, immediate, static_cast<int>(lineEndShare * pixels));
         EXPECT_LE(d.changed, static_cast<int>(kMaxChangedShare * pixels)) << name << " at " << times.back();
         EXPECT_LE(d.largest, kMaxChannelStep) << name << " at " << times.back();
-        std::printf("%s at %.2f: %d of %d pixels differ, by at most %d\n", name.c_str(), times.back(), d.changed,
-                    pixels, d.largest);
+        std::printf("%s at %.2f: %d of %d pixels differ, %d of them by more than %d\n", name.c_str(), times.back(),
+                    d.changed, pixels, d.far, kMaxChannelStep);
         // The moment shows something.
         int lit = 0;
         for (int y = 0; y < batched.height(); ++y)
@@ -451,12 +460,12 @@ TEST_F(BatchesGl, SkyStreaksAsBefore)
 TEST_F(BatchesGl, TunnelFacetsAndEdgesAsBefore)
 {
     // A quiet frame, then the frame of a beat that flashes two strips and the one after it.
-    expectSamePicture("Tunnel", {22.0f});
-    expectSamePicture("Tunnel", {25.19f, 25.24f, 25.29f});
+    expectSamePicture("Tunnel", {22.0f}, kMaxLineEndShare);
+    expectSamePicture("Tunnel", {25.19f, 25.24f, 25.29f}, kMaxLineEndShare);
     // Back and far ahead in time, as seeks go: the tube's stretch behind the camera comes back,
     // and one never seen before is built.
-    expectSamePicture("Tunnel", {33.0f, 21.0f});
-    expectSamePicture("Tunnel", {21.0f, 33.0f});
+    expectSamePicture("Tunnel", {33.0f, 21.0f}, kMaxLineEndShare);
+    expectSamePicture("Tunnel", {21.0f, 33.0f}, kMaxLineEndShare);
 }
 
 TEST_F(BatchesGl, NeuroNodesAndTubesAsBefore)
