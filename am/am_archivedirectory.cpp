@@ -138,11 +138,10 @@ int createTemporary(const std::string& target, std::string* tempPath)
 
     mode_t mode;
     struct stat existing;
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (::stat(target.c_str(), &existing) == 0)
         mode = existing.st_mode & 07777;
-    } else {
+    else
         mode = 0666 & ~processUmask();
-    }
     ::fchmod(fd, mode);
     *tempPath = pattern;
     return fd;

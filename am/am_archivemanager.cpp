@@ -14,9 +14,13 @@ ArchiveBase::~ArchiveBase()
     ArchiveBase::close();
 }
 
-void ArchiveBase::close() {}
+void ArchiveBase::close()
+{
+}
 
-ArchiveManager::ArchiveManager() : mImageManager(std::make_unique<ImageManager>()) {}
+ArchiveManager::ArchiveManager() : mImageManager(std::make_unique<ImageManager>())
+{
+}
 
 ArchiveManager::~ArchiveManager()
 {
@@ -114,12 +118,11 @@ bool ArchiveManager::saveImage(const std::string& name, const Image& image)
 
 void ArchiveManager::closeArchive(int index)
 {
-    if (index < 0) {
+    if (index < 0)
         for (auto& archive : mArchives)
             archive->close();
-    } else if (index < getNumArchives()) {
+    else if (index < getNumArchives())
         mArchives[index]->close();
-    }
 }
 
 } // namespace zolvane::am

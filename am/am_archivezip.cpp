@@ -33,8 +33,7 @@ bool plausibleSize(const unz_file_info64& info)
     if (info.compression_method == kMethodStored)
         return info.uncompressed_size <= info.compressed_size;
     if (info.compression_method == kMethodDeflated)
-        return info.uncompressed_size <= 64 ||
-               (info.uncompressed_size - 64) / kMaxDeflateRatio <= info.compressed_size;
+        return info.uncompressed_size <= 64 || (info.uncompressed_size - 64) / kMaxDeflateRatio <= info.compressed_size;
     return true;
 }
 

@@ -40,7 +40,9 @@ void errorExitHook(j_common_ptr cinfo)
 }
 
 // The whole file is one buffer; there is never more data to fetch.
-void initSource(j_decompress_ptr) {}
+void initSource(j_decompress_ptr)
+{
+}
 
 boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
@@ -60,7 +62,9 @@ void skipInputData(j_decompress_ptr cinfo, long count)
     source->bytes_in_buffer -= skip;
 }
 
-void termSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr)
+{
+}
 
 struct JpegState {
     jpeg_decompress_struct cinfo;
@@ -140,8 +144,8 @@ void ImageCodecJPEG::decode(const unsigned char* data, int size, ImageObject* ta
     uint64_t height = state->cinfo.image_height;
     if (width * height > kMaxImagePixels) {
         char message[JMSG_LENGTH_MAX];
-        std::snprintf(message, sizeof message, "Image of %u x %u pixels is too large",
-                      static_cast<unsigned>(width), static_cast<unsigned>(height));
+        std::snprintf(message, sizeof message, "Image of %u x %u pixels is too large", static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
         fail(message);
     }
     std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[size_t(width * height * 4)]);
@@ -151,8 +155,8 @@ void ImageCodecJPEG::decode(const unsigned char* data, int size, ImageObject* ta
     if (!readPixels(state.get(), out.get()))
         fail(state->error.message);
 
-    target->setData(static_cast<int32_t>(state->cinfo.output_width),
-                    static_cast<int32_t>(state->cinfo.output_height), out.release());
+    target->setData(static_cast<int32_t>(state->cinfo.output_width), static_cast<int32_t>(state->cinfo.output_height),
+                    out.release());
 }
 
 } // namespace zolvane::am

@@ -143,10 +143,9 @@ void ImageCodecPNG::decode(const unsigned char* data, int size, ImageObject* tar
 
     if (state.bitDepth == 8 && state.colorType == PNG_COLOR_TYPE_GRAY)
         throw zolvane::Exception(std::string("[loadPNG] No support for grayscale images yet"));
-    if (state.bitDepth != 8 ||
-        (state.colorType != PNG_COLOR_TYPE_RGB && state.colorType != PNG_COLOR_TYPE_RGB_ALPHA))
-        throw zolvane::Exception("[loadPNG] Bad color format of image (type %d, %d bits per channel)",
-                                 state.colorType, state.bitDepth);
+    if (state.bitDepth != 8 || (state.colorType != PNG_COLOR_TYPE_RGB && state.colorType != PNG_COLOR_TYPE_RGB_ALPHA))
+        throw zolvane::Exception("[loadPNG] Bad color format of image (type %d, %d bits per channel)", state.colorType,
+                                 state.bitDepth);
 
     uint64_t pixels = uint64_t(state.width) * uint64_t(state.height);
     if (pixels == 0 || pixels > kMaxImagePixels) {

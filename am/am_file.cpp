@@ -4,7 +4,9 @@
 
 namespace zolvane::am {
 
-FileObject::FileObject() : mSize(0), mData(nullptr) {}
+FileObject::FileObject() : mSize(0), mData(nullptr)
+{
+}
 
 FileObject::FileObject(const std::string& name, unsigned char* data, int32_t size)
     : mName(name), mSize(size), mData(data)

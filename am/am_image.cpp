@@ -20,8 +20,7 @@ unsigned char* allocatePixels(int32_t width, int32_t height)
 
 ImageObject::ImageObject(int32_t width, int32_t height, unsigned char* data, ImageManager* manager,
                          const std::string& name)
-    : mName(name), mManager(manager), mWidth(width), mHeight(height),
-      mData(data ? data : allocatePixels(width, height))
+    : mName(name), mManager(manager), mWidth(width), mHeight(height), mData(data ? data : allocatePixels(width, height))
 {
 }
 

@@ -111,8 +111,8 @@ bool ImageCodecPNG::encodePixels(const unsigned char* bgra, int32_t width, int32
     unsigned char* const filtered = scratch.filtered.data();
     unsigned char* const compressed = scratch.compressed.data();
     filterRows(bgra, size_t(width), size_t(height), filtered);
-    const size_t compressedSize =
-        libdeflate_zlib_compress(scratch.compressor.get(), filtered, filteredSize, compressed, bound);
+    const size_t compressedSize = libdeflate_zlib_compress(scratch.compressor.get(), filtered, filteredSize, compressed,
+                                                           bound);
     struct Trim {
         Scratch& kept;
         ~Trim()
@@ -130,8 +130,8 @@ bool ImageCodecPNG::encodePixels(const unsigned char* bgra, int32_t width, int32
     unsigned char header[kHeaderDataSize] = {};
     putBigEndian(header, static_cast<uint32_t>(width));
     putBigEndian(header + 4, static_cast<uint32_t>(height));
-    header[8] = 8;  // bits per sample
-    header[9] = 6;  // RGBA; compression, filter method and interlace stay 0
+    header[8] = 8; // bits per sample
+    header[9] = 6; // RGBA; compression, filter method and interlace stay 0
     unsigned char* result = new (std::nothrow) unsigned char[total];
     if (!result)
         return false;

@@ -37,7 +37,9 @@ bool VideoFile::readFrame()
     return false;
 }
 
-void VideoFile::writeFrame() {}
+void VideoFile::writeFrame()
+{
+}
 
 bool VideoFile::openRead(const std::string&)
 {
@@ -99,7 +101,9 @@ VideoFile* VideoFile::createBufferReader(const unsigned char* data, int size)
     throw zolvane::Exception(std::string("Could not find something that could read from buffer"));
 }
 
-VideoFileImageDumper::VideoFileImageDumper(int workers) : mManager(nullptr), mCounter(0), mWorkers(workers) {}
+VideoFileImageDumper::VideoFileImageDumper(int workers) : mManager(nullptr), mCounter(0), mWorkers(workers)
+{
+}
 
 // The pool goes first: it waits for the frames still being written.
 VideoFileImageDumper::~VideoFileImageDumper()
@@ -134,8 +138,8 @@ bool VideoFileImageDumper::openWrite(const std::string& name, const VideoInfo& i
     mInfo = info;
     mCounter = 0;
     mPool.reset();
-    mPool = std::make_unique<FrameWriterPool>(
-        mWorkers, [manager](const DumpFrame& frame) { am::writeFrame(manager, frame); });
+    mPool = std::make_unique<FrameWriterPool>(mWorkers,
+                                              [manager](const DumpFrame& frame) { am::writeFrame(manager, frame); });
     return true;
 }
 

@@ -487,8 +487,8 @@ void printTables(const std::vector<Case>& cases)
         const Result* full = find("ours " + c.text());
         const Result* pipe = find("ours " + Case{c.width, c.height, true}.text());
         if (full && pipe && pipe->whole.fps() > 0 && full->whole.fps() > 0)
-            std::printf("\n%dx%d: the pipeline alone %.2f ms a frame, the whole programme %.2f ms a frame\n",
-                        c.width, c.height, 1000.0 / pipe->whole.fps(), 1000.0 / full->whole.fps());
+            std::printf("\n%dx%d: the pipeline alone %.2f ms a frame, the whole programme %.2f ms a frame\n", c.width,
+                        c.height, 1000.0 / pipe->whole.fps(), 1000.0 / full->whole.fps());
     }
 }
 

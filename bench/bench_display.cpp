@@ -43,33 +43,35 @@ void runFrames(benchmark::State& state, const std::function<void()>& draw)
 {
     Work work(draw);
     gDisplay->addListener(&work);
-    for (auto _ : state) {
+    for (auto _ : state)
         gDisplay->runFrame();
-    }
     gDisplay->removeListener(&work);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FrameEmpty(benchmark::State& state)
 {
-    runFrames(state, [] {});
+    runFrames(
+        state, [] {});
 }
 
 void BM_FrameImmediateQuads(benchmark::State& state)
 {
-    runFrames(state, [] {
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 10000; ++i) {
-            const float x = -1.0f + 0.02f * static_cast<float>(i % 100);
-            const float y = -1.0f + 0.02f * static_cast<float>(i / 100);
-            glColor3f(0.5f, static_cast<float>(i % 7) / 7.0f, 0.25f);
-            glVertex2f(x, y);
-            glVertex2f(x + 0.015f, y);
-            glVertex2f(x + 0.015f, y + 0.015f);
-            glVertex2f(x, y + 0.015f);
-        }
-        glEnd();
-    });
+    runFrames(
+        state,
+        [] {
+            glBegin(GL_QUADS);
+            for (int i = 0; i < 10000; ++i) {
+                const float x = -1.0f + 0.02f * static_cast<float>(i % 100);
+                const float y = -1.0f + 0.02f * static_cast<float>(i / 100);
+                glColor3f(0.5f, static_cast<float>(i % 7) / 7.0f, 0.25f);
+                glVertex2f(x, y);
+                glVertex2f(x + 0.015f, y);
+                glVertex2f(x + 0.015f, y + 0.015f);
+                glVertex2f(x, y + 0.015f);
+            }
+            glEnd();
+        });
 }
 
 void BM_FrameIndexedBuffer(benchmark::State& state)

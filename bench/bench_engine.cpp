@@ -242,12 +242,13 @@ int main(int argc, char** argv)
                 ratio(ms("before_dumped_ms"), ms("dumped_ms")));
     std::printf("  frames per second  dump / dump on one thread     : %.2f\n",
                 ratio(ms("one_thread_dumped_ms"), ms("dumped_ms")));
-    std::printf("  time  dumped frame / frame without dumping       : %.2f\n", ratio(ms("dumped_ms"), ms("plain_frame_ms")));
+    std::printf("  time  dumped frame / frame without dumping       : %.2f\n",
+                ratio(ms("dumped_ms"), ms("plain_frame_ms")));
     std::printf("  time  as before: dumped frame / without dumping  : %.2f\n",
                 ratio(ms("before_dumped_ms"), ms("plain_frame_ms")));
     std::printf("  frames per second: dump %.2f, on one thread %.2f, as before %.2f, without dumping %.2f\n",
-                ratio(1000, ms("dumped_ms")), ratio(1000, ms("one_thread_dumped_ms")), ratio(1000, ms("before_dumped_ms")),
-                ratio(1000, ms("plain_frame_ms")));
+                ratio(1000, ms("dumped_ms")), ratio(1000, ms("one_thread_dumped_ms")),
+                ratio(1000, ms("before_dumped_ms")), ratio(1000, ms("plain_frame_ms")));
     benchmark::Shutdown();
     return 0;
 }

@@ -225,8 +225,9 @@ int main(int argc, char** argv)
     const double encoder = reporter.seconds("BM_Encoder");
     const double libpngBefore = reporter.seconds("BM_LibpngAsBefore");
     const double libpngDefaults = reporter.seconds("BM_LibpngDefaults");
-    std::printf("\nframe dump of %d frames of the demo at %dx%d (libdeflate level %d, Up filter; %d workers)\n", kFrames,
-                kWidth, kHeight, am::ImageCodecPNG::kCompressionLevel, am::VideoFileImageDumper::defaultWorkers());
+    std::printf("\nframe dump of %d frames of the demo at %dx%d (libdeflate level %d, Up filter; %d workers)\n",
+                kFrames, kWidth, kHeight, am::ImageCodecPNG::kCompressionLevel,
+                am::VideoFileImageDumper::defaultWorkers());
     std::printf("  frames per second  dumper / serial dump as before : %.2f (goal >= 2.00)\n", ratio(before, threaded));
     std::printf("  frames per second  dumper / dumper on one thread  : %.2f\n", ratio(serial, threaded));
     std::printf("  time  dumper on one thread / encoder alone        : %.2f\n", ratio(serial, encoder));

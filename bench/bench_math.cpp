@@ -63,20 +63,18 @@ void BM_SplineGetValue(benchmark::State& state)
 {
     Spline s = makeCurve();
     std::vector<float> times = sampleTimes();
-    for (auto _ : state) {
+    for (auto _ : state)
         for (float t : times)
             benchmark::DoNotOptimize(s.getValue(t));
-    }
 }
 
 void BM_SplineLinearScan(benchmark::State& state)
 {
     Spline s = makeCurve();
     std::vector<float> times = sampleTimes();
-    for (auto _ : state) {
+    for (auto _ : state)
         for (float t : times)
             benchmark::DoNotOptimize(linearScanValue(s, t));
-    }
 }
 
 std::vector<Vector3f> vectors()
@@ -98,10 +96,9 @@ void BM_QuatRotate(benchmark::State& state)
 {
     const Quatf q = rotation();
     std::vector<Vector3f> v = vectors();
-    for (auto _ : state) {
+    for (auto _ : state)
         for (const Vector3f& p : v)
             benchmark::DoNotOptimize(q.rotate(p));
-    }
 }
 
 void BM_QuatSandwich(benchmark::State& state)
@@ -109,10 +106,9 @@ void BM_QuatSandwich(benchmark::State& state)
     const Quatf q = rotation();
     const Quatf c = q.getConjugate();
     std::vector<Vector3f> v = vectors();
-    for (auto _ : state) {
+    for (auto _ : state)
         for (const Vector3f& p : v)
             benchmark::DoNotOptimize(q * Quatf(0.0f, p.x, p.y, p.z) * c);
-    }
 }
 
 BENCHMARK(BM_SplineGetValue);

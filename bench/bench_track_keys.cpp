@@ -66,7 +66,8 @@ void loadKeys(benchmark::State& state)
     document.parse(script(keys));
     for (auto _ : state) {
         zolvane::quarnel::Camera camera;
-        zolvane::xml::IteratorConst plugin = static_cast<const zolvane::xml::XmlParser&>(document).getChildren("plugin");
+        zolvane::xml::IteratorConst plugin = static_cast<const zolvane::xml::XmlParser&>(document).getChildren(
+            "plugin");
         while (++plugin)
             camera.load(plugin);
         if (camera.getKeys().getNumKeys() != keys)

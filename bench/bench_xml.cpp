@@ -34,8 +34,8 @@ std::string generateDocument(std::size_t targetBytes)
         text += "\t\t<option inactive=\"0\" locked=\"" + std::to_string(effect % 2) + "\"/>\n";
         text += "\t\t<time start=\"" + number() + "\" end=\"" + number() + "\"/>\n";
         for (int plugin = 0; plugin < 4; ++plugin) {
-            text += "\t\t<plugin type=\"" + std::string(types[plugin]) + "\" name=\"track" +
-                    std::to_string(plugin) + "\">\n";
+            text += "\t\t<plugin type=\"" + std::string(types[plugin]) + "\" name=\"track" + std::to_string(plugin) +
+                    "\">\n";
             const int keys = 4 + static_cast<int>(next() % 12);
             for (int key = 0; key < keys; ++key) {
                 text += "\t\t\t<key time=\"" + number() + "\" value=\"" + number() + "\" in=\"" + number() +

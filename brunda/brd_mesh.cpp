@@ -12,7 +12,16 @@ namespace {
 using display::DisplayGL;
 
 // The attributes the upload recognises: name suffix, element count, bytes written.
-enum Slot { SLOT_POSITION, SLOT_NORMAL, SLOT_UV0, SLOT_TANGENT0, SLOT_BITANGENT0, SLOT_BONE_INDEX, SLOT_BONE_WEIGHT, SLOT_COUNT };
+enum Slot {
+    SLOT_POSITION,
+    SLOT_NORMAL,
+    SLOT_UV0,
+    SLOT_TANGENT0,
+    SLOT_BITANGENT0,
+    SLOT_BONE_INDEX,
+    SLOT_BONE_WEIGHT,
+    SLOT_COUNT
+};
 
 struct SlotInfo {
     const char* word;
@@ -21,7 +30,7 @@ struct SlotInfo {
 };
 
 const SlotInfo kSlots[SLOT_COUNT] = {
-    {"position", 3, 12}, {"normal", 3, 12},      {"uv0", 2, 8},         {"tangent0", 3, 0},
+    {"position", 3, 12},  {"normal", 3, 12},    {"uv0", 2, 8},          {"tangent0", 3, 0},
     {"bitangent0", 3, 0}, {"bone_index", 4, 4}, {"bone_weight", 4, 16},
 };
 

@@ -81,8 +81,8 @@ void WriteBuffer::storeType(const void* pData, size_t pLength, uint32_t pPositio
         return;
     }
     if (static_cast<uint64_t>(pPosition) + pLength > mData.size())
-        throw Exception("WriteBuffer::storeType; %zu bytes at %u lie outside the %zu bytes written", pLength,
-                        pPosition, mData.size());
+        throw Exception("WriteBuffer::storeType; %zu bytes at %u lie outside the %zu bytes written", pLength, pPosition,
+                        mData.size());
     std::memcpy(mData.data() + pPosition, bytes, pLength);
 }
 

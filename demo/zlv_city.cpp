@@ -1,6 +1,8 @@
 #include "zlv_city.h"
 
-City::City() : MeshScene("city/objects.q3d", "Valv", makePlacements()) {}
+City::City() : MeshScene("city/objects.q3d", "Valv", makePlacements())
+{
+}
 
 City::~City() = default;
 

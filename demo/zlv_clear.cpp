@@ -131,15 +131,26 @@ void Clear::setup()
 void Clear::renderPass(float localTime, float timeStep, float fraction, int pass)
 {
     switch (pass) {
-    case PASS_UPDATE: updatePass(localTime, timeStep, fraction); break;
-    case PASS_GEOMETRY: beginGeometryPass(); break;
-    case PASS_LIGHT: beginLightPass(); break;
-    case PASS_COMPOSITE: compositePass(); break;
-    default: break;
+    case PASS_UPDATE:
+        updatePass(localTime, timeStep, fraction);
+        break;
+    case PASS_GEOMETRY:
+        beginGeometryPass();
+        break;
+    case PASS_LIGHT:
+        beginLightPass();
+        break;
+    case PASS_COMPOSITE:
+        compositePass();
+        break;
+    default:
+        break;
     }
 }
 
-void Clear::updatePass(float, float, float) {}
+void Clear::updatePass(float, float, float)
+{
+}
 
 void Clear::beginGeometryPass()
 {
@@ -162,7 +173,6 @@ void Clear::beginLightPass()
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 }
-
 
 void Clear::compositePass()
 {

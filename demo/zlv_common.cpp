@@ -41,8 +41,7 @@ void Common::render(float localTime, float, float)
 }
 
 void Common::drawPointLight(const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view,
-                            const kelmora::Vector3f& position, const kelmora::Vector3f& colour, float size,
-                            float power)
+                            const kelmora::Vector3f& position, const kelmora::Vector3f& colour, float size, float power)
 {
     if (mLightShader == nullptr || mDisplay == nullptr || mColorTexture == nullptr || mNormalTexture == nullptr ||
         mPositionTexture == nullptr)

@@ -27,8 +27,7 @@ public:
     // Adds one point light to the light buffer; call it in the light pass only. Draws nothing while
     // the light shader or the geometry buffer does not exist.
     void drawPointLight(const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view,
-                        const kelmora::Vector3f& position, const kelmora::Vector3f& colour, float size,
-                        float power);
+                        const kelmora::Vector3f& position, const kelmora::Vector3f& colour, float size, float power);
 
     // Geometry buffer and light buffer, made by Clear's set-up; owned by the display.
     display::Texture* mColorTexture = nullptr;

@@ -1,5 +1,7 @@
 #include "zlv_commoneffect.h"
 
-CommonEffect::CommonEffect() : mCommon(nullptr) {}
+CommonEffect::CommonEffect() : mCommon(nullptr)
+{
+}
 
 CommonEffect::~CommonEffect() = default;

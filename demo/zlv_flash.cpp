@@ -9,7 +9,9 @@ Flash::Flash() = default;
 
 Flash::~Flash() = default;
 
-void Flash::setup() {}
+void Flash::setup()
+{
+}
 
 float Flash::getAlpha(float fraction)
 {

@@ -2,12 +2,18 @@
 #pragma once
 
 namespace zolvane {
-namespace am {}
-namespace brunda {}
-namespace display {}
-namespace kelmora {}
-namespace q3d {}
-namespace quarnel {}
+namespace am {
+}
+namespace brunda {
+}
+namespace display {
+}
+namespace kelmora {
+}
+namespace q3d {
+}
+namespace quarnel {
+}
 } // namespace zolvane
 
 namespace am = zolvane::am;

@@ -181,11 +181,10 @@ void Neuro::drawGeometry(float localTime, const Matrix4f& projection)
         // flat, and the GL splits a quad along either diagonal as it likes.
         auto point = [&](int i, int m) { return base + i * (kSides + 1) + m; };
         for (int j = 0; j < kSides; ++j) {
-            for (int i = 0; i + 1 < kSamples; ++i) {
+            for (int i = 0; i + 1 < kSamples; ++i)
                 for (int corner : {point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j), point(i + 1, j + 1),
                                    point(i, j + 1)})
                     mTubes.addIndex(corner);
-            }
         }
     }
     if (!mLinks.empty())

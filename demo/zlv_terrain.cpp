@@ -1,6 +1,8 @@
 #include "zlv_terrain.h"
 
-Terrain::Terrain() : MeshScene("terrain/terrain.q3d", "Plane", makePlacements()) {}
+Terrain::Terrain() : MeshScene("terrain/terrain.q3d", "Plane", makePlacements())
+{
+}
 
 Terrain::~Terrain() = default;
 

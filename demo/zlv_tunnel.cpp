@@ -294,8 +294,7 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
             }
             const int apex = mEdges.addVertex(from.edgeApex[n]);
             const bool drawn[4] = {true, n == kFacets - 1 || highlighted != isHighlighted(n + 1, mHighlight),
-                                   s == segments - 1,
-                                   n != 0 || highlighted != isHighlighted(kFacets - 1, mHighlight)};
+                                   s == segments - 1, n != 0 || highlighted != isHighlighted(kFacets - 1, mHighlight)};
             for (int k = 0; k < 4; ++k) {
                 if (drawn[k]) {
                     mEdges.addIndex(corners[k]);

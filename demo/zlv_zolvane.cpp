@@ -45,8 +45,8 @@ void Zolvane::setup()
     mParticles = sampleParticles(*image, kImage, mRandom, kParticles);
 }
 
-Zolvane::ParticleList Zolvane::sampleParticles(const am::ImageObject& image, const std::string& name,
-                                               Random& random, int count)
+Zolvane::ParticleList Zolvane::sampleParticles(const am::ImageObject& image, const std::string& name, Random& random,
+                                               int count)
 {
     const int width = image.getWidth();
     const int height = image.getHeight();

@@ -75,35 +75,43 @@ void onGlfwError(int code, const char* description)
 struct Callbacks {
     static void key(GLFWwindow*, int key, int scancode, int action, int)
     {
-        if (sInstance) sInstance->onKey(layoutKeyToGlfw2(key, scancode), action);
+        if (sInstance)
+            sInstance->onKey(layoutKeyToGlfw2(key, scancode), action);
     }
     static void character(GLFWwindow*, unsigned int codepoint)
     {
-        if (sInstance) sInstance->onChar(codepoint);
+        if (sInstance)
+            sInstance->onChar(codepoint);
     }
     static void mouseButton(GLFWwindow*, int button, int action, int)
     {
-        if (sInstance) sInstance->onMouseButton(button, action);
+        if (sInstance)
+            sInstance->onMouseButton(button, action);
     }
     static void cursor(GLFWwindow*, double x, double y)
     {
-        if (sInstance) sInstance->onCursor(x, y);
+        if (sInstance)
+            sInstance->onCursor(x, y);
     }
     static void scroll(GLFWwindow*, double, double dy)
     {
-        if (sInstance) sInstance->onScroll(dy);
+        if (sInstance)
+            sInstance->onScroll(dy);
     }
     static void windowSize(GLFWwindow*, int width, int height)
     {
-        if (sInstance) sInstance->onWindowSize(width, height);
+        if (sInstance)
+            sInstance->onWindowSize(width, height);
     }
     static void windowClose(GLFWwindow*)
     {
-        if (sInstance) sInstance->onWindowClose();
+        if (sInstance)
+            sInstance->onWindowClose();
     }
     static void refresh(GLFWwindow*)
     {
-        if (sInstance) sInstance->setRedraw(true);
+        if (sInstance)
+            sInstance->setRedraw(true);
     }
 };
 
@@ -121,9 +129,8 @@ DisplayGL* DisplayGLFW::create()
 
 DisplayGLFW::DisplayGLFW()
 {
-    if (sInstance != nullptr) {
+    if (sInstance != nullptr)
         throw Exception("Can not open more than one GLFW-device");
-    }
     sInstance = this;
     try {
         initGLFW();
@@ -142,9 +149,8 @@ const JoystickSource& DisplayGLFW::getDeviceJoystick() const
 void DisplayGLFW::initGLFW()
 {
     glfwSetErrorCallback(onGlfwError);
-    if (!glfwInit()) {
+    if (!glfwInit())
         throw Exception("DisplayGLFW: Could not initialize GLFW!");
-    }
     glfwSetTime(0.0);
     mGlfwInitialised = true;
 }
@@ -153,17 +159,14 @@ DisplayGLFW::~DisplayGLFW()
 {
     // No listener may keep a pointer to a deleted display.
     const std::vector<Listener*> listeners = mListeners;
-    for (Listener* listener : listeners) {
-        if (listener->getDisplay() == this) {
+    for (Listener* listener : listeners)
+        if (listener->getDisplay() == this)
             listener->setDisplay(nullptr);
-        }
-    }
     mListeners.clear();
     if (mGlfwInitialised) {
         try {
-            if (mOpened) {
+            if (mOpened)
                 resetState();
-            }
         } catch (const Exception&) {
             // Already logged; the resources still go.
         }
@@ -174,9 +177,8 @@ DisplayGLFW::~DisplayGLFW()
         }
         mResources.destroyAll();
         try {
-            if (mOpened) {
+            if (mOpened)
                 close();
-            }
         } catch (const Exception&) {
             // Already logged.
         }
@@ -195,9 +197,8 @@ void DisplayGLFW::getVideoModes(std::vector<WindowMode>& modes)
 {
     modes.clear();
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-    if (monitor == nullptr) {
+    if (monitor == nullptr)
         return;
-    }
     int count = 0;
     const GLFWvidmode* videoModes = glfwGetVideoModes(monitor, &count);
     for (int i = 0; videoModes != nullptr && i < count && i < 10000; ++i) {
@@ -216,9 +217,8 @@ bool DisplayGLFW::supportsExtension(const std::string& name) const
 
 void DisplayGLFW::open(const WindowMode& mode)
 {
-    if (!mGlfwInitialised) {
+    if (!mGlfwInitialised)
         initGLFW();
-    }
     mWindowMode = mode;
     mFramePeriod = getFramePeriod(mWindowMode);
     if (mOpened) {
@@ -236,17 +236,15 @@ void DisplayGLFW::open(const WindowMode& mode)
         GLFWmonitor* monitor = mWindowMode.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
         GLFWwindow* created = glfwCreateWindow(mWindowMode.width, mWindowMode.height, mWindowMode.title.c_str(),
                                                monitor, nullptr);
-        if (created == nullptr) {
+        if (created == nullptr)
             throw Exception("Could not open window");
-        }
         mWindow = created;
         glfwMakeContextCurrent(created);
         glfwGetWindowSize(created, &mWindowMode.width, &mWindowMode.height);
         try {
             DIS_GL_STATUS();
-            if (glewInit() != GLEW_OK) {
+            if (glewInit() != GLEW_OK)
                 throw Exception("DisplayGLFW: Could not initialize GLEW!");
-            }
             DIS_GL_STATUS();
         } catch (...) {
             glfwDestroyWindow(created);
@@ -257,14 +255,12 @@ void DisplayGLFW::open(const WindowMode& mode)
         const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
         std::istringstream words(extensions != nullptr ? extensions : "");
         std::string word;
-        while (words >> word) {
+        while (words >> word)
             mExtensions.insert(word);
-        }
         if (supportsExtension("GL_ARB_shading_language_100")) {
             const char* version = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
-            if (glGetError() == GL_INVALID_ENUM || version == nullptr) {
+            if (glGetError() == GL_INVALID_ENUM || version == nullptr)
                 version = "1.00";
-            }
             ZLV_LOG("info", "display", "GL_SHADING_LANGUAGE_VERSION: '%s'\n", version);
         }
         glfwSetInputMode(created, GLFW_STICKY_KEYS, GLFW_TRUE);
@@ -305,9 +301,8 @@ void DisplayGLFW::open(const WindowMode& mode)
 
 void DisplayGLFW::close()
 {
-    if (!mOpened) {
+    if (!mOpened)
         throw Exception("DisplayGLFW::close; The display is not open");
-    }
     ZLV_LOG("info", "display", "closing display");
     GLFWwindow* w = window(mWindow);
     try {
@@ -370,19 +365,17 @@ void DisplayGLFW::run()
 
 bool DisplayGLFW::runFrame()
 {
-    if (mWindowMode.loopMode == LOOP_EVENTS && mOpened) {
+    if (mWindowMode.loopMode == LOOP_EVENTS && mOpened)
         glfwWaitEvents();
-    } else {
+    else
         glfwPollEvents();
-    }
     // Destroying the window inside a callback is not allowed: the toggle runs here.
     if (mTogglePending && mOpened) {
         mTogglePending = false;
         toggleFullscreen();
     }
-    if (!mOpened) {
+    if (!mOpened)
         return false;
-    }
     if (mQuitRequested) {
         mQuitRequested = false;
         return false;
@@ -396,15 +389,13 @@ bool DisplayGLFW::runFrame()
     const bool iconified = glfwGetWindowAttrib(w, GLFW_ICONIFIED) == GLFW_TRUE;
     const bool active = glfwGetWindowAttrib(w, GLFW_FOCUSED) == GLFW_TRUE;
     if (iconified != mIconified) {
-        for (size_t i = 0; i < mListeners.size(); ++i) {
+        for (size_t i = 0; i < mListeners.size(); ++i)
             mListeners[i]->onIconify(iconified);
-        }
         mIconified = iconified;
     }
     if (active != mActive) {
-        for (size_t i = 0; i < mListeners.size(); ++i) {
+        for (size_t i = 0; i < mListeners.size(); ++i)
             mListeners[i]->onActivate(active);
-        }
         mActive = active;
     }
     if (!mIconified && draw) {
@@ -436,9 +427,8 @@ bool DisplayGLFW::runFrame()
         if (mFramePeriod > 0.0f) {
             const float target = mFrameClock + mFramePeriod;
             const float wait = target - getTime() - 0.005f;
-            if (wait > 0.005f) {
+            if (wait > 0.005f)
                 Timer::sleep(wait);
-            }
             while (getTime() < target) {
             }
         }
@@ -446,12 +436,10 @@ bool DisplayGLFW::runFrame()
     } else if (mWindowMode.loopMode == LOOP_FIXED_STEP) {
         mFrameClock += mFramePeriod;
     }
-    if (!mOpened) {
+    if (!mOpened)
         return false; // a listener closed the window while drawing
-    }
-    if (!mIconified && draw) {
+    if (!mIconified && draw)
         glfwSwapBuffers(w);
-    }
     const float now = getTime();
     mFramesInPeriod += 1.0f;
     if (now > mFpsPeriodStart + 1.0f) {
@@ -466,21 +454,18 @@ bool DisplayGLFW::runFrame()
 
 void DisplayGLFW::addListener(Listener* listener)
 {
-    if (listener == nullptr) {
+    if (listener == nullptr)
         throw Exception("DisplayGLFW::addListener; No listener given");
-    }
     mListeners.push_back(listener);
-    if (mOpened) {
+    if (mOpened)
         listener->onResize(mWindowMode.width, mWindowMode.height);
-    }
 }
 
 void DisplayGLFW::removeListener(Listener* listener)
 {
     auto it = std::find(mListeners.begin(), mListeners.end(), listener);
-    if (it != mListeners.end()) {
+    if (it != mListeners.end())
         mListeners.erase(it);
-    }
 }
 
 // ---- Read-back ----------------------------------------------------------------------------------
@@ -489,13 +474,11 @@ void DisplayGLFW::readWindow(int width, int height, unsigned int format, void* p
 {
     // The window's pixels, also while a render target is current.
     const GLuint target = mCurrentFBO != nullptr ? static_cast<FBO_GL*>(mCurrentFBO)->getFrameBufferGL() : 0;
-    if (target != 0) {
+    if (target != 0)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    }
     glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
-    if (target != 0) {
+    if (target != 0)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target);
-    }
 }
 
 void DisplayGLFW::getScreenShotRGB24(std::vector<uint8_t>& buffer) const
@@ -504,9 +487,8 @@ void DisplayGLFW::getScreenShotRGB24(std::vector<uint8_t>& buffer) const
     const int height = mWindowMode.height;
     const size_t row = static_cast<size_t>(width) * 3;
     buffer.assign(row * static_cast<size_t>(height), 0);
-    if (buffer.empty()) {
+    if (buffer.empty())
         return;
-    }
     // Rows packed without gaps, whatever the width.
     GLint alignment = 4;
     DIS_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
@@ -526,9 +508,8 @@ void DisplayGLFW::getScreenShotRGB24(std::vector<uint8_t>& buffer) const
 
 void DisplayGLFW::getScreenShot(am::Image& image) const
 {
-    if (image.isNull()) {
+    if (image.isNull())
         throw Exception("DisplayGLFW::getScreenShot; No image to write into");
-    }
     const int width = mWindowMode.width;
     const int height = mWindowMode.height;
     if (image->getWidth() != width || image->getHeight() != height) {
@@ -536,9 +517,8 @@ void DisplayGLFW::getScreenShot(am::Image& image) const
                         image->getWidth(), image->getHeight(), width, height);
     }
     uint8_t* pixels = static_cast<uint8_t*>(image->getWriteData());
-    if (pixels == nullptr || width <= 0 || height <= 0) {
+    if (pixels == nullptr || width <= 0 || height <= 0)
         return;
-    }
     const size_t row = static_cast<size_t>(width) * 4;
     GLint alignment = 4;
     DIS_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
@@ -547,9 +527,8 @@ void DisplayGLFW::getScreenShot(am::Image& image) const
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     DIS_GL_STATUS();
     const size_t total = row * static_cast<size_t>(height);
-    for (size_t i = 3; i < total; i += 4) {
+    for (size_t i = 3; i < total; i += 4)
         pixels[i] = 255;
-    }
     std::vector<uint8_t> swap(row);
     for (int i = 0; i < height / 2; ++i) {
         uint8_t* top = pixels + row * static_cast<size_t>(i);
@@ -571,9 +550,8 @@ void DisplayGLFW::setArchive(am::ArchiveManager* archive)
 
 float DisplayGLFW::getTime() const
 {
-    if (mWindowMode.loopMode == LOOP_FIXED_STEP) {
+    if (mWindowMode.loopMode == LOOP_FIXED_STEP)
         return mFrameClock;
-    }
     return static_cast<float>(glfwGetTime());
 }
 
@@ -591,16 +569,13 @@ namespace {
 template <typename T, typename GL>
 void switchCurrent(T*& current, T* next)
 {
-    if (next == current) {
+    if (next == current)
         return;
-    }
-    if (current != nullptr) {
+    if (current != nullptr)
         static_cast<GL*>(current)->unbind();
-    }
     current = nullptr;
-    if (next != nullptr) {
+    if (next != nullptr)
         static_cast<GL*>(next)->bind();
-    }
     current = next;
 }
 
@@ -628,9 +603,8 @@ void DisplayGLFW::setShader(Shader* shader)
 
 void DisplayGLFW::setTexture(Texture* texture, int channel)
 {
-    if (channel < 0 || channel >= 8) {
+    if (channel < 0 || channel >= 8)
         throw Exception("DisplayGLFW::setTexture; Texture channel %d outside 0 to 7", channel);
-    }
     if (channel != mActiveChannel) {
         DIS_GL(glActiveTexture(GL_TEXTURE0 + channel));
         mActiveChannel = channel;
@@ -659,21 +633,26 @@ bool DisplayGLFW::isKeyDown(int key) const
 
 void DisplayGLFW::draw(DrawMode outerMode, int firstIndex, int numIndices, int firstVertex, int numVertices)
 {
-    if (outerMode == DRAW_NONE) {
+    if (outerMode == DRAW_NONE)
         throw Exception("DisplayGLFW::draw; DRAW_NONE can not be drawn");
-    }
     GLenum innerMode = GL_TRIANGLES;
     switch (outerMode) {
-    case DRAW_QUADS: innerMode = GL_QUADS; break;
-    case DRAW_POINTS: innerMode = GL_POINTS; break;
-    case DRAW_LINES: innerMode = GL_LINES; break;
-    default: break;
+    case DRAW_QUADS:
+        innerMode = GL_QUADS;
+        break;
+    case DRAW_POINTS:
+        innerMode = GL_POINTS;
+        break;
+    case DRAW_LINES:
+        innerMode = GL_LINES;
+        break;
+    default:
+        break;
     }
     IBO_GL* ibo = static_cast<IBO_GL*>(mCurrentIBO);
     if (firstIndex != -1 || ibo != nullptr) {
-        if (ibo == nullptr) {
+        if (ibo == nullptr)
             throw Exception("DisplayGLFW::draw; Indexed draw without an index buffer");
-        }
         if (firstIndex == -1) {
             firstIndex = 0;
             numIndices = ibo->getNumIndices();
@@ -688,33 +667,31 @@ void DisplayGLFW::draw(DrawMode outerMode, int firstIndex, int numIndices, int f
         DIS_GL(glDrawElements(innerMode, numIndices, indexType, ibo->getPointerGL(firstIndex)));
         return;
     }
-    if (mCurrentVBO == nullptr) {
+    if (mCurrentVBO == nullptr)
         throw Exception("DisplayGLFW::draw; Draw without a vertex buffer");
-    }
     const int vertices = mCurrentVBO->getNumVertices();
     if (firstVertex == -1) {
         DIS_GL(glDrawArrays(innerMode, 0, vertices));
         return;
     }
     if (firstVertex < 0 || numVertices < 0 || static_cast<int64_t>(firstVertex) + numVertices > vertices) {
-        throw Exception("DisplayGLFW::draw; Vertices %d+%d outside the vertex buffer of %d", firstVertex,
-                        numVertices, vertices);
+        throw Exception("DisplayGLFW::draw; Vertices %d+%d outside the vertex buffer of %d", firstVertex, numVertices,
+                        vertices);
     }
     DIS_GL(glDrawArrays(innerMode, firstVertex, numVertices));
 }
 
 void DisplayGLFW::resetState()
 {
-    if (mAttributesPushed) {
+    if (mAttributesPushed)
         DIS_GL(glPopAttrib());
-    }
     DIS_GL(glPushAttrib(kAllAttribBits));
     mAttributesPushed = true;
 
     kelmora::Matrix4f projection;
-    const float aspect = mWindowMode.renderHeight != 0
-                             ? static_cast<float>(mWindowMode.renderWidth) / static_cast<float>(mWindowMode.renderHeight)
-                             : 1.0f;
+    const float aspect = mWindowMode.renderHeight != 0 ? static_cast<float>(mWindowMode.renderWidth) /
+                                                             static_cast<float>(mWindowMode.renderHeight)
+                                                       : 1.0f;
     projection.setPerspective(3.14159265f / 4.0f, aspect, 0.1f, 5000.0f);
     DIS_GL(glMatrixMode(GL_TEXTURE));
     DIS_GL(glLoadIdentity());
@@ -734,17 +711,16 @@ void DisplayGLFW::resetState()
     DIS_GL(glDisable(GL_BLEND));
     DIS_GL(glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
     DIS_GL(glDisable(GL_TEXTURE_2D));
-    DIS_GL(glViewport(0,0,mWindowMode.width, mWindowMode.height));
-    DIS_GL(glScissor(0,0,mWindowMode.width, mWindowMode.height));
+    DIS_GL(glViewport(0, 0, mWindowMode.width, mWindowMode.height));
+    DIS_GL(glScissor(0, 0, mWindowMode.width, mWindowMode.height));
     DIS_GL(glDisable(GL_SCISSOR_TEST));
 
     setVBO(nullptr);
     setFBO(nullptr);
     setIBO(nullptr);
     setShader(nullptr);
-    for (int channel = 7; channel >= 0; --channel) {
+    for (int channel = 7; channel >= 0; --channel)
         setTexture(nullptr, channel);
-    }
 }
 
 void DisplayGLFW::setRenderSize(int width, int height)
@@ -801,7 +777,8 @@ Texture* DisplayGLFW::loadTexture(const std::string& file, bool unique)
 
 Texture* DisplayGLFW::loadTextureDecl(const std::string& file, const Texture::TextureDeclaration& decl, bool unique)
 {
-    return mResources.loadTexture(file, decl, unique, [&] { return new Texture_GL(this, file, decl); });
+    return mResources.loadTexture(
+        file, decl, unique, [&] { return new Texture_GL(this, file, decl); });
 }
 
 Texture* DisplayGLFW::createTextureFromImage(const am::Image& image, const Texture::TextureDeclaration& decl)
@@ -817,9 +794,8 @@ Texture* DisplayGLFW::createTexture(const Texture::TextureDeclaration& decl)
 Shader* DisplayGLFW::createShader(const VertexDef* def)
 {
     Shader* shader = mResources.adopt(new Shader_GL(this));
-    if (def != nullptr) {
+    if (def != nullptr)
         shader->setVertexAttrib(def);
-    }
     return shader;
 }
 
@@ -842,18 +818,21 @@ ShaderSource* DisplayGLFW::loadPixelShaderSource(const std::string& file, bool)
 
 void DisplayGLFW::releaseResource(Resource* resource)
 {
-    if (resource == nullptr) {
+    if (resource == nullptr)
         return;
-    }
     // A deleted resource must not stay current.
     if (resource->getReferenceCount() == 1) {
-        if (resource == mCurrentVBO) mCurrentVBO = nullptr;
-        if (resource == mCurrentIBO) mCurrentIBO = nullptr;
-        if (resource == mCurrentFBO) mCurrentFBO = nullptr;
-        if (resource == mCurrentShader) mCurrentShader = nullptr;
-        for (Texture*& bound : mBoundTextures) {
-            if (bound == resource) bound = nullptr;
-        }
+        if (resource == mCurrentVBO)
+            mCurrentVBO = nullptr;
+        if (resource == mCurrentIBO)
+            mCurrentIBO = nullptr;
+        if (resource == mCurrentFBO)
+            mCurrentFBO = nullptr;
+        if (resource == mCurrentShader)
+            mCurrentShader = nullptr;
+        for (Texture*& bound : mBoundTextures)
+            if (bound == resource)
+                bound = nullptr;
     }
     mResources.release(resource);
 }
@@ -875,58 +854,48 @@ bool DisplayGLFW::dispatch(Call call)
 {
     for (size_t i = 0; i < mListeners.size(); ++i) {
         const int result = call(mListeners[i]);
-        if (result & RESULT_REDRAW) {
+        if (result & RESULT_REDRAW)
             mRedrawRequested = true;
-        }
-        if (result & RESULT_CONSUMED) {
+        if (result & RESULT_CONSUMED)
             return true;
-        }
-        if (result & RESULT_QUIT) {
+        if (result & RESULT_QUIT)
             closeProcedure();
-        }
     }
     return false;
 }
 
 int DisplayGLFW::closeProcedure()
 {
-    if (!mOpened) {
+    if (!mOpened)
         return 1;
-    }
-    for (size_t i = 0; i < mListeners.size(); ++i) {
-        if (mListeners[i]->onClose() & 1) {
+    for (size_t i = 0; i < mListeners.size(); ++i)
+        if (mListeners[i]->onClose() & 1)
             return 0;
-        }
-    }
     mQuitRequested = true;
     return 0;
 }
 
 void DisplayGLFW::onKey(int glfw2Key, int action)
 {
-    if (!mOpened) {
+    if (!mOpened)
         return;
-    }
     const int key = translateKey(glfw2Key);
-    if (key < 0) {
+    if (key < 0)
         return;
-    }
     const bool press = action != GLFW_RELEASE;
     mKeys[key] = press;
     KeyEvent event;
     fillEvent(event);
     event.key = key;
     const bool stopped = dispatch([&](Listener* l) { return press ? l->onKeyDown(&event) : l->onKeyUp(&event); });
-    if (!stopped && !press && key == KEY_ENTER && event.isAltDown()) {
+    if (!stopped && !press && key == KEY_ENTER && event.isAltDown())
         mTogglePending = true;
-    }
 }
 
 void DisplayGLFW::onChar(unsigned int codepoint)
 {
-    if (!mOpened) {
+    if (!mOpened)
         return;
-    }
     // Characters never touch the key states: GLFW sends no release for them.
     CharEvent event;
     fillEvent(event);
@@ -936,25 +905,22 @@ void DisplayGLFW::onChar(unsigned int codepoint)
 
 void DisplayGLFW::onMouseButton(int button, int action)
 {
-    if (!mOpened) {
+    if (!mOpened)
         return;
-    }
     MouseButtonEvent event;
     fillEvent(event);
     event.doubleClick = false;
     event.button = button; // GLFW's left, right and middle are 0, 1 and 2
     const bool press = action == GLFW_PRESS;
-    if (press && button == GLFW_MOUSE_BUTTON_LEFT) {
+    if (press && button == GLFW_MOUSE_BUTTON_LEFT)
         event.doubleClick = mClicks.press(getTime());
-    }
     dispatch([&](Listener* l) { return press ? l->onMouseDown(&event) : l->onMouseUp(&event); });
 }
 
 void DisplayGLFW::onCursor(double x, double y)
 {
-    if (!mOpened) {
+    if (!mOpened)
         return;
-    }
     mClicks.cancel();
     const float newX = static_cast<float>(x);
     const float newY = static_cast<float>(y);
@@ -969,16 +935,14 @@ void DisplayGLFW::onCursor(double x, double y)
 
 void DisplayGLFW::onScroll(double dy)
 {
-    if (!mOpened) {
+    if (!mOpened)
         return;
-    }
     // GLFW 3 reports offsets; the listeners expect GLFW 2's absolute wheel position.
     const float position = mWheel + static_cast<float>(dy);
     const float delta = position - mWheel;
     mWheel = position;
-    if (std::fabs(delta) < 0.001f) {
+    if (std::fabs(delta) < 0.001f)
         return;
-    }
     MouseMoveEvent event;
     fillEvent(event);
     event.movement = kelmora::Vector2f(0.0f, 0.0f);
@@ -988,9 +952,8 @@ void DisplayGLFW::onScroll(double dy)
 
 void DisplayGLFW::onWindowSize(int width, int height)
 {
-    if (!mOpened) {
+    if (!mOpened)
         return;
-    }
     mFramesToClear = 3;
     const int oldWidth = mWindowMode.width;
     const int oldHeight = mWindowMode.height;
@@ -998,9 +961,8 @@ void DisplayGLFW::onWindowSize(int width, int height)
     mWindowMode.height = height;
     mWindowMode.renderWidth = width;
     mWindowMode.renderHeight = height;
-    for (size_t i = 0; i < mListeners.size(); ++i) {
+    for (size_t i = 0; i < mListeners.size(); ++i)
         mListeners[i]->onResize(oldWidth, oldHeight);
-    }
     mRedrawRequested = true;
 }
 
@@ -1008,9 +970,8 @@ void DisplayGLFW::onWindowClose()
 {
     closeProcedure();
     // The frame loop ends through the quit request; GLFW never closes the window itself.
-    if (mWindow != nullptr) {
+    if (mWindow != nullptr)
         glfwSetWindowShouldClose(window(mWindow), GLFW_FALSE);
-    }
 }
 
 } // namespace zolvane::display

@@ -24,8 +24,9 @@ bool GlfwJoystick::isPresent(int joystick) const
 int GlfwJoystick::getButtons(int joystick, unsigned char* buttons, int count) const
 {
     int available = 0;
-    const unsigned char* state =
-        validJoystick(joystick) ? glfwGetJoystickButtons(GLFW_JOYSTICK_1 + joystick, &available) : nullptr;
+    const unsigned char* state = validJoystick(joystick)
+                                     ? glfwGetJoystickButtons(GLFW_JOYSTICK_1 + joystick, &available)
+                                     : nullptr;
     if (state == nullptr)
         available = 0;
     const int copied = std::min(std::max(count, 0), available);
@@ -37,8 +38,8 @@ int GlfwJoystick::getButtons(int joystick, unsigned char* buttons, int count) co
 int GlfwJoystick::getAxes(int joystick, float* axes, int count) const
 {
     int available = 0;
-    const float* state =
-        validJoystick(joystick) ? glfwGetJoystickAxes(GLFW_JOYSTICK_1 + joystick, &available) : nullptr;
+    const float* state = validJoystick(joystick) ? glfwGetJoystickAxes(GLFW_JOYSTICK_1 + joystick, &available)
+                                                 : nullptr;
     if (state == nullptr)
         available = 0;
     const int copied = std::min(std::max(count, 0), available);

@@ -93,9 +93,8 @@ const KeyPair kSpecialKeys[] = {
 // One code point from UTF-8 text that holds exactly one; -1 otherwise.
 long decodeSingleCodePoint(const unsigned char* text)
 {
-    if (text[0] < 0x80) {
+    if (text[0] < 0x80)
         return text[0] != 0 && text[1] == 0 ? text[0] : -1;
-    }
     int length = 0;
     long codePoint = 0;
     if ((text[0] & 0xE0) == 0xC0) {
@@ -111,9 +110,8 @@ long decodeSingleCodePoint(const unsigned char* text)
         return -1;
     }
     for (int i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) {
+        if ((text[i] & 0xC0) != 0x80)
             return -1;
-        }
         codePoint = (codePoint << 6) | (text[i] & 0x3F);
     }
     return text[length] == 0 ? codePoint : -1;
@@ -123,12 +121,10 @@ long decodeSingleCodePoint(const unsigned char* text)
 // Latin-1 (sharp s, y with diaeresis) stay as they are.
 long toUpperLatin1(long c)
 {
-    if (c >= 'a' && c <= 'z') {
+    if (c >= 'a' && c <= 'z')
         return c - ('a' - 'A');
-    }
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return c - 0x20;
-    }
     return c;
 }
 
@@ -143,23 +139,20 @@ bool isLayoutKey(int glfwKey)
 
 int glfw2KeyFromName(const char* name, int fallback)
 {
-    if (name == nullptr) {
+    if (name == nullptr)
         return fallback;
-    }
     const long c = toUpperLatin1(decodeSingleCodePoint(reinterpret_cast<const unsigned char*>(name)));
     // Printable Latin-1 only: the codes 0 to 31 and 127 to 159 are control characters.
-    if ((c > 32 && c < 127) || (c >= 160 && c < GLFW2_KEY_SPECIAL)) {
+    if ((c > 32 && c < 127) || (c >= 160 && c < GLFW2_KEY_SPECIAL))
         return static_cast<int>(c);
-    }
     return fallback;
 }
 
 int layoutKeyToGlfw2(int glfwKey, int scancode)
 {
     const int byPosition = glfwKeyToGlfw2(glfwKey);
-    if (!isLayoutKey(glfwKey)) {
+    if (!isLayoutKey(glfwKey))
         return byPosition;
-    }
     // A key whose layout character the display has no code for keeps its US place.
     return glfw2KeyFromName(glfwGetKeyName(glfwKey, scancode), byPosition);
 }
@@ -167,27 +160,21 @@ int layoutKeyToGlfw2(int glfwKey, int scancode)
 int glfwKeyToGlfw2(int glfwKey)
 {
     // Printable keys (and the two non-US keys) carry the same Latin-1 codes in both.
-    if (glfwKey >= 0 && glfwKey < GLFW2_KEY_SPECIAL) {
+    if (glfwKey >= 0 && glfwKey < GLFW2_KEY_SPECIAL)
         return glfwKey;
-    }
-    for (const KeyPair& pair : kSpecialKeys) {
-        if (pair.glfw == glfwKey) {
+    for (const KeyPair& pair : kSpecialKeys)
+        if (pair.glfw == glfwKey)
             return pair.glfw2;
-        }
-    }
     return -1;
 }
 
 int glfw2KeyToGlfw(int glfw2Key)
 {
-    if (glfw2Key >= 0 && glfw2Key < GLFW2_KEY_SPECIAL) {
+    if (glfw2Key >= 0 && glfw2Key < GLFW2_KEY_SPECIAL)
         return glfw2Key;
-    }
-    for (const KeyPair& pair : kSpecialKeys) {
-        if (pair.glfw2 == glfw2Key) {
+    for (const KeyPair& pair : kSpecialKeys)
+        if (pair.glfw2 == glfw2Key)
             return pair.glfw;
-        }
-    }
     return -1;
 }
 

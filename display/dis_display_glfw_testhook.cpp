@@ -19,9 +19,8 @@ GLFWwindow* windowOf(DisplayGLFW& display, void* handle)
 template <typename Callback, typename Setter>
 Callback installed(GLFWwindow* window, Setter set)
 {
-    if (window == nullptr) {
+    if (window == nullptr)
         return nullptr;
-    }
     Callback callback = set(window, nullptr);
     set(window, callback);
     return callback;
@@ -32,57 +31,50 @@ Callback installed(GLFWwindow* window, Setter set)
 void DisplayGLFW::TestHook::key(DisplayGLFW& display, int glfwKey, int action)
 {
     GLFWwindow* w = windowOf(display, display.mWindow);
-    if (auto cb = installed<GLFWkeyfun>(w, glfwSetKeyCallback)) {
+    if (auto cb = installed<GLFWkeyfun>(w, glfwSetKeyCallback))
         cb(w, glfwKey, 0, action, 0);
-    }
 }
 
 void DisplayGLFW::TestHook::character(DisplayGLFW& display, unsigned int codepoint)
 {
     GLFWwindow* w = windowOf(display, display.mWindow);
-    if (auto cb = installed<GLFWcharfun>(w, glfwSetCharCallback)) {
+    if (auto cb = installed<GLFWcharfun>(w, glfwSetCharCallback))
         cb(w, codepoint);
-    }
 }
 
 void DisplayGLFW::TestHook::mouseButton(DisplayGLFW& display, int button, int action)
 {
     GLFWwindow* w = windowOf(display, display.mWindow);
-    if (auto cb = installed<GLFWmousebuttonfun>(w, glfwSetMouseButtonCallback)) {
+    if (auto cb = installed<GLFWmousebuttonfun>(w, glfwSetMouseButtonCallback))
         cb(w, button, action, 0);
-    }
 }
 
 void DisplayGLFW::TestHook::cursor(DisplayGLFW& display, double x, double y)
 {
     GLFWwindow* w = windowOf(display, display.mWindow);
-    if (auto cb = installed<GLFWcursorposfun>(w, glfwSetCursorPosCallback)) {
+    if (auto cb = installed<GLFWcursorposfun>(w, glfwSetCursorPosCallback))
         cb(w, x, y);
-    }
 }
 
 void DisplayGLFW::TestHook::scroll(DisplayGLFW& display, double dx, double dy)
 {
     GLFWwindow* w = windowOf(display, display.mWindow);
-    if (auto cb = installed<GLFWscrollfun>(w, glfwSetScrollCallback)) {
+    if (auto cb = installed<GLFWscrollfun>(w, glfwSetScrollCallback))
         cb(w, dx, dy);
-    }
 }
 
 void DisplayGLFW::TestHook::windowSize(DisplayGLFW& display, int width, int height)
 {
     GLFWwindow* w = windowOf(display, display.mWindow);
-    if (auto cb = installed<GLFWwindowsizefun>(w, glfwSetWindowSizeCallback)) {
+    if (auto cb = installed<GLFWwindowsizefun>(w, glfwSetWindowSizeCallback))
         cb(w, width, height);
-    }
 }
 
 void DisplayGLFW::TestHook::close(DisplayGLFW& display)
 {
     GLFWwindow* w = windowOf(display, display.mWindow);
-    if (auto cb = installed<GLFWwindowclosefun>(w, glfwSetWindowCloseCallback)) {
+    if (auto cb = installed<GLFWwindowclosefun>(w, glfwSetWindowCloseCallback))
         cb(w);
-    }
 }
 
 void DisplayGLFW::TestHook::postEmptyEvent()

@@ -3,14 +3,8 @@
 namespace zolvane::display {
 
 WindowMode::WindowMode(const std::string& title, int width, int height, bool fullscreen)
-    : renderWidth(width),
-      renderHeight(height),
-      title(title),
-      width(width),
-      height(height),
-      fullscreen(fullscreen),
-      resizable(!fullscreen),
-      fsaaSamples(0)
+    : renderWidth(width), renderHeight(height), title(title), width(width), height(height), fullscreen(fullscreen),
+      resizable(!fullscreen), fsaaSamples(0)
 {
 }
 
@@ -37,20 +31,59 @@ void Listener::setDisplay(DisplayGL* display)
     }
 }
 
-int Listener::onMouseUp(const MouseButtonEvent*) { return 0; }
-int Listener::onMouseDown(const MouseButtonEvent*) { return 0; }
-int Listener::onMouseMove(const MouseMoveEvent*) { return 0; }
-int Listener::onMouseWheel(const MouseMoveEvent*) { return 0; }
-int Listener::onKeyDown(const KeyEvent*) { return 0; }
-int Listener::onKeyUp(const KeyEvent*) { return 0; }
-int Listener::onCharDown(const CharEvent*) { return 0; }
-int Listener::onCharUp(const CharEvent*) { return 0; }
-int Listener::onClose() { return 0; }
-void Listener::onResize(int, int) {}
-void Listener::onReserved() {}
-void Listener::onDraw() {}
-int Listener::onIconify(bool iconified) { return iconified ? 1 : 0; }
-int Listener::onActivate(bool active) { return active ? 1 : 0; }
+int Listener::onMouseUp(const MouseButtonEvent*)
+{
+    return 0;
+}
+int Listener::onMouseDown(const MouseButtonEvent*)
+{
+    return 0;
+}
+int Listener::onMouseMove(const MouseMoveEvent*)
+{
+    return 0;
+}
+int Listener::onMouseWheel(const MouseMoveEvent*)
+{
+    return 0;
+}
+int Listener::onKeyDown(const KeyEvent*)
+{
+    return 0;
+}
+int Listener::onKeyUp(const KeyEvent*)
+{
+    return 0;
+}
+int Listener::onCharDown(const CharEvent*)
+{
+    return 0;
+}
+int Listener::onCharUp(const CharEvent*)
+{
+    return 0;
+}
+int Listener::onClose()
+{
+    return 0;
+}
+void Listener::onResize(int, int)
+{
+}
+void Listener::onReserved()
+{
+}
+void Listener::onDraw()
+{
+}
+int Listener::onIconify(bool iconified)
+{
+    return iconified ? 1 : 0;
+}
+int Listener::onActivate(bool active)
+{
+    return active ? 1 : 0;
+}
 
 Shader* DisplayGL::loadShader(const std::string& baseName, const VertexDef* def)
 {

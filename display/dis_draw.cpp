@@ -127,9 +127,8 @@ void rectCorners(float x1, float y1, float x2, float y2)
 
 void drawRect(float x1, float y1, float x2, float y2, int mode)
 {
-    if (mode != 0 && mode != 1) {
+    if (mode != 0 && mode != 1)
         return;
-    }
     glBegin(mode == 0 ? GL_QUADS : GL_LINE_LOOP);
     rectCorners(x1, y1, x2, y2);
     glEnd();
@@ -164,9 +163,8 @@ void drawFrame(float x1, float y1, float x2, float y2, float bx, float by, int m
 
 void drawCircle(float cx, float cy, float r, int mode)
 {
-    if (r <= 0.0f) {
+    if (r <= 0.0f)
         return;
-    }
     const float step = 2.0f * kPi / kCircleSteps;
     if (mode == 1) {
         glBegin(GL_LINE_LOOP);
@@ -307,9 +305,8 @@ void drawThickLine(const kelmora::Vector3T<float>& from, const kelmora::Vector3T
     const kelmora::Vector3T<float> line = to - from;
     const kelmora::Vector3T<float> across = line.cross(reference);
     // No length, or parallel to the reference: no direction to give the line a width.
-    if (!(line.lengthSquared() > 1e-20f) || !(across.lengthSquared() > 1e-20f)) {
+    if (!(line.lengthSquared() > 1e-20f) || !(across.lengthSquared() > 1e-20f))
         return;
-    }
     const float half = width * 0.5f;
     const kelmora::Vector3T<float> side = across.getNormalized() * half;
     glBegin(GL_QUADS);
@@ -318,9 +315,8 @@ void drawThickLine(const kelmora::Vector3T<float>& from, const kelmora::Vector3T
     emitVertex3(to - side);
     emitVertex3(to + side);
     glEnd();
-    if (!caps || segments <= 0) {
+    if (!caps || segments <= 0)
         return;
-    }
     const kelmora::Vector3T<float> dir = line.getNormalized() * half;
     const int n = segments + 1;
     glBegin(GL_TRIANGLE_FAN);
@@ -343,8 +339,10 @@ kelmora::Vector4f parseColor(const std::string& text)
 {
     auto hex = [](char c) -> int {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
         return 0;
     };
     float components[4] = {0.0f, 0.0f, 0.0f, 1.0f};

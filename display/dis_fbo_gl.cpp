@@ -17,12 +17,18 @@ namespace {
 GLenum attachmentGL(FBO::Attachment attachment)
 {
     switch (attachment) {
-    case FBO::ATTACHMENT_COLOR0: return GL_COLOR_ATTACHMENT0_EXT;
-    case FBO::ATTACHMENT_COLOR1: return GL_COLOR_ATTACHMENT1_EXT;
-    case FBO::ATTACHMENT_COLOR2: return GL_COLOR_ATTACHMENT2_EXT;
-    case FBO::ATTACHMENT_COLOR3: return GL_COLOR_ATTACHMENT3_EXT;
-    case FBO::ATTACHMENT_DEPTH: return GL_DEPTH_ATTACHMENT_EXT;
-    case FBO::ATTACHMENT_STENCIL: return GL_STENCIL_ATTACHMENT_EXT;
+    case FBO::ATTACHMENT_COLOR0:
+        return GL_COLOR_ATTACHMENT0_EXT;
+    case FBO::ATTACHMENT_COLOR1:
+        return GL_COLOR_ATTACHMENT1_EXT;
+    case FBO::ATTACHMENT_COLOR2:
+        return GL_COLOR_ATTACHMENT2_EXT;
+    case FBO::ATTACHMENT_COLOR3:
+        return GL_COLOR_ATTACHMENT3_EXT;
+    case FBO::ATTACHMENT_DEPTH:
+        return GL_DEPTH_ATTACHMENT_EXT;
+    case FBO::ATTACHMENT_STENCIL:
+        return GL_STENCIL_ATTACHMENT_EXT;
     }
     return GL_NONE; // attach refuses other values
 }
@@ -31,17 +37,26 @@ void printStatus(GLenum status)
 {
     const char* line = nullptr;
     switch (status) {
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT: line = "Framebuffer incomplete, missing attachment"; break;
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT:
+        line = "Framebuffer incomplete, missing attachment";
+        break;
     case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT:
         line = "Framebuffer incomplete, attached images must have same dimensions";
         break;
     case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT:
         line = "Framebuffer incomplete, attached images must have same format";
         break;
-    case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT: line = "Framebuffer incomplete, missing draw buffer"; break;
-    case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT: line = "Framebuffer incomplete, missing read buffer"; break;
-    case GL_FRAMEBUFFER_UNSUPPORTED_EXT: line = "Unsupported framebuffer format"; break;
-    default: break;
+    case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT:
+        line = "Framebuffer incomplete, missing draw buffer";
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT:
+        line = "Framebuffer incomplete, missing read buffer";
+        break;
+    case GL_FRAMEBUFFER_UNSUPPORTED_EXT:
+        line = "Unsupported framebuffer format";
+        break;
+    default:
+        break;
     }
     if (line != nullptr) {
         std::printf("%s\n", line);
@@ -51,7 +66,9 @@ void printStatus(GLenum status)
 
 } // namespace
 
-FBO_GL::FBO_GL(DisplayGL* display, int width, int height) : FBO(display, width, height) {}
+FBO_GL::FBO_GL(DisplayGL* display, int width, int height) : FBO(display, width, height)
+{
+}
 
 FBO_GL::~FBO_GL()
 {
@@ -62,20 +79,17 @@ FBO_GL::~FBO_GL()
 std::vector<unsigned int> FBO_GL::getDrawBuffers() const
 {
     std::vector<unsigned int> buffers;
-    for (const Attached& a : getAttachments()) {
-        if (a.attachment <= ATTACHMENT_COLOR3) {
+    for (const Attached& a : getAttachments())
+        if (a.attachment <= ATTACHMENT_COLOR3)
             buffers.push_back(attachmentGL(a.attachment));
-        }
-    }
     return buffers;
 }
 
 void FBO_GL::disposeResource(bool contextLost)
 {
     assert(!mDisposed && "!mDisposed");
-    if (!contextLost && mFrameBuffer != 0) {
+    if (!contextLost && mFrameBuffer != 0)
         DIS_GL(glDeleteFramebuffersEXT(1, &mFrameBuffer));
-    }
     mFrameBuffer = 0;
     mDisposed = true;
 }
@@ -83,9 +97,8 @@ void FBO_GL::disposeResource(bool contextLost)
 void FBO_GL::restoreResource()
 {
     assert(mDisposed && "mDisposed");
-    if (!getDisplay()->supportsExtension("GL_EXT_framebuffer_object")) {
+    if (!getDisplay()->supportsExtension("GL_EXT_framebuffer_object"))
         throw Exception("Display::FBO_GL; Render Targets not supported [GL_EXT_framebuffer_object]");
-    }
     restoreAttachments();
     DIS_GL(glGenFramebuffersEXT(1, &mFrameBuffer));
     try {
@@ -109,9 +122,8 @@ void FBO_GL::restoreResource()
 
 void FBO_GL::bind()
 {
-    if (mDisposed) {
+    if (mDisposed)
         restoreResource();
-    }
     DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, mFrameBuffer));
     const std::vector<unsigned int> buffers = getDrawBuffers();
     DIS_GL(glDrawBuffers(static_cast<GLsizei>(buffers.size()), buffers.data()));

@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-
 #include "am_archivemanager.h"
 #include "am_image.h"
 #include "dis_displaygl.h"
@@ -13,16 +12,14 @@ namespace zolvane::display {
 
 Font::Font(DisplayGL* display) : pDisplay(display)
 {
-    if (pDisplay == nullptr) {
+    if (pDisplay == nullptr)
         throw Exception("Font; No display given");
-    }
 }
 
 Font::~Font()
 {
-    if (mTexture != nullptr) {
+    if (mTexture != nullptr)
         pDisplay->releaseResource(mTexture);
-    }
 }
 
 void Font::computeAdvances(const uint8_t* pixels, int width, int height, float scaleX, float* advances)
@@ -53,14 +50,12 @@ void Font::computeAdvances(const uint8_t* pixels, int width, int height, float s
 void Font::load(const std::string& file, bool, float sizeX, float sizeY)
 {
     am::ArchiveManager* archive = pDisplay->getArchive();
-    if (archive == nullptr) {
+    if (archive == nullptr)
         throw Exception("Cannot load font from '%s', no archive added to the display!", file.c_str());
-    }
     // A private, writable copy: its pixels are whitened below.
     am::Image image = archive->loadImage(file, -1, true);
-    if (image.isNull()) {
+    if (image.isNull())
         throw Exception("Could not load font from '%s'!", file.c_str());
-    }
     mImageWidth = image->getWidth();
     mImageHeight = image->getHeight();
     mCellWidth = mImageWidth / 16;
@@ -78,23 +73,20 @@ void Font::load(const std::string& file, bool, float sizeX, float sizeY)
         p[3] = p[2];
         p[0] = p[1] = p[2] = 255;
     }
-    if (pixels != nullptr) {
+    if (pixels != nullptr)
         computeAdvances(pixels, mImageWidth, mImageHeight, mScaleX, mAdvances);
-    }
 
     Texture* texture = pDisplay->createTextureFromImage(image, Texture::TextureDeclaration());
-    if (mTexture != nullptr) {
+    if (mTexture != nullptr)
         pDisplay->releaseResource(mTexture);
-    }
     mTexture = texture;
 }
 
 float Font::getTextWidth(const std::string& text, float scale) const
 {
     float width = 0.0f;
-    for (unsigned char c : text) {
+    for (unsigned char c : text)
         width += mAdvances[c] * scale;
-    }
     return width;
 }
 
@@ -117,15 +109,13 @@ void Font::layout(const std::string& text, float scaleX, float scaleY, std::vect
     size_t begin = 0;
     while (begin <= text.size()) {
         size_t end = text.find('\n', begin);
-        if (end == std::string::npos) {
+        if (end == std::string::npos)
             end = text.size();
-        }
         float penX = 0.0f;
-        if (mAlignment == ALIGN_RIGHT) {
+        if (mAlignment == ALIGN_RIGHT)
             penX = -measureLine(text, begin, end, scaleX);
-        } else if (mAlignment == ALIGN_CENTER) {
+        else if (mAlignment == ALIGN_CENTER)
             penX = -measureLine(text, begin, end, scaleX) / 2.0f;
-        }
         for (size_t i = begin; i < end; ++i) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
             if (c == '\t') {
@@ -149,9 +139,8 @@ void Font::layout(const std::string& text, float scaleX, float scaleY, std::vect
 
 void Font::print(const std::string& text, float scaleX, float scaleY, const kelmora::Vector4f& color)
 {
-    if (mTexture == nullptr) {
+    if (mTexture == nullptr)
         throw Exception("Font::print; The font is not loaded");
-    }
     std::vector<Quad> quads;
     layout(text, scaleX, scaleY, quads);
     // Everything but the texture group: popping that would bring back the textures and the

@@ -19,12 +19,10 @@ bool ClickTracker::press(float now)
 
 float getFramePeriod(const WindowMode& mode)
 {
-    if (mode.loopMode != LOOP_VSYNC_CAP && mode.loopMode != LOOP_FIXED_STEP) {
+    if (mode.loopMode != LOOP_VSYNC_CAP && mode.loopMode != LOOP_FIXED_STEP)
         return 0.0f;
-    }
-    if (std::isfinite(mode.fps) && mode.fps > 0.0f) {
+    if (std::isfinite(mode.fps) && mode.fps > 0.0f)
         return 1.0f / mode.fps;
-    }
     if (mode.loopMode == LOOP_VSYNC_CAP) {
         ZLV_LOG("warning", "display", "Frame rate %g is not usable; loop mode 2 runs without a frame cap",
                 static_cast<double>(mode.fps));

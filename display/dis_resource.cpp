@@ -12,9 +12,8 @@ namespace zolvane::display {
 
 Resource::Resource(DisplayGL* display) : mDisplay(display)
 {
-    if (display == nullptr) {
+    if (display == nullptr)
         throw Exception("Display::Resource; No display given");
-    }
 }
 
 Resource::~Resource() = default;
@@ -29,13 +28,14 @@ const DisplayGL* Resource::getDisplay() const
     return mDisplay;
 }
 
-void Resource::releaseReferences() {}
+void Resource::releaseReferences()
+{
+}
 
 void Resource::disposeForDestruction()
 {
-    if (mDisposed) {
+    if (mDisposed)
         return;
-    }
     try {
         disposeResource(false);
     } catch (const Exception&) {
@@ -56,23 +56,19 @@ bool Resource::canLoadFiles() const
 am::File Resource::loadFile(const std::string& name) const
 {
     am::ArchiveManager* archive = mDisplay->getArchive();
-    if (archive == nullptr) {
+    if (archive == nullptr)
         throw Exception("Display::Resource; This resource can not load files (when loading '%s')", name.c_str());
-    }
     am::File file = archive->readFile(name, -1);
-    if (file.isNull()) {
+    if (file.isNull())
         throw Exception("Display::Resource; File '%s' could not be read", name.c_str());
-    }
     return file;
 }
 
 am::Image Resource::loadImage(const std::string& name, bool unique) const
 {
     am::ArchiveManager* archive = mDisplay->getArchive();
-    if (archive == nullptr) {
-        throw Exception("Display::Resource; This resource can not load files (when loading image '%s')",
-                        name.c_str());
-    }
+    if (archive == nullptr)
+        throw Exception("Display::Resource; This resource can not load files (when loading image '%s')", name.c_str());
     try {
         return archive->loadImage(name, -1, unique);
     } catch (const std::exception& e) {
@@ -84,18 +80,14 @@ am::Image Resource::loadImage(const std::string& name, bool unique) const
 am::Image Resource::loadImageFromMemory(const std::string& name, const void* data, size_t size) const
 {
     am::ArchiveManager* archive = mDisplay->getArchive();
-    if (archive == nullptr) {
-        throw Exception("Display::Resource; This resource can not load files (when loading image '%s')",
-                        name.c_str());
-    }
+    if (archive == nullptr)
+        throw Exception("Display::Resource; This resource can not load files (when loading image '%s')", name.c_str());
     try {
-        if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
             throw Exception("Image of %zu bytes is too large", size);
-        }
         unsigned char* bytes = size != 0 ? new unsigned char[size] : nullptr;
-        if (size != 0) {
+        if (size != 0)
             std::memcpy(bytes, data, size);
-        }
         const am::File file(new am::FileObject(name, bytes, static_cast<int32_t>(size)));
         return archive->getImageManager()->loadImage(name, file, false);
     } catch (const std::exception& e) {

@@ -23,9 +23,8 @@ bool Texture::TextureDeclaration::operator==(const TextureDeclaration& o) const
 
 bool TextureKey::operator<(const TextureKey& other) const
 {
-    if (file != other.file) {
+    if (file != other.file)
         return file < other.file;
-    }
     return decl < other.decl;
 }
 
@@ -39,20 +38,17 @@ void ResourceSet::erase(Resource* resource)
 {
     mResources.erase(resource);
     // Only entries that point at this texture: a unique load may have taken over its key.
-    for (auto it = mTextureCache.begin(); it != mTextureCache.end();) {
-        if (it->second == resource) {
+    for (auto it = mTextureCache.begin(); it != mTextureCache.end();)
+        if (it->second == resource)
             it = mTextureCache.erase(it);
-        } else {
+        else
             ++it;
-        }
-    }
 }
 
 void ResourceSet::release(Resource* resource)
 {
-    if (resource == nullptr) {
+    if (resource == nullptr)
         return;
-    }
     // Called from destructors too, so a foreign or spent resource is reported, not thrown:
     // touching a pointer the set does not hold could touch freed memory.
     if (mResources.count(resource) == 0) {
@@ -63,9 +59,8 @@ void ResourceSet::release(Resource* resource)
         ZLV_LOG("warning", "display", "Releasing resource %p more often than it was referenced", (void*)resource);
         return;
     }
-    if (resource->removeReference() > 0) {
+    if (resource->removeReference() > 0)
         return;
-    }
     erase(resource);
     delete resource;
 }
@@ -89,38 +84,31 @@ Texture* ResourceSet::loadTexture(const std::string& file, const Texture::Textur
 void ResourceSet::disposeResources()
 {
     ZLV_LOG("log", "app", "DisplayGLFW::disposeResources");
-    for (Resource* resource : mResources) {
-        if (!resource->isDisposed()) {
+    for (Resource* resource : mResources)
+        if (!resource->isDisposed())
             resource->disposeResource(false);
-        }
-    }
 }
 
 void ResourceSet::restoreResources()
 {
     ZLV_LOG("log", "app", "DisplayGLFW::restoreResources");
-    for (Resource* resource : mResources) {
-        if (resource->isDisposed()) {
+    for (Resource* resource : mResources)
+        if (resource->isDisposed())
             resource->restoreResource();
-        }
-    }
 }
 
 void ResourceSet::destroyAll()
 {
     // Releasing references may delete other resources: walk a snapshot and skip the gone.
     const std::vector<Resource*> snapshot(mResources.begin(), mResources.end());
-    for (Resource* resource : snapshot) {
-        if (mResources.count(resource) != 0) {
+    for (Resource* resource : snapshot)
+        if (mResources.count(resource) != 0)
             resource->releaseReferences();
-        }
-    }
     const std::vector<Resource*> left(mResources.begin(), mResources.end());
     mResources.clear();
     mTextureCache.clear();
-    for (Resource* resource : left) {
+    for (Resource* resource : left)
         delete resource;
-    }
 }
 
 } // namespace zolvane::display

@@ -19,9 +19,8 @@ namespace zolvane::display {
 std::string buildShaderText(const std::map<std::string, std::string>& defines, const char* data, size_t size)
 {
     std::string text;
-    for (const auto& define : defines) {
+    for (const auto& define : defines)
         text += "#define " + define.first + " " + define.second + "\n";
-    }
     text.append(data, size);
     return text;
 }
@@ -34,11 +33,11 @@ bool getVariableFromGLType(unsigned int glType, Variable* out)
         int count;
     };
     static const Entry kTable[] = {
-        {GL_INT, TYPE_INT, 1},           {GL_FLOAT, TYPE_FLOAT, 1},       {GL_FLOAT_VEC2, TYPE_FLOAT, 2},
-        {GL_FLOAT_VEC3, TYPE_FLOAT, 3},  {GL_FLOAT_VEC4, TYPE_FLOAT, 4},  {GL_INT_VEC2, TYPE_INT, 2},
-        {GL_INT_VEC3, TYPE_INT, 3},      {GL_INT_VEC4, TYPE_INT, 4},      {GL_BOOL, TYPE_BOOL, 1},
-        {GL_BOOL_VEC2, TYPE_BOOL, 2},    {GL_BOOL_VEC3, TYPE_BOOL, 3},    {GL_BOOL_VEC4, TYPE_BOOL, 4},
-        {GL_FLOAT_MAT2, TYPE_FLOAT, 4},  {GL_FLOAT_MAT3, TYPE_FLOAT, 9},  {GL_FLOAT_MAT4, TYPE_FLOAT, 16},
+        {GL_INT, TYPE_INT, 1},          {GL_FLOAT, TYPE_FLOAT, 1},      {GL_FLOAT_VEC2, TYPE_FLOAT, 2},
+        {GL_FLOAT_VEC3, TYPE_FLOAT, 3}, {GL_FLOAT_VEC4, TYPE_FLOAT, 4}, {GL_INT_VEC2, TYPE_INT, 2},
+        {GL_INT_VEC3, TYPE_INT, 3},     {GL_INT_VEC4, TYPE_INT, 4},     {GL_BOOL, TYPE_BOOL, 1},
+        {GL_BOOL_VEC2, TYPE_BOOL, 2},   {GL_BOOL_VEC3, TYPE_BOOL, 3},   {GL_BOOL_VEC4, TYPE_BOOL, 4},
+        {GL_FLOAT_MAT2, TYPE_FLOAT, 4}, {GL_FLOAT_MAT3, TYPE_FLOAT, 9}, {GL_FLOAT_MAT4, TYPE_FLOAT, 16},
     };
     for (const Entry& e : kTable) {
         if (e.glType == glType) {
@@ -55,21 +54,18 @@ namespace {
 std::string readInfoLog(GLuint handle, bool program)
 {
     GLint length = 0;
-    if (program) {
+    if (program)
         DIS_GL(glGetProgramiv(handle, GL_INFO_LOG_LENGTH, &length));
-    } else {
+    else
         DIS_GL(glGetShaderiv(handle, GL_INFO_LOG_LENGTH, &length));
-    }
-    if (length < 0) {
+    if (length < 0)
         length = 0;
-    }
     std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
     if (length > 0) {
-        if (program) {
+        if (program)
             DIS_GL(glGetProgramInfoLog(handle, length, nullptr, log.data()));
-        } else {
+        else
             DIS_GL(glGetShaderInfoLog(handle, length, nullptr, log.data()));
-        }
     }
     log.back() = '\0';
     return std::string(log.data());
@@ -96,9 +92,8 @@ void ShaderSource_GL::setDefine(const std::string& name, const std::string& valu
 void ShaderSource_GL::disposeResource(bool contextLost)
 {
     assert(!mDisposed && "!mDisposed");
-    if (!contextLost && mHandle != 0) {
+    if (!contextLost && mHandle != 0)
         DIS_GL(glDeleteShader(mHandle));
-    }
     mHandle = 0;
     mDisposed = true;
 }
@@ -106,40 +101,35 @@ void ShaderSource_GL::disposeResource(bool contextLost)
 void ShaderSource_GL::restoreResource()
 {
     assert(mDisposed && "mDisposed");
-    if (mFilename.empty()) {
+    if (mFilename.empty())
         throw Exception("ShaderSource_GL::restoreResource; The shader stage has no file name");
-    }
     compile(mFilename);
     mDisposed = false;
 }
 
 void ShaderSource_GL::compile(const std::string& file)
 {
-    if (!getDisplay()->supportsShaders()) {
+    if (!getDisplay()->supportsShaders())
         throw Exception("ShaderSource_GL::compile; This GL has no shaders (when loading %s)", file.c_str());
-    }
-    if (!canLoadFiles()) {
+    if (!canLoadFiles())
         throw Exception("The device can not load files! (when loading %s)", file.c_str());
-    }
     const am::File data = loadFile(file);
     compile(reinterpret_cast<const char*>(data->getData()), static_cast<size_t>(data->getSize()), file);
 }
 
 void ShaderSource_GL::compile(const char* data, size_t size, const std::string& name)
 {
-    if (data == nullptr && size != 0) {
+    if (data == nullptr && size != 0)
         throw Exception("ShaderSource_GL::compile; No source text for '%s'", name.c_str());
-    }
-    if (mHandle == 0) {
+    if (mHandle == 0)
         createHandle();
-    }
     const std::string text = buildShaderText(mDefines, data != nullptr ? data : "", size);
     const char* dataBajs = text.data();
     const GLint inputSize = static_cast<GLint>(text.size());
     GLint compiled = 0;
     std::string log;
     try {
-        DIS_GL(glShaderSource(mHandle, 1, &dataBajs, (const GLint*) &inputSize));
+        DIS_GL(glShaderSource(mHandle, 1, &dataBajs, (const GLint*)&inputSize));
         DIS_GL(glCompileShader(mHandle));
         DIS_GL(glGetShaderiv(mHandle, GL_COMPILE_STATUS, &compiled));
         log = readInfoLog(mHandle, false);
@@ -178,7 +168,9 @@ void PixelShaderSource_GL::createHandle()
 
 // Programs
 
-Shader_GL::Shader_GL(DisplayGL* display) : Shader(display) {}
+Shader_GL::Shader_GL(DisplayGL* display) : Shader(display)
+{
+}
 
 Shader_GL::~Shader_GL()
 {
@@ -202,9 +194,8 @@ void Shader_GL::deleteProgram()
 
 void Shader_GL::requireLinked(const char* operation) const
 {
-    if (mDisposed) {
+    if (mDisposed)
         throw Exception("Shader_GL::%s; The shader is not linked", operation);
-    }
 }
 
 void Shader_GL::link()
@@ -216,18 +207,15 @@ void Shader_GL::link()
             assert(mHandle && "mHandle");
         }
         for (ShaderSourceList::Entry& s : mSources.entries()) {
-            if (s.attached) {
+            if (s.attached)
                 continue;
-            }
-            if (s.source->isDisposed()) {
+            if (s.source->isDisposed())
                 s.source->restoreResource();
-            }
             DIS_GL(glAttachShader(mHandle, static_cast<ShaderSource_GL*>(s.source)->getHandle()));
             s.attached = true;
         }
-        for (const auto& binding : mBindings) {
+        for (const auto& binding : mBindings)
             DIS_GL(glBindAttribLocation(mHandle, static_cast<GLuint>(binding.second), binding.first.c_str()));
-        }
         GLint linked = 0;
         DIS_GL(glLinkProgram(mHandle));
         DIS_GL(glGetProgramiv(mHandle, GL_LINK_STATUS, &linked));
@@ -258,9 +246,8 @@ void Shader_GL::disposeResource(bool contextLost)
 {
     assert(!mDisposed && "!mDisposed");
     mLinked = false;
-    if (!contextLost && mHandle != 0) {
+    if (!contextLost && mHandle != 0)
         DIS_GL(glDeleteProgram(mHandle));
-    }
     mHandle = 0;
     mSources.detachAll();
     mDisposed = true;
@@ -268,9 +255,8 @@ void Shader_GL::disposeResource(bool contextLost)
 
 void Shader_GL::bind()
 {
-    if (mDisposed) {
+    if (mDisposed)
         restoreResource();
-    }
     DIS_GL(glUseProgram(mHandle));
 }
 
@@ -281,9 +267,8 @@ void Shader_GL::unbind()
 
 int Shader_GL::getUniformLocation(const char* name)
 {
-    if (mDisposed) {
+    if (mDisposed)
         restoreResource();
-    }
     const GLint location = glGetUniformLocation(mHandle, name);
     DIS_GL_STATUS();
     return location;
@@ -313,8 +298,8 @@ void queryVariables(GLuint program, bool uniforms, std::vector<VertexAttribute>&
             DIS_GL(glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name) - 1, nullptr, &arraySize, &type,
                                       name));
         } else {
-            DIS_GL(glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof(name) - 1, nullptr, &arraySize, &type,
-                                     name));
+            DIS_GL(
+                glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof(name) - 1, nullptr, &arraySize, &type, name));
         }
         // Sampler and other types outside the table are reported as one int (their unit).
         Variable variable(TYPE_INT, 1);

@@ -8,9 +8,8 @@ namespace zolvane::display {
 
 void ShaderSourceList::add(ShaderSource* source)
 {
-    if (source == nullptr) {
+    if (source == nullptr)
         throw Exception("Shader::addSource; No source given");
-    }
     source->addReference();
     mEntries.push_back(Entry{source, false});
 }
@@ -30,16 +29,14 @@ void ShaderSourceList::releaseAll(DisplayGL* display)
     // Releasing may delete a stage, whose destructor must not find itself here.
     std::vector<Entry> entries;
     entries.swap(mEntries);
-    for (const Entry& e : entries) {
+    for (const Entry& e : entries)
         display->releaseResource(e.source);
-    }
 }
 
 void ShaderSourceList::detachAll()
 {
-    for (Entry& e : mEntries) {
+    for (Entry& e : mEntries)
         e.attached = false;
-    }
 }
 
 // The programs of every display keep their stages and attribute names the same way.
@@ -61,12 +58,10 @@ void Shader::releaseReferences()
 
 void Shader::setVertexAttrib(const VertexDef* def)
 {
-    if (def == nullptr) {
+    if (def == nullptr)
         throw Exception("Shader::setVertexAttrib; No vertex definition given");
-    }
-    for (const VertexAttribute& a : def->getAttributes()) {
+    for (const VertexAttribute& a : def->getAttributes())
         bindVertexAttrib(a.index, a.name);
-    }
 }
 
 } // namespace zolvane::display

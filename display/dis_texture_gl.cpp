@@ -19,24 +19,20 @@ namespace zolvane::display {
 Texture::TextureDeclaration applyTextureDefaults(const Texture::TextureDeclaration& decl)
 {
     Texture::TextureDeclaration out = decl;
-    if (out.target == Texture::TARGET_DEFAULT) {
+    if (out.target == Texture::TARGET_DEFAULT)
         out.target = Texture::TARGET_2D;
-    }
-    if (out.type == Texture::DATA_DEFAULT) {
+    if (out.type == Texture::DATA_DEFAULT)
         out.type = Texture::DATA_UINT8;
-    }
-    if (out.format == Texture::FORMAT_DEFAULT) {
+    if (out.format == Texture::FORMAT_DEFAULT)
         out.format = Texture::FORMAT_RGBA;
-    }
     return out;
 }
 
 int nextPowerOfTwo(int value)
 {
     int result = 1;
-    while (result < value && result < (1 << 30)) {
+    while (result < value && result < (1 << 30))
         result <<= 1;
-    }
     return result;
 }
 
@@ -52,12 +48,17 @@ bool isPowerOfTwo(int value)
 unsigned int getTextureTargetGL(int target)
 {
     switch (target) {
-    case Texture::TARGET_1D: return GL_TEXTURE_1D;
+    case Texture::TARGET_1D:
+        return GL_TEXTURE_1D;
     case Texture::TARGET_2D:
-    case Texture::TARGET_DEFAULT: return GL_TEXTURE_2D;
-    case Texture::TARGET_3D: return GL_TEXTURE_3D;
-    case Texture::TARGET_CUBE: return GL_TEXTURE_CUBE_MAP;
-    default: break;
+    case Texture::TARGET_DEFAULT:
+        return GL_TEXTURE_2D;
+    case Texture::TARGET_3D:
+        return GL_TEXTURE_3D;
+    case Texture::TARGET_CUBE:
+        return GL_TEXTURE_CUBE_MAP;
+    default:
+        break;
     }
     return 0;
 }
@@ -67,24 +68,31 @@ unsigned int getTextureFormatGL(int format, int type)
     // Columns: types 1 to 7 (7 behaves as 16 bits per channel for colours).
     static const GLenum kRGB[] = {GL_RGB8, GL_RGB16, 0, 0, GL_RGB16F_ARB, GL_RGB32F_ARB, GL_RGB16};
     static const GLenum kRGBA[] = {GL_RGBA8, GL_RGBA16, 0, 0, GL_RGBA16F_ARB, GL_RGBA32F_ARB, GL_RGBA16};
-    static const GLenum kLA[] = {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE16_ALPHA16, 0, 0, GL_LUMINANCE_ALPHA16F_ARB,
+    static const GLenum kLA[] = {GL_LUMINANCE8_ALPHA8,      GL_LUMINANCE16_ALPHA16, 0, 0, GL_LUMINANCE_ALPHA16F_ARB,
                                  GL_LUMINANCE_ALPHA32F_ARB, GL_LUMINANCE16_ALPHA16};
     if (format == Texture::FORMAT_DEPTH) {
         switch (type) {
-        case Texture::DATA_UINT16: return GL_DEPTH_COMPONENT16;
-        case Texture::DATA_UINT24: return GL_DEPTH_COMPONENT24;
-        case Texture::DATA_UINT32: return GL_DEPTH_COMPONENT32;
-        default: return GL_DEPTH_COMPONENT;
+        case Texture::DATA_UINT16:
+            return GL_DEPTH_COMPONENT16;
+        case Texture::DATA_UINT24:
+            return GL_DEPTH_COMPONENT24;
+        case Texture::DATA_UINT32:
+            return GL_DEPTH_COMPONENT32;
+        default:
+            return GL_DEPTH_COMPONENT;
         }
     }
-    if (type < 1 || type > 7) {
+    if (type < 1 || type > 7)
         return 0;
-    }
     switch (format) {
-    case Texture::FORMAT_RGB: return kRGB[type - 1];
-    case Texture::FORMAT_RGBA: return kRGBA[type - 1];
-    case Texture::FORMAT_LUMINANCE_ALPHA: return kLA[type - 1];
-    default: return 0;
+    case Texture::FORMAT_RGB:
+        return kRGB[type - 1];
+    case Texture::FORMAT_RGBA:
+        return kRGBA[type - 1];
+    case Texture::FORMAT_LUMINANCE_ALPHA:
+        return kLA[type - 1];
+    default:
+        return 0;
     }
 }
 
@@ -114,21 +122,18 @@ void Texture_GL::initDecl(const TextureDeclaration& decl)
 {
     mDecl = applyTextureDefaults(decl);
     mTargetGL = getTextureTargetGL(mDecl.target);
-    if (mTargetGL == 0) {
+    if (mTargetGL == 0)
         throw Exception("Texture_GL; Unknown texture target %d", mDecl.target);
-    }
     mFormatGL = getTextureFormatGL(mDecl.format, mDecl.type);
-    if (mFormatGL == 0) {
+    if (mFormatGL == 0)
         throw Exception("Unknown mFormatGL for texture");
-    }
 }
 
 void Texture_GL::disposeResource(bool contextLost)
 {
     assert(!mDisposed && "!mDisposed");
-    if (!contextLost && mTexture != 0) {
+    if (!contextLost && mTexture != 0)
         DIS_GL(glDeleteTextures(1, &mTexture));
-    }
     mTexture = 0;
     mDisposed = true;
 }
@@ -147,9 +152,8 @@ void Texture_GL::restoreResource()
         loaded = archive->loadImage(mFileName, -1, false);
         image = &loaded;
     }
-    if (mDecl.target == Texture::TARGET_CUBE) {
+    if (mDecl.target == Texture::TARGET_CUBE)
         throw Exception("Texture_GL::restoreResource; Cube textures can not be restored");
-    }
     init(image);
     mDisposed = false;
 }
@@ -158,9 +162,8 @@ void Texture_GL::init(const am::Image* image)
 {
     DIS_GL_STATUS();
     if ((mDecl.type == DATA_FLOAT16 || mDecl.type == DATA_FLOAT32) &&
-        !getDisplay()->supportsExtension("GL_ARB_texture_float")) {
+        !getDisplay()->supportsExtension("GL_ARB_texture_float"))
         throw Exception("OpenGL does not support float-textures on this computer!");
-    }
     int width = mDecl.width;
     int height = mDecl.height;
     int imageWidth = 0;
@@ -170,19 +173,15 @@ void Texture_GL::init(const am::Image* image)
     } else {
         imageWidth = (*image)->getWidth();
         imageHeight = (*image)->getHeight();
-        if (width == -1) {
+        if (width == -1)
             width = imageWidth;
-        }
-        if (height == -1) {
+        if (height == -1)
             height = imageHeight;
-        }
         if (mDecl.target == TARGET_1D) {
-            if (imageWidth > 1 && imageHeight > 1) {
+            if (imageWidth > 1 && imageHeight > 1)
                 throw Exception("Loaded 1d-texture but both dimensions are non-1!");
-            }
-            if (imageWidth == 1 && imageHeight > 1) {
+            if (imageWidth == 1 && imageHeight > 1)
                 std::swap(width, height);
-            }
         }
         if (!mDecl.useMipmaps && !(isPowerOfTwo(width) && isPowerOfTwo(height)) &&
             !getDisplay()->supportsExtension("GL_ARB_texture_non_power_of_two")) {
@@ -194,17 +193,15 @@ void Texture_GL::init(const am::Image* image)
         throw Exception("Could not construct gl-image for '%s' of size %dx%d.",
                         mFileName.empty() ? "unknown" : mFileName.c_str(), width, height);
     }
-    if (mDecl.target == TARGET_1D && height != 1) {
+    if (mDecl.target == TARGET_1D && height != 1)
         throw Exception("Texture_GL; A 1d-texture of %dx%d pixels is not one row high", width, height);
-    }
 
     static const GLenum kTargets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
     static const GLenum kBindings[] = {GL_TEXTURE_BINDING_1D, GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_3D,
                                        GL_TEXTURE_BINDING_CUBE_MAP};
     GLint previous[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         DIS_GL(glGetIntegerv(kBindings[i], &previous[i]));
-    }
     DIS_GL(glGenTextures(1, &mTexture));
     try {
         DIS_GL(glBindTexture(mTargetGL, mTexture));
@@ -213,30 +210,36 @@ void Texture_GL::init(const am::Image* image)
         DIS_GL(glTexParameteri(mTargetGL, GL_TEXTURE_MAG_FILTER,
                                mDecl.magnification == MAG_NEAREST ? GL_NEAREST : GL_LINEAR));
         switch (mDecl.minification) {
-        case MIN_NEAREST: DIS_GL(glTexParameteri(mTargetGL, GL_TEXTURE_MIN_FILTER, GL_NEAREST)); break;
-        case MIN_LINEAR: DIS_GL(glTexParameteri(mTargetGL, GL_TEXTURE_MIN_FILTER, GL_LINEAR)); break;
+        case MIN_NEAREST:
+            DIS_GL(glTexParameteri(mTargetGL, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+            break;
+        case MIN_LINEAR:
+            DIS_GL(glTexParameteri(mTargetGL, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+            break;
         case MIN_MIPMAP:
             DIS_GL(glTexParameteri(mTargetGL, GL_TEXTURE_MIN_FILTER,
                                    mDecl.useMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
             break;
-        default: break;
+        default:
+            break;
         }
-        DIS_GL(glTexParameteri(mTargetGL,GL_TEXTURE_WRAP_S, (mode&Texture::REPEAT_X) ? GL_REPEAT : GL_CLAMP_TO_EDGE));
-        DIS_GL(glTexParameteri(mTargetGL,GL_TEXTURE_WRAP_T, (mode&Texture::REPEAT_Y) ? GL_REPEAT : GL_CLAMP_TO_EDGE));
-        DIS_GL(glTexParameteri(mTargetGL,GL_TEXTURE_WRAP_R, (mode&Texture::REPEAT_Z) ? GL_REPEAT : GL_CLAMP_TO_EDGE));
+        DIS_GL(
+            glTexParameteri(mTargetGL, GL_TEXTURE_WRAP_S, (mode & Texture::REPEAT_X) ? GL_REPEAT : GL_CLAMP_TO_EDGE));
+        DIS_GL(
+            glTexParameteri(mTargetGL, GL_TEXTURE_WRAP_T, (mode & Texture::REPEAT_Y) ? GL_REPEAT : GL_CLAMP_TO_EDGE));
+        DIS_GL(
+            glTexParameteri(mTargetGL, GL_TEXTURE_WRAP_R, (mode & Texture::REPEAT_Z) ? GL_REPEAT : GL_CLAMP_TO_EDGE));
     } catch (const Exception&) {
         // A failed restore leaves the texture disposed and the bindings as they were.
         glDeleteTextures(1, &mTexture);
         mTexture = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
             glBindTexture(kTargets[i], static_cast<GLuint>(previous[i]));
-        }
         glGetError();
         throw;
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         DIS_GL(glBindTexture(kTargets[i], static_cast<GLuint>(previous[i])));
-    }
     if (!mFileName.empty() && image != nullptr) {
         mDecl.width = imageWidth;
         mDecl.height = imageHeight;
@@ -289,20 +292,17 @@ void Texture_GL::uploadImage(const am::Image* image, int width, int height)
 
 void Texture_GL::updateMipmaps()
 {
-    if (mDisposed) {
+    if (mDisposed)
         throw Exception("Texture_GL::updateMipmaps; The texture is not on the GPU");
-    }
-    if (!mDecl.useMipmaps) {
+    if (!mDecl.useMipmaps)
         throw Exception("Texture_GL::updateMipmaps; The texture has no mipmaps");
-    }
     DIS_GL(glGenerateMipmapEXT(mTargetGL));
 }
 
 void Texture_GL::bind()
 {
-    if (mDisposed) {
+    if (mDisposed)
         restoreResource();
-    }
     DIS_GL(glBindTexture(mTargetGL, mTexture));
 }
 

@@ -5,13 +5,14 @@
 
 namespace zolvane::display {
 
-Timer::Timer() : mPaused(false), mStart(static_cast<float>(getClockTime())), mFrozen(0.0f) {}
+Timer::Timer() : mPaused(false), mStart(static_cast<float>(getClockTime())), mFrozen(0.0f)
+{
+}
 
 float Timer::getTime() const
 {
-    if (mPaused) {
+    if (mPaused)
         return mFrozen;
-    }
     return static_cast<float>(getClockTime()) - mStart;
 }
 
@@ -28,9 +29,8 @@ void Timer::pause()
 
 void Timer::sleep(double seconds)
 {
-    if (seconds > 0.0) {
+    if (seconds > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    }
 }
 
 } // namespace zolvane::display

@@ -23,16 +23,26 @@ GLenum bindingQuery(GLenum target)
 GLenum attributeTypeGL(VariableType type)
 {
     switch (type) {
-    case TYPE_BOOL: return GL_BOOL;
-    case TYPE_BYTE: return GL_BYTE;
-    case TYPE_UBYTE: return GL_UNSIGNED_BYTE;
-    case TYPE_SHORT: return GL_SHORT;
-    case TYPE_USHORT: return GL_UNSIGNED_SHORT;
-    case TYPE_INT: return GL_INT;
-    case TYPE_UINT: return GL_UNSIGNED_INT;
-    case TYPE_FLOAT: return GL_FLOAT;
-    case TYPE_DOUBLE: return GL_DOUBLE;
-    default: break;
+    case TYPE_BOOL:
+        return GL_BOOL;
+    case TYPE_BYTE:
+        return GL_BYTE;
+    case TYPE_UBYTE:
+        return GL_UNSIGNED_BYTE;
+    case TYPE_SHORT:
+        return GL_SHORT;
+    case TYPE_USHORT:
+        return GL_UNSIGNED_SHORT;
+    case TYPE_INT:
+        return GL_INT;
+    case TYPE_UINT:
+        return GL_UNSIGNED_INT;
+    case TYPE_FLOAT:
+        return GL_FLOAT;
+    case TYPE_DOUBLE:
+        return GL_DOUBLE;
+    default:
+        break;
     }
     throw Exception("VBO_GL; Vertex attribute of type '%s' can not be drawn", getVariableTypeName(type));
 }
@@ -49,8 +59,8 @@ void checkBufferSize(DisplayGL* display, const char* function, const char* what,
     DIS_GL(glGetIntegerv(limit, &maximum));
     if (maximum < count) {
         logMessage("warning", "display", __FILE__, __LINE__, function,
-                   "Creating %s buffer with too many %s (%d when %d recommended)",
-                   what, limit == GL_MAX_ELEMENTS_VERTICES ? "vertices" : "indices", count, maximum);
+                   "Creating %s buffer with too many %s (%d when %d recommended)", what,
+                   limit == GL_MAX_ELEMENTS_VERTICES ? "vertices" : "indices", count, maximum);
     }
 }
 
@@ -59,15 +69,18 @@ void checkBufferSize(DisplayGL* display, const char* function, const char* what,
 unsigned int getBufferUsageGL(int mode)
 {
     switch (mode) {
-    case DisplayGL::RESOURCE_STREAM: return GL_STREAM_DRAW;
-    case DisplayGL::RESOURCE_DYNAMIC: return GL_DYNAMIC_DRAW;
-    default: return GL_STATIC_DRAW;
+    case DisplayGL::RESOURCE_STREAM:
+        return GL_STREAM_DRAW;
+    case DisplayGL::RESOURCE_DYNAMIC:
+        return GL_DYNAMIC_DRAW;
+    default:
+        return GL_STATIC_DRAW;
     }
 }
 
 template <class PARENT, unsigned int TARGET>
-BufferObject_GL<PARENT, TARGET>::BufferObject_GL(DisplayGL* display, const char* kind, int entities,
-                                                 int entitySize, int usage)
+BufferObject_GL<PARENT, TARGET>::BufferObject_GL(DisplayGL* display, const char* kind, int entities, int entitySize,
+                                                 int usage)
     : PARENT(display), mClient(kind, entities, entitySize), mUsage(usage)
 {
 }
@@ -79,9 +92,8 @@ template <class PARENT, unsigned int TARGET>
 void BufferObject_GL<PARENT, TARGET>::disposeResource(bool contextLost)
 {
     assert(!PARENT::mDisposed && "!PARENT::mDisposed");
-    if (!contextLost && mID != 0) {
+    if (!contextLost && mID != 0)
         DIS_GL(glDeleteBuffers(1, &mID));
-    }
     mID = 0;
     PARENT::mDisposed = true;
 }
@@ -115,9 +127,8 @@ void BufferObject_GL<PARENT, TARGET>::unlock()
     size_t offset = 0;
     size_t bytes = 0;
     bool whole = false;
-    if (mClient.unlock(&offset, &bytes, &whole)) {
+    if (mClient.unlock(&offset, &bytes, &whole))
         upload(offset, bytes, whole);
-    }
 }
 
 template <class PARENT, unsigned int TARGET>
@@ -131,9 +142,8 @@ void BufferObject_GL<PARENT, TARGET>::setData(int first, int count, const void* 
 template <class PARENT, unsigned int TARGET>
 void BufferObject_GL<PARENT, TARGET>::upload(size_t offset, size_t bytes, bool whole)
 {
-    if (mID == 0) {
+    if (mID == 0)
         return; // the next restore uploads the whole copy
-    }
     // Write into this buffer whatever is bound to the target (or inside a vertex array).
     GLint previous = 0;
     DIS_GL(glGetIntegerv(bindingQuery(TARGET), &previous));
@@ -151,20 +161,17 @@ void BufferObject_GL<PARENT, TARGET>::upload(size_t offset, size_t bytes, bool w
 template <class PARENT, unsigned int TARGET>
 void BufferObject_GL<PARENT, TARGET>::bindBuffer()
 {
-    if (PARENT::mDisposed) {
+    if (PARENT::mDisposed)
         restoreResource();
-    }
-    if (mID != 0) {
+    if (mID != 0)
         DIS_GL(glBindBuffer(TARGET, mID));
-    }
 }
 
 template <class PARENT, unsigned int TARGET>
 void BufferObject_GL<PARENT, TARGET>::unbindBuffer()
 {
-    if (mID != 0) {
+    if (mID != 0)
         DIS_GL(glBindBuffer(TARGET, 0));
-    }
 }
 
 template class BufferObject_GL<VBO, GL_ARRAY_BUFFER>;
@@ -175,9 +182,8 @@ template class BufferObject_GL<IBO, GL_ELEMENT_ARRAY_BUFFER>;
 VBO_GL::VBO_GL(DisplayGL* display, int numVertices, const VertexDef* def, DisplayGL::ResourceMode usage)
     : BufferObject_GL(display, "VBO", numVertices, def ? def->getVertexSize() : 0, usage), mFormat(def)
 {
-    if (def == nullptr) {
+    if (def == nullptr)
         throw Exception("VBO_GL; Vertex buffer without a vertex definition");
-    }
     checkBufferSize(display, "VBO_GL", "vertex", GL_MAX_ELEMENTS_VERTICES, numVertices);
 }
 
@@ -201,17 +207,15 @@ void VBO_GL::bindAttributes()
 
 void VBO_GL::unbindAttributes()
 {
-    for (const VertexAttribute& a : mFormat->getAttributes()) {
+    for (const VertexAttribute& a : mFormat->getAttributes())
         DIS_GL(glDisableVertexAttribArray(static_cast<GLuint>(a.index)));
-    }
 }
 
 void VBO_GL::bind()
 {
     // Restore first, so the first bind after a restore already uses the vertex array.
-    if (mDisposed) {
+    if (mDisposed)
         restoreResource();
-    }
     if (mVertexArrayObject != 0) {
         DIS_GL(glBindVertexArray(mVertexArrayObject));
         return;
@@ -233,9 +237,8 @@ void VBO_GL::unbind()
 void VBO_GL::restoreResource()
 {
     BufferObject_GL::restoreResource();
-    if (mID == 0 || !getDisplay()->supportsExtension("GL_ARB_vertex_array_object")) {
+    if (mID == 0 || !getDisplay()->supportsExtension("GL_ARB_vertex_array_object"))
         return;
-    }
     GLint previousArray = 0;
     GLint previousBuffer = 0;
     GLuint array = 0;
@@ -259,9 +262,8 @@ void VBO_GL::restoreResource()
 void VBO_GL::disposeResource(bool contextLost)
 {
     BufferObject_GL::disposeResource(contextLost);
-    if (!contextLost && mVertexArrayObject != 0) {
+    if (!contextLost && mVertexArrayObject != 0)
         DIS_GL(glDeleteVertexArrays(1, &mVertexArrayObject));
-    }
     mVertexArrayObject = 0;
 }
 
@@ -271,9 +273,15 @@ IBO_GL::IBO_GL(DisplayGL* display, int numIndices, Format format, DisplayGL::Res
     : BufferObject_GL(display, "IBO", numIndices, getIndexSize(format), usage), mFormat(format)
 {
     switch (format) {
-    case FORMAT_UBYTE: mIndexType = GL_UNSIGNED_BYTE; break;
-    case FORMAT_USHORT: mIndexType = GL_UNSIGNED_SHORT; break;
-    case FORMAT_UINT: mIndexType = GL_UNSIGNED_INT; break;
+    case FORMAT_UBYTE:
+        mIndexType = GL_UNSIGNED_BYTE;
+        break;
+    case FORMAT_USHORT:
+        mIndexType = GL_UNSIGNED_SHORT;
+        break;
+    case FORMAT_UINT:
+        mIndexType = GL_UNSIGNED_INT;
+        break;
     default:
         throw Exception("IBO_GL; Unknown index format %d", static_cast<int>(format));
     }
@@ -297,20 +305,17 @@ void IBO_GL::unbind()
 
 void IBO_GL::bindForDraw()
 {
-    if (mDisposed) {
+    if (mDisposed)
         restoreResource();
-    }
-    if (mID != 0) {
+    if (mID != 0)
         DIS_GL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mID));
-    }
 }
 
 const void* IBO_GL::getPointerGL(int index) const
 {
     const size_t offset = static_cast<size_t>(index) * static_cast<size_t>(mClient.getEntitySize());
-    if (mID != 0) {
+    if (mID != 0)
         return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
-    }
     return mClient.getData() + offset;
 }
 

@@ -60,16 +60,22 @@ private:
 int verticesPerPrimitive(unsigned int mode)
 {
     switch (mode) {
-    case GL_LINES: return 2;
-    case GL_TRIANGLES: return 3;
-    case GL_QUADS: return 4;
-    default: return 1;
+    case GL_LINES:
+        return 2;
+    case GL_TRIANGLES:
+        return 3;
+    case GL_QUADS:
+        return 4;
+    default:
+        return 1;
     }
 }
 
 } // namespace
 
-VertexBatch::VertexBatch(int attributes) : mAttributes(attributes), mStride(strideOf(attributes)) {}
+VertexBatch::VertexBatch(int attributes) : mAttributes(attributes), mStride(strideOf(attributes))
+{
+}
 
 void VertexBatch::clear()
 {

@@ -1,6 +1,5 @@
 #include "dis_vertexdef.h"
 
-
 namespace zolvane::display {
 
 namespace {
@@ -11,8 +10,8 @@ struct TypeInfo {
 };
 
 const TypeInfo kTypes[] = {
-    {"none", 0}, {"bool", 1}, {"byte", 1}, {"ubyte", 1}, {"short", 2},
-    {"ushort", 2}, {"int", 4}, {"uint", 4}, {"float", 4}, {"double", 8},
+    {"none", 0},   {"bool", 1}, {"byte", 1}, {"ubyte", 1}, {"short", 2},
+    {"ushort", 2}, {"int", 4},  {"uint", 4}, {"float", 4}, {"double", 8},
 };
 
 bool isKnown(VariableType type)

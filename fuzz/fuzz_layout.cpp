@@ -41,8 +41,8 @@ void styleAll(Control* control)
 
 void route(Workspace& workspace, const uint8_t* data, size_t size)
 {
-    static const char* const kNames[] = {"mousedown", "mouseup", "mousemove", "mousewheel", "keydown",
-                                         "keyup", "keychardown", "context"};
+    static const char* const kNames[] = {"mousedown", "mouseup", "mousemove",   "mousewheel",
+                                         "keydown",   "keyup",   "keychardown", "context"};
     static const char* const kCommands[] = {"spline.add key", "spline.delete key", "spline.type.smooth",
                                             "spline.tangents.show", "spline.repeat.after.added"};
     for (int count = 0; size >= 5 && count < 64; ++count, data += 5, size -= 5) {

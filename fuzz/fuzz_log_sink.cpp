@@ -2,4 +2,6 @@
 // fuzzer's own output, so the sink of the fuzz binaries drops them.
 #include "zlv_system.h"
 
-void zolvane::writeLogRecord(const LogRecord&) {}
+void zolvane::writeLogRecord(const LogRecord&)
+{
+}

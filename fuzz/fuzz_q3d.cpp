@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (armature)
         return 0; // armatures cannot be written
-    if (manager.getNumMeshes() + manager.getNumScenes() + manager.getNumMaterials() + manager.getNumStringEntries() == 0)
+    if (manager.getNumMeshes() + manager.getNumScenes() + manager.getNumMaterials() + manager.getNumStringEntries() ==
+        0)
         return 0; // an empty model saves as a bare header, which is no scene file
 
     void* saved = nullptr;

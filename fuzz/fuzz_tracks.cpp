@@ -87,8 +87,9 @@ struct Box {
 void route(Box& box, const uint8_t* data, size_t size)
 {
     static const char* const kNames[] = {"mousedown", "mouseup", "mousemove", "context"};
-    static const char* const kCommands[] = {"trigger.adjust", "context.delete", "context.delete this and forward",
-                                            "context.add", "context.edit", "spline.add key", "spline.delete key"};
+    static const char* const kCommands[] = {"trigger.adjust",   "context.delete", "context.delete this and forward",
+                                            "context.add",      "context.edit",   "spline.add key",
+                                            "spline.delete key"};
     for (int count = 0; size >= 5 && count < 64; ++count, data += 5, size -= 5) {
         velloria::Event event;
         event.name = kNames[data[0] % 4];

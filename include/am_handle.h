@@ -98,7 +98,6 @@ private:
         return *mHolder->getObject();
     }
 
-
     Holder* mHolder;
 };
 

@@ -14,8 +14,8 @@ class ImageObject {
 public:
     // Adopts data (new[] of width * height * 4 bytes) when it is non-null, otherwise allocates
     // that many bytes with unspecified contents (nothing for a 0-sized image).
-    ImageObject(int32_t width = 0, int32_t height = 0, unsigned char* data = nullptr,
-                ImageManager* manager = nullptr, const std::string& name = std::string());
+    ImageObject(int32_t width = 0, int32_t height = 0, unsigned char* data = nullptr, ImageManager* manager = nullptr,
+                const std::string& name = std::string());
     ~ImageObject();
     ImageObject(const ImageObject&) = delete;
     ImageObject& operator=(const ImageObject&) = delete;

@@ -32,8 +32,7 @@ public:
 
     // The encoder itself, on BGRA pixels (rows top-down); it neither logs nor throws, so any
     // thread may call it. False for an empty or too large image or when memory runs out.
-    static bool encodePixels(const unsigned char* bgra, int32_t width, int32_t height, unsigned char** out,
-                             int* size);
+    static bool encodePixels(const unsigned char* bgra, int32_t width, int32_t height, unsigned char** out, int* size);
 
     void decode(const unsigned char* data, int size, ImageObject* target) override;
     bool encode(unsigned char** out, int* size, const ImageObject& image) override;

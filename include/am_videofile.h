@@ -39,8 +39,7 @@ public:
     // A new stream of kind i (null for an unknown kind).
     static VideoFile* createKind(int kind);
     // The first kind that accepts; the caller owns the result. Throw when none accepts.
-    static VideoFile* createWriter(const std::string& name, const VideoInfo& info,
-                                   ArchiveManager* manager);
+    static VideoFile* createWriter(const std::string& name, const VideoInfo& info, ArchiveManager* manager);
     static VideoFile* createReader(const std::string& name);
     static VideoFile* createBufferReader(const unsigned char* data, int size);
 };

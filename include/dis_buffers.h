@@ -87,7 +87,6 @@ int getIndexSize(int format);
 
 // count indices of sourceFormat plus offset, stored in targetFormat's width.
 // Throws "IBO::setup; Unknown dataformat" for a source format outside 1 to 3.
-std::vector<uint8_t> convertIndices(const void* data, int count, int offset, int sourceFormat,
-                                    int targetFormat);
+std::vector<uint8_t> convertIndices(const void* data, int count, int offset, int sourceFormat, int targetFormat);
 
 } // namespace zolvane::display

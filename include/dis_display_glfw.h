@@ -59,8 +59,7 @@ public:
     Texture* createTextureFromImage(const am::Image& image, const Texture::TextureDeclaration& decl) override;
     Texture* createTexture(const Texture::TextureDeclaration& decl) override;
     Shader* createShader(const VertexDef* def) override;
-    Shader* loadShaderFiles(const std::string& vertexFile, const std::string& pixelFile,
-                            const VertexDef* def) override;
+    Shader* loadShaderFiles(const std::string& vertexFile, const std::string& pixelFile, const VertexDef* def) override;
     ShaderSource* loadVertexShaderSource(const std::string& file, bool unused) override;
     ShaderSource* loadPixelShaderSource(const std::string& file, bool unused) override;
     void releaseResource(Resource* resource) override;

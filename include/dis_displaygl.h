@@ -47,7 +47,6 @@
 #include "dis_buffers.h"
 #include "dis_joystick.h"
 
-
 namespace zolvane::display {
 
 class Resource;
@@ -69,19 +68,19 @@ struct WindowMode {
     int width = 800;
     int height = 600;
     int bitsPerPixel = 32;
-    float fps = 0.0f;  // set by the caller
-    int loopMode = 0;  // set by the caller (LOOP_*)
+    float fps = 0.0f; // set by the caller
+    int loopMode = 0; // set by the caller (LOOP_*)
     bool fullscreen = false;
     bool resizable = true;
     int fsaaSamples = 0;
 };
 
 enum LoopMode {
-    LOOP_FREE = 0,       // poll, draw every frame, no vsync
-    LOOP_VSYNC = 1,      // poll, draw every frame, vsync
-    LOOP_VSYNC_CAP = 2,  // as 1, waiting until 1/fps after the previous frame
-    LOOP_EVENTS = 3,     // wait for events, draw only on request
-    LOOP_FIXED_STEP = 4  // as 1, the display clock advances 1/fps per frame
+    LOOP_FREE = 0,      // poll, draw every frame, no vsync
+    LOOP_VSYNC = 1,     // poll, draw every frame, vsync
+    LOOP_VSYNC_CAP = 2, // as 1, waiting until 1/fps after the previous frame
+    LOOP_EVENTS = 3,    // wait for events, draw only on request
+    LOOP_FIXED_STEP = 4 // as 1, the display clock advances 1/fps per frame
 };
 
 // Result bits of the input handlers.
@@ -172,8 +171,7 @@ public:
     virtual FBO* createFBO(int width, int height, bool unused) = 0;
     virtual FBO* getFBO() const = 0;
     virtual Texture* loadTexture(const std::string& file, bool unique) = 0;
-    virtual Texture* loadTextureDecl(const std::string& file, const Texture::TextureDeclaration& decl,
-                                     bool unique) = 0;
+    virtual Texture* loadTextureDecl(const std::string& file, const Texture::TextureDeclaration& decl, bool unique) = 0;
     virtual Texture* createTextureFromImage(const am::Image& image, const Texture::TextureDeclaration& decl) = 0;
     virtual Texture* createTexture(const Texture::TextureDeclaration& decl) = 0;
     virtual Shader* createShader(const VertexDef* def) = 0;

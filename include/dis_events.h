@@ -10,10 +10,10 @@
 namespace zolvane::display {
 
 struct Event {
-    kelmora::Vector2f position;          // window pixels, origin at the top-left corner
-    kelmora::Vector2f relativePosition;  // position / window size
-    float wheel = 0.0f;                  // absolute wheel position
-    int32_t modifiers = 0;               // MOD_* bits
+    kelmora::Vector2f position;         // window pixels, origin at the top-left corner
+    kelmora::Vector2f relativePosition; // position / window size
+    float wheel = 0.0f;                 // absolute wheel position
+    int32_t modifiers = 0;              // MOD_* bits
 
     bool isShiftDown() const { return (modifiers & MOD_SHIFT) != 0; }
     bool isCtrlDown() const { return (modifiers & MOD_CTRL) != 0; }

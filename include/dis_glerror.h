@@ -17,10 +17,10 @@ void checkGLError(const char* file, int line, const char* statement);
 } // namespace zolvane::display
 
 // Runs a GL call and checks it with its own text.
-#define DIS_GL(call)                                                  \
-    do {                                                              \
-        call;                                                         \
-        ::zolvane::display::checkGLError(__FILE__, __LINE__, #call);  \
+#define DIS_GL(call)                                                                                                   \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        ::zolvane::display::checkGLError(__FILE__, __LINE__, #call);                                                   \
     } while (0)
 
 // A check without a call of its own.

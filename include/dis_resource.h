@@ -7,7 +7,6 @@
 #include "am_file.h"
 #include "am_image.h"
 
-
 namespace zolvane::display {
 
 class DisplayGL;

@@ -11,7 +11,8 @@
 
 namespace zolvane::kelmora {
 class Vector2f;
-template <class T> class Vector3T;
+template <class T>
+class Vector3T;
 class Vector4f;
 class Matrix4f;
 } // namespace zolvane::kelmora

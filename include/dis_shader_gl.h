@@ -72,10 +72,10 @@ public:
     void setUniformVector3(int location, const kelmora::Vector3T<float>* values, int count) override;
     void setUniformVector4(int location, const kelmora::Vector4f* values, int count) override;
     void setUniformMatrix4(int location, const kelmora::Matrix4f* values, int count) override;
-    using Shader::setUniformInt;
     using Shader::setUniformFloat;
-    using Shader::setUniformVector3;
+    using Shader::setUniformInt;
     using Shader::setUniformMatrix4;
+    using Shader::setUniformVector3;
 
     // Restores (links) first when disposed.
     void bind();

@@ -13,13 +13,7 @@ public:
     enum Minification { MIN_NEAREST = 0, MIN_LINEAR = 1, MIN_MIPMAP = 2 };
     enum Magnification { MAG_NEAREST = 0, MAG_LINEAR = 1 };
     enum Target { TARGET_1D = 0, TARGET_2D = 1, TARGET_3D = 2, TARGET_CUBE = 3, TARGET_DEFAULT = 4 };
-    enum Format {
-        FORMAT_DEFAULT = 0,
-        FORMAT_RGB = 2,
-        FORMAT_RGBA = 3,
-        FORMAT_LUMINANCE_ALPHA = 4,
-        FORMAT_DEPTH = 5
-    };
+    enum Format { FORMAT_DEFAULT = 0, FORMAT_RGB = 2, FORMAT_RGBA = 3, FORMAT_LUMINANCE_ALPHA = 4, FORMAT_DEPTH = 5 };
     enum DataType {
         DATA_DEFAULT = 0,
         DATA_UINT8 = 1,

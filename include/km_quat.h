@@ -14,14 +14,7 @@ namespace zolvane {
 namespace kelmora {
 
 // Values of EulerOrder; each names the quaternion product Q1 * Q2 * Q3.
-enum {
-    EULER_XYZ = 0,
-    EULER_XZY = 1,
-    EULER_YXZ = 2,
-    EULER_ZXY = 3,
-    EULER_YZX = 4,
-    EULER_ZYX = 5
-};
+enum { EULER_XYZ = 0, EULER_XZY = 1, EULER_YXZ = 2, EULER_ZXY = 3, EULER_YZX = 4, EULER_ZYX = 5 };
 
 class EulerOrder {
 public:
@@ -43,10 +36,7 @@ public:
     float z;
     EulerOrder order;
 
-    Eulerf(const Vector3f& angles, EulerOrder order_)
-        : x(angles.x), y(angles.y), z(angles.z), order(order_)
-    {
-    }
+    Eulerf(const Vector3f& angles, EulerOrder order_) : x(angles.x), y(angles.y), z(angles.z), order(order_) {}
 };
 
 class Quatf {
@@ -107,12 +97,24 @@ public:
         qy.setRotationY(e.y);
         qz.setRotationZ(e.z);
         switch (e.order.order) {
-        case EULER_XYZ: *this = qx * qy * qz; break;
-        case EULER_XZY: *this = qx * qz * qy; break;
-        case EULER_YXZ: *this = qy * qx * qz; break;
-        case EULER_ZXY: *this = qz * qx * qy; break;
-        case EULER_YZX: *this = qy * qz * qx; break;
-        case EULER_ZYX: *this = qz * qy * qx; break;
+        case EULER_XYZ:
+            *this = qx * qy * qz;
+            break;
+        case EULER_XZY:
+            *this = qx * qz * qy;
+            break;
+        case EULER_YXZ:
+            *this = qy * qx * qz;
+            break;
+        case EULER_ZXY:
+            *this = qz * qx * qy;
+            break;
+        case EULER_YZX:
+            *this = qy * qz * qx;
+            break;
+        case EULER_ZYX:
+            *this = qz * qy * qx;
+            break;
         default:
             throw Exception("Quatf::setEuler; Euler order %d outside 0 to 5", static_cast<int>(e.order.order));
         }
@@ -121,10 +123,8 @@ public:
     // Hamilton product this * o.
     Quatf operator*(const Quatf& o) const
     {
-        return Quatf(w * o.w - x * o.x - y * o.y - z * o.z,
-                     w * o.x + x * o.w + y * o.z - z * o.y,
-                     w * o.y + y * o.w + z * o.x - x * o.z,
-                     w * o.z + z * o.w + x * o.y - y * o.x);
+        return Quatf(w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y,
+                     w * o.y + y * o.w + z * o.x - x * o.z, w * o.z + z * o.w + x * o.y - y * o.x);
     }
 
     Quatf& operator*=(const Quatf& o)

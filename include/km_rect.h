@@ -68,20 +68,28 @@ public:
     // or height.
     void intersect(const Rectf& o)
     {
-        if (o.x1 > x1) x1 = o.x1;
-        if (o.y1 > y1) y1 = o.y1;
-        if (o.x2 < x2) x2 = o.x2;
-        if (o.y2 < y2) y2 = o.y2;
+        if (o.x1 > x1)
+            x1 = o.x1;
+        if (o.y1 > y1)
+            y1 = o.y1;
+        if (o.x2 < x2)
+            x2 = o.x2;
+        if (o.y2 < y2)
+            y2 = o.y2;
         if (getWidth() < 0.0f || getHeight() < 0.0f)
             x1 = y1 = x2 = y2 = 0.0f;
     }
 
     void unite(const Rectf& o)
     {
-        if (o.x1 < x1) x1 = o.x1;
-        if (o.y1 < y1) y1 = o.y1;
-        if (o.x2 > x2) x2 = o.x2;
-        if (o.y2 > y2) y2 = o.y2;
+        if (o.x1 < x1)
+            x1 = o.x1;
+        if (o.y1 < y1)
+            y1 = o.y1;
+        if (o.x2 > x2)
+            x2 = o.x2;
+        if (o.y2 > y2)
+            y2 = o.y2;
     }
 
 private:

@@ -31,14 +31,10 @@ public:
 
     SplineBaseKey operator+(const SplineBaseKey& o) const
     {
-        return SplineBaseKey(time + o.time, value + o.value, tangentIn + o.tangentIn,
-                             tangentOut + o.tangentOut);
+        return SplineBaseKey(time + o.time, value + o.value, tangentIn + o.tangentIn, tangentOut + o.tangentOut);
     }
 
-    SplineBaseKey operator*(float s) const
-    {
-        return SplineBaseKey(time * s, value * s, tangentIn * s, tangentOut * s);
-    }
+    SplineBaseKey operator*(float s) const { return SplineBaseKey(time * s, value * s, tangentIn * s, tangentOut * s); }
 };
 
 template <class VALUETYPE, class KEYTYPE>
@@ -263,8 +259,8 @@ public:
                 if (isRepeating(mBefore)) {
                     // The key before is key n-2 one period earlier.
                     VALUETYPE shift = mBefore == REPEAT_ADDED ? rise : VALUETYPE(0);
-                    setTangents(key, mKeys[n - 2].value - shift, mKeys[n - 1].time - mKeys[n - 2].time,
-                                mKeys[1].value, mKeys[1].time - mKeys[0].time);
+                    setTangents(key, mKeys[n - 2].value - shift, mKeys[n - 1].time - mKeys[n - 2].time, mKeys[1].value,
+                                mKeys[1].time - mKeys[0].time);
                 } else {
                     key.tangentIn = VALUETYPE(0);
                     key.tangentOut = mKeys[1].value - key.value;
@@ -273,8 +269,8 @@ public:
                 if (isRepeating(mAfter)) {
                     // The key after is key 1 one period later.
                     VALUETYPE shift = mAfter == REPEAT_ADDED ? rise : VALUETYPE(0);
-                    setTangents(key, mKeys[n - 2].value, mKeys[n - 1].time - mKeys[n - 2].time,
-                                mKeys[1].value + shift, mKeys[1].time - mKeys[0].time);
+                    setTangents(key, mKeys[n - 2].value, mKeys[n - 1].time - mKeys[n - 2].time, mKeys[1].value + shift,
+                                mKeys[1].time - mKeys[0].time);
                 } else {
                     key.tangentIn = key.value - mKeys[n - 2].value;
                     key.tangentOut = VALUETYPE(0);
@@ -303,8 +299,7 @@ private:
     // The slope at a key is the mean of the slopes of its two segments. A segment of no
     // length (keys at one time) has no slope and is left out: the key then takes the
     // other segment's slope, as an end key would.
-    static void setTangents(KEYTYPE& key, VALUETYPE previous, float toPrevious, VALUETYPE next,
-                            float toNext)
+    static void setTangents(KEYTYPE& key, VALUETYPE previous, float toPrevious, VALUETYPE next, float toNext)
     {
         const VALUETYPE v = key.value;
         const bool hasPrevious = toPrevious > 0.0f;

@@ -33,15 +33,19 @@ public:
     // Component-wise; a component is replaced only when the other's is strictly larger.
     void maximize(const Vector2f& o)
     {
-        if (o.x > x) x = o.x;
-        if (o.y > y) y = o.y;
+        if (o.x > x)
+            x = o.x;
+        if (o.y > y)
+            y = o.y;
     }
 
     // Component-wise; a component is replaced only when the other's is strictly smaller.
     void minimize(const Vector2f& o)
     {
-        if (o.x < x) x = o.x;
-        if (o.y < y) y = o.y;
+        if (o.x < x)
+            x = o.x;
+        if (o.y < y)
+            y = o.y;
     }
 };
 

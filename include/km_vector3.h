@@ -78,16 +78,22 @@ public:
     // Component-wise, as for Vector2f (bounding boxes).
     void minimize(const Vector3T& o)
     {
-        if (o.x < x) x = o.x;
-        if (o.y < y) y = o.y;
-        if (o.z < z) z = o.z;
+        if (o.x < x)
+            x = o.x;
+        if (o.y < y)
+            y = o.y;
+        if (o.z < z)
+            z = o.z;
     }
 
     void maximize(const Vector3T& o)
     {
-        if (o.x > x) x = o.x;
-        if (o.y > y) y = o.y;
-        if (o.z > z) z = o.z;
+        if (o.x > x)
+            x = o.x;
+        if (o.y > y)
+            y = o.y;
+        if (o.z > z)
+            z = o.z;
     }
 
     // Defined in km_quat.h, which a caller holding a Quatf has included.

@@ -19,10 +19,7 @@ public:
     // A direction: w = 0.
     explicit Vector4f(const Vector3f& v) : x(v.x), y(v.y), z(v.z), w(0.0f) {}
 
-    Vector4f operator+(const Vector4f& o) const
-    {
-        return Vector4f(x + o.x, y + o.y, z + o.z, w + o.w);
-    }
+    Vector4f operator+(const Vector4f& o) const { return Vector4f(x + o.x, y + o.y, z + o.z, w + o.w); }
 
     Vector4f operator*(float s) const { return Vector4f(x * s, y * s, z * s, w * s); }
 };

@@ -93,10 +93,22 @@ struct BoundingBox {
 };
 
 // Each load fails silently at the chunk's end and leaves the rest of the target unchanged.
-inline bool loadValue(chunklib::ReadBuffer& reader, uint8_t* value) { return reader.load(value); }
-inline bool loadValue(chunklib::ReadBuffer& reader, int32_t* value) { return reader.load(value); }
-inline bool loadValue(chunklib::ReadBuffer& reader, uint32_t* value) { return reader.load(value); }
-inline bool loadValue(chunklib::ReadBuffer& reader, float* value) { return reader.load(value); }
+inline bool loadValue(chunklib::ReadBuffer& reader, uint8_t* value)
+{
+    return reader.load(value);
+}
+inline bool loadValue(chunklib::ReadBuffer& reader, int32_t* value)
+{
+    return reader.load(value);
+}
+inline bool loadValue(chunklib::ReadBuffer& reader, uint32_t* value)
+{
+    return reader.load(value);
+}
+inline bool loadValue(chunklib::ReadBuffer& reader, float* value)
+{
+    return reader.load(value);
+}
 bool loadValue(chunklib::ReadBuffer& reader, Vector3* value);
 bool loadValue(chunklib::ReadBuffer& reader, kelmora::Vector4f* value);
 bool loadValue(chunklib::ReadBuffer& reader, kelmora::Quatf* value);
@@ -158,10 +170,22 @@ void loadRecords(chunklib::ReadBuffer& reader, NamedArray<T>& array, uint32_t re
         decodeRecord(block + i * recordBytes, out + i);
 }
 
-inline void storeValue(chunklib::WriteBuffer& writer, uint8_t value) { writer.store(&value); }
-inline void storeValue(chunklib::WriteBuffer& writer, int32_t value) { writer.store(&value); }
-inline void storeValue(chunklib::WriteBuffer& writer, uint32_t value) { writer.store(&value); }
-inline void storeValue(chunklib::WriteBuffer& writer, float value) { writer.store(&value); }
+inline void storeValue(chunklib::WriteBuffer& writer, uint8_t value)
+{
+    writer.store(&value);
+}
+inline void storeValue(chunklib::WriteBuffer& writer, int32_t value)
+{
+    writer.store(&value);
+}
+inline void storeValue(chunklib::WriteBuffer& writer, uint32_t value)
+{
+    writer.store(&value);
+}
+inline void storeValue(chunklib::WriteBuffer& writer, float value)
+{
+    writer.store(&value);
+}
 void storeValue(chunklib::WriteBuffer& writer, const Vector3& value);
 void storeValue(chunklib::WriteBuffer& writer, const kelmora::Vector4f& value);
 void storeValue(chunklib::WriteBuffer& writer, const kelmora::Quatf& value);
@@ -169,7 +193,10 @@ void storeValue(chunklib::WriteBuffer& writer, const VertexWeight& value);
 void storeValue(chunklib::WriteBuffer& writer, const Face& value);
 void storeValue(chunklib::WriteBuffer& writer, const Vertex& value);
 void storeValue(chunklib::WriteBuffer& writer, const UVElement& value);
-inline void storeValue(chunklib::WriteBuffer& writer, const std::string& value) { writer.storeString(value); }
+inline void storeValue(chunklib::WriteBuffer& writer, const std::string& value)
+{
+    writer.storeString(value);
+}
 
 } // namespace zolvane::q3d
 

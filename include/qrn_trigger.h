@@ -15,8 +15,8 @@ namespace zolvane::quarnel {
 class Trigger : public PluginBase, public velloria::Control {
 public:
     struct Action {
-        float start;   // seconds of local time
-        float delay;   // seconds between two goings-off, as the script gave it
+        float start;    // seconds of local time
+        float delay;    // seconds between two goings-off, as the script gave it
         int32_t repeat; // how many times it goes off
         int32_t done;   // how many times it went off so far
     };

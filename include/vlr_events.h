@@ -18,20 +18,17 @@ public:
     explicit Event(const display::Event& event);
     virtual ~Event();
 
-    int button = 0;         // "mousedown", "mouseup": 0 left, 1 right, 2 middle
-    int key = 0;            // "keydown", "keyup": display key code
-    int character = 0;      // "keychardown", "keycharup"
-    kelmora::Vector2f movement;  // "mousemove": previous minus new position
-    float wheelDelta = 0.0f;     // "mousewheel"
+    int button = 0;             // "mousedown", "mouseup": 0 left, 1 right, 2 middle
+    int key = 0;                // "keydown", "keyup": display key code
+    int character = 0;          // "keychardown", "keycharup"
+    kelmora::Vector2f movement; // "mousemove": previous minus new position
+    float wheelDelta = 0.0f;    // "mousewheel"
     std::string name;
-    bool doubleClick = false;    // "mousedown"
+    bool doubleClick = false;           // "mousedown"
     kelmora::Vector2f absolutePosition; // workspace coordinates, never rewritten
-    std::string command;         // "context"
+    std::string command;                // "context"
 
-    bool isKey() const
-    {
-        return name == "keydown" || name == "keyup" || name == "keychardown" || name == "keycharup";
-    }
+    bool isKey() const { return name == "keydown" || name == "keyup" || name == "keychardown" || name == "keycharup"; }
 };
 
 } // namespace zolvane::velloria

@@ -46,8 +46,8 @@ public:
     WindowFrame* getClientFrame() const { return mClientFrame; }
 
 private:
-    Caption* mCaptionBar;       // owned through the child list
-    WindowFrame* mClientFrame;  // owned through the child list
+    Caption* mCaptionBar;      // owned through the child list
+    WindowFrame* mClientFrame; // owned through the child list
 };
 
 } // namespace zolvane::velloria

@@ -48,8 +48,8 @@ struct LogRecord {
 };
 
 // Formats into one shared static buffer (2048 bytes) and hands the record to the sink.
-void logMessage(const char* level, const char* component, const char* file, int line,
-                const char* function, const char* format, ...) ZLV_PRINTF_LIKE(6, 7);
+void logMessage(const char* level, const char* component, const char* file, int line, const char* function,
+                const char* format, ...) ZLV_PRINTF_LIKE(6, 7);
 
 // The sink. Declared here, defined by the application that links the libraries.
 void writeLogRecord(const LogRecord& record);
@@ -92,5 +92,5 @@ std::string formatLogLine(const LogRecord& record);
 } // namespace zolvane
 
 // Call-site helper: passes the caller's file, line and function name.
-#define ZLV_LOG(level, component, ...) \
+#define ZLV_LOG(level, component, ...)                                                                                 \
     ::zolvane::logMessage((level), (component), __FILE__, __LINE__, __func__, __VA_ARGS__)

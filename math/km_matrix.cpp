@@ -13,8 +13,7 @@ namespace {
 const float kHalfPi = 1.5707964f;
 
 // Orthonormal camera frame shared by both look-at forms: side, up and the view direction d.
-void lookAtFrame(const Vector3f& eye, const Vector3f& target, Vector3f& side, Vector3f& up,
-                 Vector3f& d)
+void lookAtFrame(const Vector3f& eye, const Vector3f& target, Vector3f& side, Vector3f& up, Vector3f& d)
 {
     d = target - eye;
     if (std::sqrt(d.lengthSquared()) > 0.0000000001f)
@@ -315,8 +314,7 @@ void Matrix4f::transpose()
 
 Vector3f Matrix4f::transformPoint(const Vector3f& v) const
 {
-    return Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12],
-                    m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+    return Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
                     m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
 }
 
@@ -330,15 +328,13 @@ Vector4f Matrix4f::transform(const Vector4f& v) const
 
 Vector3f Matrix4f::transformVector(const Vector3f& v) const
 {
-    return Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z,
-                    m[1] * v.x + m[5] * v.y + m[9] * v.z,
+    return Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
                     m[2] * v.x + m[6] * v.y + m[10] * v.z);
 }
 
 Vector3f Matrix4f::transformVectorTransposed(const Vector3f& v) const
 {
-    return Vector3f(m[0] * v.x + m[1] * v.y + m[2] * v.z,
-                    m[4] * v.x + m[5] * v.y + m[6] * v.z,
+    return Vector3f(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[4] * v.x + m[5] * v.y + m[6] * v.z,
                     m[8] * v.x + m[9] * v.y + m[10] * v.z);
 }
 

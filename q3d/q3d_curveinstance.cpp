@@ -29,7 +29,8 @@ void CurveInstance::loadOwnValues(chunklib::ReadBuffer& reader)
     uint8_t type = 0;
     loadValue(reader, &type);
     if (type != 0)
-        logMessage("warning", "q3d", __FILE__, __LINE__, "loadChunk", "Curve without type==0, reinterpreting randomly!");
+        logMessage("warning", "q3d", __FILE__, __LINE__, "loadChunk",
+                   "Curve without type==0, reinterpreting randomly!");
     uint32_t count = 0;
     loadValue(reader, &count);
     count = std::min(count, countRecords(reader, kPointBytes));

@@ -130,14 +130,38 @@ int Manager::findIndex(const std::map<std::string, int>& index, const std::strin
     return found == index.end() ? -1 : found->second;
 }
 
-const Mesh* Manager::getMesh(int index) const { return at(mMeshes, index); }
-Mesh* Manager::getMesh(int index) { return at(mMeshes, index); }
-const Material* Manager::getMaterial(int index) const { return at(mMaterials, index); }
-Material* Manager::getMaterial(int index) { return at(mMaterials, index); }
-const StringEntry* Manager::getStringEntry(int index) const { return at(mStringEntries, index); }
-StringEntry* Manager::getStringEntry(int index) { return at(mStringEntries, index); }
-const Scene* Manager::getScene(int index) const { return at(mScenes, index); }
-Scene* Manager::getScene(int index) { return at(mScenes, index); }
+const Mesh* Manager::getMesh(int index) const
+{
+    return at(mMeshes, index);
+}
+Mesh* Manager::getMesh(int index)
+{
+    return at(mMeshes, index);
+}
+const Material* Manager::getMaterial(int index) const
+{
+    return at(mMaterials, index);
+}
+Material* Manager::getMaterial(int index)
+{
+    return at(mMaterials, index);
+}
+const StringEntry* Manager::getStringEntry(int index) const
+{
+    return at(mStringEntries, index);
+}
+StringEntry* Manager::getStringEntry(int index)
+{
+    return at(mStringEntries, index);
+}
+const Scene* Manager::getScene(int index) const
+{
+    return at(mScenes, index);
+}
+Scene* Manager::getScene(int index)
+{
+    return at(mScenes, index);
+}
 
 const Scene* Manager::getScene(const std::string& name) const
 {

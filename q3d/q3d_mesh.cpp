@@ -137,8 +137,8 @@ void Mesh::checkIndices() const
         for (int i = 0; i < numVertices; ++i) {
             int32_t index = vertices[i].positionIndex;
             if (index < 0 || index >= numPositions)
-                throw Exception("Mesh::loadChunk; vertex %d has position index %d outside the %d positions (%s)",
-                                i, index, numPositions, mName.c_str());
+                throw Exception("Mesh::loadChunk; vertex %d has position index %d outside the %d positions (%s)", i,
+                                index, numPositions, mName.c_str());
         }
     }
     for (const auto& submesh : mSubmeshes) {
@@ -152,8 +152,8 @@ void Mesh::checkIndices() const
         for (int f = 0; f < numFaces; ++f)
             for (uint32_t index : faces[f].index)
                 if (index >= static_cast<uint32_t>(numVertices))
-                    throw Exception("Mesh::loadChunk; face %d has vertex index %u outside the %d vertices (%s)",
-                                    f, index, numVertices, mName.c_str());
+                    throw Exception("Mesh::loadChunk; face %d has vertex index %u outside the %d vertices (%s)", f,
+                                    index, numVertices, mName.c_str());
     }
 }
 

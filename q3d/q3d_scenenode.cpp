@@ -20,13 +20,20 @@ constexpr uint16_t kChunkScale = 0xFA20;
 SceneNode* createNode(uint16_t id)
 {
     switch (id) {
-    case CurveInstance::TYPE: return new CurveInstance();
-    case Camera::TYPE: return new Camera();
-    case MeshInstance::TYPE: return new MeshInstance();
-    case Dummy::TYPE: return new Dummy();
-    case Light::TYPE: return new Light();
-    case Armature::TYPE: return new Armature();
-    default: return nullptr;
+    case CurveInstance::TYPE:
+        return new CurveInstance();
+    case Camera::TYPE:
+        return new Camera();
+    case MeshInstance::TYPE:
+        return new MeshInstance();
+    case Dummy::TYPE:
+        return new Dummy();
+    case Light::TYPE:
+        return new Light();
+    case Armature::TYPE:
+        return new Armature();
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -89,14 +96,18 @@ void SceneNode::storeName(chunklib::WriteBuffer& writer) const
     storeValue(writer, mName);
 }
 
-void SceneNode::loadOwnValues(chunklib::ReadBuffer&) {}
+void SceneNode::loadOwnValues(chunklib::ReadBuffer&)
+{
+}
 
 bool SceneNode::loadOwnChunk(uint16_t, chunklib::ReadBuffer&)
 {
     return false;
 }
 
-void SceneNode::writeOwnChunks(chunklib::WriteBuffer&) const {}
+void SceneNode::writeOwnChunks(chunklib::WriteBuffer&) const
+{
+}
 
 void SceneNode::loadSubChunk(uint16_t id, chunklib::ReadBuffer& reader)
 {

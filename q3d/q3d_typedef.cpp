@@ -11,14 +11,12 @@ bool loadValue(chunklib::ReadBuffer& reader, Vector3* value)
 
 bool loadValue(chunklib::ReadBuffer& reader, kelmora::Vector4f* value)
 {
-    return reader.load(&value->x) && reader.load(&value->y) && reader.load(&value->z) &&
-           reader.load(&value->w);
+    return reader.load(&value->x) && reader.load(&value->y) && reader.load(&value->z) && reader.load(&value->w);
 }
 
 bool loadValue(chunklib::ReadBuffer& reader, kelmora::Quatf* value)
 {
-    return reader.load(&value->w) && reader.load(&value->x) && reader.load(&value->y) &&
-           reader.load(&value->z);
+    return reader.load(&value->w) && reader.load(&value->x) && reader.load(&value->y) && reader.load(&value->z);
 }
 
 bool loadValue(chunklib::ReadBuffer& reader, VertexWeight* value)
@@ -28,8 +26,8 @@ bool loadValue(chunklib::ReadBuffer& reader, VertexWeight* value)
 
 bool loadValue(chunklib::ReadBuffer& reader, Face* value)
 {
-    return reader.load(&value->face) && reader.load(&value->index[0]) &&
-           reader.load(&value->index[1]) && reader.load(&value->index[2]);
+    return reader.load(&value->face) && reader.load(&value->index[0]) && reader.load(&value->index[1]) &&
+           reader.load(&value->index[2]);
 }
 
 bool loadValue(chunklib::ReadBuffer& reader, Vertex* value)

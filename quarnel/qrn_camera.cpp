@@ -21,7 +21,8 @@ using velloria::topLeft;
 
 Camera::Camera()
     : mHoverKey(-1), mCurrentKey(-1), mDraggingKey(false), mFreeFlight(false), mPosition(0.0f, 0.0f, 10.0f),
-      mParam(0.0f), mLastTimer(0.0f), mJoystick(-1), mLocalTime(0.0f), mMenuKey(-1), mKeys({&mSplines[0], &mSplines[1], &mSplines[2], &mSplines[3], &mSplines[4], &mSplines[5], &mSplines[6]})
+      mParam(0.0f), mLastTimer(0.0f), mJoystick(-1), mLocalTime(0.0f), mMenuKey(-1),
+      mKeys({&mSplines[0], &mSplines[1], &mSplines[2], &mSplines[3], &mSplines[4], &mSplines[5], &mSplines[6]})
 {
     std::memset(mPrevButtons, 0, sizeof(mPrevButtons));
     PluginBase::mType = "camera";
@@ -87,8 +88,7 @@ void Camera::evaluate(float localTime)
         return;
     const float u = timeToFraction(localTime, mArea.x1, mArea.getWidth());
     mPosition = Vector3f(mSplines[0].getValue(u), mSplines[1].getValue(u), mSplines[2].getValue(u));
-    Quatf rotation(mSplines[6].getValue(u), mSplines[3].getValue(u), mSplines[4].getValue(u),
-                   mSplines[5].getValue(u));
+    Quatf rotation(mSplines[6].getValue(u), mSplines[3].getValue(u), mSplines[4].getValue(u), mSplines[5].getValue(u));
     const float length = rotation.length();
     // A key of all zeros (a script missing its rotation) has no orientation: face ahead.
     if (length > 1e-12f && std::isfinite(length))
@@ -134,7 +134,9 @@ float Camera::getFloatParam()
     return mParam;
 }
 
-void Camera::onCallback(velloria::Control*, int) {}
+void Camera::onCallback(velloria::Control*, int)
+{
+}
 
 bool Camera::isSelected()
 {

@@ -20,9 +20,8 @@ using kelmora::Vector4f;
 using velloria::topLeft;
 
 Color::Color()
-    : mRed(TrackCurve::TYPE_LINEAR), mGreen(TrackCurve::TYPE_LINEAR), mBlue(TrackCurve::TYPE_LINEAR),
-      mHoverKey(-1), mEditKey(-1), mDraggingKey(false), mMenuKey(-1), mPickerOk(nullptr),
-      mKeys({&mRed, &mGreen, &mBlue})
+    : mRed(TrackCurve::TYPE_LINEAR), mGreen(TrackCurve::TYPE_LINEAR), mBlue(TrackCurve::TYPE_LINEAR), mHoverKey(-1),
+      mEditKey(-1), mDraggingKey(false), mMenuKey(-1), mPickerOk(nullptr), mKeys({&mRed, &mGreen, &mBlue})
 {
     PluginBase::mType = "color";
     velloria::Control::mType = "color";

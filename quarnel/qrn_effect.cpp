@@ -231,10 +231,9 @@ bool Effect::readScript(const char* data, size_t size)
     }
     for (PluginBase* plugin : mPlugins) {
         xml::IteratorConst tag = document.getChildren("plugin");
-        while (++tag) {
+        while (++tag)
             if (tag->getAttribute("name") == plugin->getName())
                 plugin->load(tag);
-        }
     }
     return true;
 }

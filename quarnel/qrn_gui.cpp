@@ -37,16 +37,9 @@ constexpr float kScrubSpeed = 0.1f;
 
 } // namespace
 
-const char* const Gui::kRequiredControls[kRequiredControlCount] = {"effects",
-                                              "main_ruler",
-                                              "main_body",
-                                              "main_window",
-                                              "main_scrollbars_horisontal",
-                                              "main_stat",
-                                              "fps",
-                                              "picker",
-                                              "picker_ok",
-                                              "picker_window"};
+const char* const Gui::kRequiredControls[kRequiredControlCount] =
+    {"effects",   "main_ruler", "main_body", "main_window", "main_scrollbars_horisontal",
+     "main_stat", "fps",        "picker",    "picker_ok",   "picker_window"};
 
 Gui::Gui(display::DisplayGL* display, Quarnel* engine)
     : mRoot(display), mEngine(engine), mRuler(nullptr), mStat(nullptr), mFps(nullptr), mPauseRequest(false),

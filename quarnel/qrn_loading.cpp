@@ -21,8 +21,7 @@ constexpr float kFadeSeconds = 1.0f;
 
 } // namespace
 
-SetupEffectProgressUpdate::SetupEffectProgressUpdate(display::DisplayGL* display, Quarnel* engine, float from,
-                                                     float to)
+SetupEffectProgressUpdate::SetupEffectProgressUpdate(display::DisplayGL* display, Quarnel* engine, float from, float to)
     : mDisplay(display), mEngine(engine), mFrom(from), mTo(to), mLastRedraw(-1000.0f)
 {
 }
@@ -132,14 +131,13 @@ void Quarnel::drawLoadingScreen()
             const float outer = (band == 0 ? 0.3f : 0.185f) * scale;
             for (int k = 0; k < kRingSteps; ++k) {
                 const float u = static_cast<float>(k) / static_cast<float>(kRingSteps - 1);
-                if (q >= u) {
+                if (q >= u)
                     if (ring == 1)
                         glColor4f(1.0f, 0.9f, 0.6f, mFade);
                     else
                         glColor4f(0.2f, 0.2f, 0.2f, mFade);
-                } else {
+                else
                     glColor4f(0.1f, 0.1f, 0.1f, mFade);
-                }
                 const float w = u * kFullTurn;
                 glVertex2f(centre + std::sin(w) * inner * a, std::cos(w) * inner);
                 glColor4f(0.0f, 0.0f, 0.0f, mFade);

@@ -1,6 +1,5 @@
 #include "qrn_quarnel.h"
 
-
 #include "am_videofile.h"
 #include "dis_display_glfw.h"
 #include "dis_keys.h"
@@ -17,12 +16,12 @@ extern void (*const gEngineLogSink)(const LogRecord&);
 void (*const gEngineLogSink)(const LogRecord&) = &zolvane::writeLogRecord;
 
 Quarnel::Quarnel()
-    : mLoading(false), mProgress(0.0f), mFade(0.0f), mDisplay(nullptr), mLoopMode(display::LOOP_FREE),
-      mGui(nullptr), mNoSound(false), mMuted(false), mLength(500.0f), mLoaded(false), mHasDisplay(false),
-      mLoop(false), mPaused(false), mStart(0.0f), mLastTime(0.0f), mMusicTime(0.0f), mTime(0.0f),
-      mPauseTime(0.0f), mFullscreen(false), mAspect(-1.0f), mHeight(0), mWidth(0), mSamples(0), mOsdShow(true),
-      mOsdLocation(OSD_TOP), mOsdDelay(2.0f), mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f),
-      mConsole(false), mMusicEnded(false), mFinished(false), mAbandoned(false), mUnsavedFiles(0)
+    : mLoading(false), mProgress(0.0f), mFade(0.0f), mDisplay(nullptr), mLoopMode(display::LOOP_FREE), mGui(nullptr),
+      mNoSound(false), mMuted(false), mLength(500.0f), mLoaded(false), mHasDisplay(false), mLoop(false), mPaused(false),
+      mStart(0.0f), mLastTime(0.0f), mMusicTime(0.0f), mTime(0.0f), mPauseTime(0.0f), mFullscreen(false),
+      mAspect(-1.0f), mHeight(0), mWidth(0), mSamples(0), mOsdShow(true), mOsdLocation(OSD_TOP), mOsdDelay(2.0f),
+      mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f), mConsole(false), mMusicEnded(false), mFinished(false),
+      mAbandoned(false), mUnsavedFiles(0)
 {
 }
 

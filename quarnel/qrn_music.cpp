@@ -11,7 +11,9 @@
 
 namespace zolvane::quarnel {
 
-Music::Music() : mLength(0), mSampleRate(0), mPaused(false), mStarted(false) {}
+Music::Music() : mLength(0), mSampleRate(0), mPaused(false), mStarted(false)
+{
+}
 
 Music::~Music()
 {
@@ -120,6 +122,8 @@ bool Music::isFinished() const
     return !(mStream && mStream->isPlaying()) && !mPaused;
 }
 
-void Music::close() {}
+void Music::close()
+{
+}
 
 } // namespace zolvane::quarnel

@@ -7,12 +7,8 @@
 namespace zolvane::quarnel {
 
 MusicStream::MusicStream(const MusicSource& source)
-    : mSamples(source.getSamples()),
-      mChannels(source.getChannels()),
-      mLength(source.getFrames()),
-      mPosition(0),
-      mPlaying(false),
-      mVolume(1.0f)
+    : mSamples(source.getSamples()), mChannels(source.getChannels()), mLength(source.getFrames()), mPosition(0),
+      mPlaying(false), mVolume(1.0f)
 {
 }
 

@@ -4,9 +4,13 @@ namespace zolvane::quarnel {
 
 PluginBase::PluginBase() = default;
 
-void PluginBase::resize(float, float) {}
+void PluginBase::resize(float, float)
+{
+}
 
-void PluginBase::update(float) {}
+void PluginBase::update(float)
+{
+}
 
 float PluginBase::timeToFraction(float localTime, float x1, float width)
 {

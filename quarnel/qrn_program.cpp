@@ -47,8 +47,8 @@ int runProgram(const std::function<void(Quarnel&)>& addEffects)
     if (unsaved == 0)
         return 0;
     std::fflush(stdout);
-    std::fprintf(stderr, "The edits are not all saved: %d file%s could not be written, the log says why.\n",
-                 unsaved, unsaved == 1 ? "" : "s");
+    std::fprintf(stderr, "The edits are not all saved: %d file%s could not be written, the log says why.\n", unsaved,
+                 unsaved == 1 ? "" : "s");
     return 2;
 }
 

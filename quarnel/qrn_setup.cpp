@@ -183,10 +183,9 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
     if (timeTag == &timeValues)
         root.addChild(timeValues, 0);
 
-    for (xml::Iterator tag = root.getChildren("music"); ++tag;) {
+    for (xml::Iterator tag = root.getChildren("music"); ++tag;)
         if (tag->getAttribute("mute") != "nosound")
             tag->setAttribute("mute", onOff(mMuted));
-    }
     for (xml::Iterator tag = root.getChildren("osd"); ++tag;) {
         tag->setAttribute("show", onOff(mOsdShow));
         tag->setAttribute("location", osdLocationName(mOsdLocation));
@@ -207,8 +206,8 @@ int Quarnel::saveSetup()
         try {
             parseFile(document, file);
         } catch (const Exception& error) {
-            ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it no longer reads: %s (%s)",
-                    error.what(), kLocalSetup);
+            ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it no longer reads: %s (%s)", error.what(),
+                    kLocalSetup);
             parsed = false;
             ++unsaved;
         }
@@ -237,8 +236,8 @@ int Quarnel::saveSetup()
             if (!effect->save())
                 ++unsaved;
         } catch (const std::exception& error) {
-            ZLV_LOG("warning", "app", "Quarnel::saveSetup; script not saved (%s): %s",
-                    effect->getScriptPath().c_str(), error.what());
+            ZLV_LOG("warning", "app", "Quarnel::saveSetup; script not saved (%s): %s", effect->getScriptPath().c_str(),
+                    error.what());
             ++unsaved;
         }
     }
@@ -271,8 +270,8 @@ void Quarnel::open()
 void Quarnel::openDisplay(int width, int height, bool fullscreen, const std::string& title)
 {
     if (width <= 0 || height <= 0)
-        throw Exception("Quarnel::openDisplay; the display tag gives no window size (width %d, height %d) (%s)",
-                        width, height, mSetupName.c_str());
+        throw Exception("Quarnel::openDisplay; the display tag gives no window size (width %d, height %d) (%s)", width,
+                        height, mSetupName.c_str());
     if (mWriter != nullptr && height % 2 != 0)
         throw Exception("Quarnel::openDisplay; a frame dump needs an even window height (%d)", height);
 
@@ -379,10 +378,9 @@ void Quarnel::releaseObjects()
 
     // Boxes in the editor's timeline are deleted with its tree; the others are ours.
     std::vector<Effect*> loose;
-    for (Effect* effect : mEffects) {
+    for (Effect* effect : mEffects)
         if (effect->getParent() == nullptr)
             loose.push_back(effect);
-    }
     delete mGui;
     mGui = nullptr;
     for (Effect* effect : loose)

@@ -40,8 +40,7 @@ Vector4f mix(const Vector4f& a, const Vector4f& b, float t)
 
 } // namespace
 
-Trigger::Trigger()
-    : mLastTime(0.0f), mCount(0), mFlash(0.0f), mFlashTime(0.0f), mHoverTick(-1), mDraggingTick(false)
+Trigger::Trigger() : mLastTime(0.0f), mCount(0), mFlash(0.0f), mFlashTime(0.0f), mHoverTick(-1), mDraggingTick(false)
 {
     PluginBase::mType = "trigger";
     velloria::Control::mType = "trigger";

@@ -50,8 +50,8 @@ void throwForFile(const std::string& name, const std::exception& error)
     throw Exception("%s: %s", name.c_str(), message);
 }
 
-void logMessage(const char* level, const char* component, const char* file, int line,
-                const char* function, const char* format, ...)
+void logMessage(const char* level, const char* component, const char* file, int line, const char* function,
+                const char* format, ...)
 {
     // A deferred call formats on its own stack: the shared buffer is the main thread's.
     char local[kLogBufferSize];
@@ -94,7 +94,7 @@ std::vector<DeferredLogRecord> LogDeferral::take()
 void LogDeferral::replay(const std::vector<DeferredLogRecord>& records)
 {
     for (const DeferredLogRecord& kept : records) {
-        LogRecord record{kept.level.c_str(), kept.message.c_str(), kept.file.c_str(),
+        LogRecord record{kept.level.c_str(),    kept.message.c_str(),   kept.file.c_str(),
                          kept.function.c_str(), kept.component.c_str(), kept.line};
         writeLogRecord(record);
     }

@@ -71,7 +71,8 @@ int Context::handleEvent(Event& event)
             mOpenItem = -1;
             if (item->getNumChildren() != 0) {
                 mOpenItem = i;
-                item->setPosition(Vector2f(getArea().getWidth() + 1.0f, static_cast<float>(i) * (mItemSpacing + ROW_HEIGHT)));
+                item->setPosition(
+                    Vector2f(getArea().getWidth() + 1.0f, static_cast<float>(i) * (mItemSpacing + ROW_HEIGHT)));
                 if (!item->getParent())
                     item->setParent(this);
                 item->fitToItems(getPosition());

@@ -21,9 +21,9 @@ void Callback::onCommand(Control*, std::string)
 }
 
 Control::Control()
-    : mId("control"), mCaption("control"), mType("control"), mParent(nullptr), mActiveChild(nullptr),
-      mDragging(false), mHover(false), mInactive(false), mVisible(true), mMaximized(false), mStyled(false),
-      mRender(nullptr), mDeleted(false)
+    : mId("control"), mCaption("control"), mType("control"), mParent(nullptr), mActiveChild(nullptr), mDragging(false),
+      mHover(false), mInactive(false), mVisible(true), mMaximized(false), mStyled(false), mRender(nullptr),
+      mDeleted(false)
 {
     mColors[PART_BACK][STATE_COLOR].first = Vector4f(0.1f, 0.1f, 0.1f, 1.0f);
     mColors[PART_BACK][STATE_COLOR].second = Vector4f(0.0f, 1.0f, 0.0f, 1.0f);
@@ -232,10 +232,9 @@ void Control::setMaximized(bool maximized)
 Rectf Control::getBounds()
 {
     Rectf bounds = getArea();
-    for (Control* child : mChild) {
+    for (Control* child : mChild)
         if (child->isVisible())
             bounds.unite(child->getArea());
-    }
     return bounds;
 }
 
@@ -263,7 +262,7 @@ void Control::removeFromOrder(Control* child)
 
 void Control::deleteControl(uint32_t index)
 {
-    assert(mChild.size()==mOrder.size());
+    assert(mChild.size() == mOrder.size());
     if (index >= mChild.size())
         return;
     Control* child = mChild[index];
@@ -273,7 +272,7 @@ void Control::deleteControl(uint32_t index)
     // Out of the list before its destructor runs, so nothing can reach it half-destroyed.
     mChild.erase(std::find(mChild.begin(), mChild.end(), child));
     delete child;
-    assert(mChild.size()==mOrder.size());
+    assert(mChild.size() == mOrder.size());
 }
 
 void Control::deleteChild(Control* child)
@@ -332,10 +331,9 @@ Control* Control::findControl(const std::string& id)
 {
     if (mId == id)
         return this;
-    for (size_t i = 0; i < mChild.size(); ++i) {
+    for (size_t i = 0; i < mChild.size(); ++i)
         if (Control* found = mChild[i]->findControl(id))
             return found;
-    }
     return nullptr;
 }
 

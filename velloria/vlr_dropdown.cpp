@@ -68,10 +68,9 @@ int Dropdown::handleEvent(Event& event)
         const size_t dot = event.command.find('.');
         const std::string name = dot == std::string::npos ? event.command : event.command.substr(dot + 1);
         if (name != mCaption) {
-            for (uint32_t i = 0; i < mMenu.getNumChildren(); ++i) {
+            for (uint32_t i = 0; i < mMenu.getNumChildren(); ++i)
                 if (mMenu.getChild(i)->getCaption() == name)
                     mSelectedIndex = static_cast<int>(i);
-            }
             mCaption = name;
             mMenu.selectItem(mCaption);
             notify(NOTIFY_SELECTION_CHANGED);

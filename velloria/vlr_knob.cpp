@@ -13,10 +13,10 @@
 
 namespace zolvane::velloria {
 
+using kelmora::kPi;
 using kelmora::Rectf;
 using kelmora::Vector2f;
 using kelmora::Vector4f;
-using kelmora::kPi;
 
 namespace {
 

@@ -26,10 +26,9 @@ void Control::load(xml::IteratorConst& element)
         if (!isElement(group.operator->()))
             continue;
         xml::IteratorConst item = group.getChildren();
-        while (++item) {
+        while (++item)
             if (isElement(item.operator->()))
                 loadChildren(item);
-        }
     }
 
     // Without an "area" element the control fills its parent.

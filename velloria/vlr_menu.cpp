@@ -49,10 +49,9 @@ void Menu::load(xml::IteratorConst& element)
     const std::string& styleClass = node->getAttribute("class");
     mMenuFrame->setStyleClass(styleClass.empty() ? node->getName() : styleClass);
     xml::IteratorConst item = element.getChildren("item");
-    while (++item) {
+    while (++item)
         if (isElement(item.operator->()))
             mMenuBar->addMenu(item);
-    }
 }
 
 void Menu::addControl(Control* child, int)

@@ -10,8 +10,7 @@ using kelmora::Rectf;
 using kelmora::Vector2f;
 using kelmora::Vector4f;
 
-MenuBar::MenuBar()
-    : mOpen(false), mJustOpened(false), mMargin(5.0f), mGap(15.0f), mHoverItem(-1), mOverTitle(false)
+MenuBar::MenuBar() : mOpen(false), mJustOpened(false), mMargin(5.0f), mGap(15.0f), mHoverItem(-1), mOverTitle(false)
 {
     mType = "menubar";
     mId = "menubar";
@@ -79,8 +78,8 @@ void MenuBar::openMenu(Context* menu)
     if (!menu || mHoverItem < 0)
         return;
     const Rectf absolute = getAbsoluteArea();
-    menu->setPosition(Vector2f(absolute.x1 + getTitleOffset(static_cast<size_t>(mHoverItem)),
-                               absolute.y1 + absolute.getHeight()));
+    menu->setPosition(
+        Vector2f(absolute.x1 + getTitleOffset(static_cast<size_t>(mHoverItem)), absolute.y1 + absolute.getHeight()));
     openPopup(menu);
 }
 

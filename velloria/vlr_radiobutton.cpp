@@ -59,25 +59,22 @@ std::string RadioButton::getSelected()
 void RadioButton::setChecked(std::string name, bool checked)
 {
     if (mMultiple) {
-        for (Option& option : mOptions) {
+        for (Option& option : mOptions)
             if (option.name == name)
                 option.checked = checked;
-        }
         return;
     }
     mSelected = -1;
-    for (size_t i = 0; i < mOptions.size(); ++i) {
+    for (size_t i = 0; i < mOptions.size(); ++i)
         if (mOptions[i].name == name)
             mSelected = static_cast<int>(i);
-    }
 }
 
 bool RadioButton::isChecked(std::string name)
 {
-    for (const Option& option : mOptions) {
+    for (const Option& option : mOptions)
         if (option.name == name)
             return option.checked;
-    }
     return false;
 }
 

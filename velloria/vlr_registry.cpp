@@ -114,10 +114,9 @@ void ControlRegistry::registerStandardTypes()
 
 Control* ControlRegistry::createControl(const std::string& tag)
 {
-    for (Control* prototype : prototypes()) {
+    for (Control* prototype : prototypes())
         if (prototype->getType() == tag)
             return prototype->create();
-    }
     return nullptr;
 }
 

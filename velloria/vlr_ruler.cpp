@@ -105,7 +105,8 @@ Ruler::TickRange Ruler::getTicks(float step, float width, float from, float to)
         return range;
     const double s = step;
     const double first = std::max(0.0, std::ceil(static_cast<double>(from) / s));
-    const double last = std::min(std::ceil(static_cast<double>(width) / s), std::floor(static_cast<double>(to) / s) + 1.0);
+    const double last = std::min(std::ceil(static_cast<double>(width) / s),
+                                 std::floor(static_cast<double>(to) / s) + 1.0);
     if (!(first < last) || !(first < kMaxIndex))
         return range;
     range.first = static_cast<int>(first);

@@ -60,9 +60,9 @@ void ScrollbarsFrame::draw(Rectf own, Rectf parent, Rectf clip)
 }
 
 Scrollbars::Scrollbars()
-    : mVerticalShown(true), mHorizontalShown(true), mThickness(12.0f), mHandleLength(30.0f),
-      mDraggingVertical(false), mDraggingHorizontal(false), mResizing(false), mInner(new ScrollbarsFrame()),
-      mVerticalHovered(false), mHorizontalHovered(false)
+    : mVerticalShown(true), mHorizontalShown(true), mThickness(12.0f), mHandleLength(30.0f), mDraggingVertical(false),
+      mDraggingHorizontal(false), mResizing(false), mInner(new ScrollbarsFrame()), mVerticalHovered(false),
+      mHorizontalHovered(false)
 {
     mType = "scrollbars";
     mId = "scrollbars";
@@ -309,8 +309,7 @@ int Scrollbars::handleEvent(Event& event)
     return result;
 }
 
-void Scrollbars::drawBar(const Rectf& bar, const Rectf& handle, bool dragging, bool hovered, Vector2f origin,
-                         int mode)
+void Scrollbars::drawBar(const Rectf& bar, const Rectf& handle, bool dragging, bool hovered, Vector2f origin, int mode)
 {
     Render* render = getRender();
     useColors(PART_BACK, STATE_BORDER);

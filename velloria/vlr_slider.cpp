@@ -33,7 +33,8 @@ Slider::Slider() : mDirection(VERTICAL), mGrabbed(false), mSize(3.0f), mHandleHo
     mCaption = "slider";
     mValue.set(0.5f, true);
     setColors(PART_BACK, STATE_COLOR, Vector4f(0.31f, 0.31f, 0.31f, 1.0f), Vector4f(0.7f, 0.7f, 0.7f, 1.0f));
-    setColors(PART_BACK, STATE_HIGHLIGHT, getColors(PART_BACK, STATE_HIGHLIGHT).first, Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    setColors(PART_BACK, STATE_HIGHLIGHT, getColors(PART_BACK, STATE_HIGHLIGHT).first,
+              Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
     setColors(PART_BACK, STATE_PUSHED, getColors(PART_BACK, STATE_PUSHED).first, Vector4f(0.51f, 0.51f, 0.51f, 1.0f));
 }
 

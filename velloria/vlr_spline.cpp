@@ -155,8 +155,7 @@ Vector2f Spline::toScreen(float time, float value)
     const Rectf absolute = getAbsoluteArea();
     const float half = area.getHeight() / 2.0f;
     const float span = mRangeEnd - mRangeStart;
-    return Vector2f(absolute.x1 + area.getWidth() * (time + mRangeStart) / span,
-                    absolute.y1 + half - value * half);
+    return Vector2f(absolute.x1 + area.getWidth() * (time + mRangeStart) / span, absolute.y1 + half - value * half);
 }
 
 Vector2f Spline::toSpline(Vector2f point)
@@ -164,8 +163,7 @@ Vector2f Spline::toSpline(Vector2f point)
     const Rectf area = getArea();
     const float half = area.getHeight() / 2.0f;
     const float span = mRangeEnd - mRangeStart;
-    return Vector2f((point.x - area.x1) * span / area.getWidth() - mRangeStart,
-                    -(point.y - area.y1 - half) / half);
+    return Vector2f((point.x - area.x1) * span / area.getWidth() - mRangeStart, -(point.y - area.y1 - half) / half);
 }
 
 int Spline::handleEvent(Event& event)
@@ -181,8 +179,7 @@ int Spline::handleEvent(Event& event)
         mPointerX = p.x;
         if (validKey(mDraggedKey) == -1) {
             const float reach = mHandleRadius + 1.0f;
-            const Rectf box = Rectf(p.x - reach, p.y - reach, p.x + reach, p.y + reach) +
-                              topLeft(getAbsoluteArea());
+            const Rectf box = Rectf(p.x - reach, p.y - reach, p.x + reach, p.y + reach) + topLeft(getAbsoluteArea());
             mHoveredKey = -1;
             for (int i = 0; i < m_spline->getNumKeys(); ++i) {
                 const SplineKey& key = m_spline->getKey(i);
@@ -271,14 +268,13 @@ void Spline::handleCommand(const std::string& command)
                                           "spline.repeat.before.added"};
     static const char* const kAfter[] = {"spline.repeat.after.none", "spline.repeat.after.identical",
                                          "spline.repeat.after.added"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         if (command == kTypes[i])
             m_spline->setType(i);
         else if (command == kBefore[i])
             m_spline->setBefore(i);
         else if (command == kAfter[i])
             m_spline->setAfter(i);
-    }
     if (command == "spline.delete key") {
         std::printf("hallo was deleting spline key\n");
         std::fflush(stdout);
@@ -357,17 +353,16 @@ void Spline::draw(Rectf own, Rectf, Rectf)
         const int count = static_cast<int>(std::floor(static_cast<float>(samples) * 1.2f));
         mCache.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            const float t = mRangeStart + static_cast<float>(i) * (mRangeEnd - mRangeStart) /
-                                              static_cast<float>(count - 1);
+            const float t = mRangeStart +
+                            static_cast<float>(i) * (mRangeEnd - mRangeStart) / static_cast<float>(count - 1);
             mCache[static_cast<size_t>(i)] = Vector2f(t, m_spline->getValue(t));
         }
         mDirty = false;
     }
 
     render->setColors(getColors(PART_CAPTION, STATE_COLOR).second, Render::NONE);
-    for (size_t i = 1; i < mCache.size(); ++i) {
+    for (size_t i = 1; i < mCache.size(); ++i)
         render->drawLine(toScreen(mCache[i - 1].x, mCache[i - 1].y), toScreen(mCache[i].x, mCache[i].y));
-    }
 
     const bool focused = mParent && mParent->getActiveChild() == this;
     const bool dragging = validKey(mDraggedKey) != -1;

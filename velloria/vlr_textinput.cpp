@@ -103,7 +103,10 @@ void TextInput::load(xml::IteratorConst& element)
     setText(node->getAttribute("text"));
     setInactive(node->getAttribute("inactive") == "true");
     const std::string& type = node->getAttribute("type");
-    mInputType = type == "password" ? TYPE_PASSWORD : type == "int" ? TYPE_INT : type == "float" ? TYPE_FLOAT : TYPE_TEXT;
+    mInputType = type == "password" ? TYPE_PASSWORD
+                 : type == "int"    ? TYPE_INT
+                 : type == "float"  ? TYPE_FLOAT
+                                    : TYPE_TEXT;
     mLock = node->getAttribute("lock") == "true";
 }
 
@@ -290,10 +293,9 @@ void TextInput::paste()
     std::printf("TextInput: paste: %s\n", clipboard.c_str());
     std::fflush(stdout);
     bool typed = false;
-    for (const char c : clipboard) {
+    for (const char c : clipboard)
         if (typeCharacter(static_cast<unsigned char>(c)))
             typed = true;
-    }
     if (typed && !mLock)
         notify(NOTIFY_TEXT);
 }

@@ -21,10 +21,9 @@ bool contains(const TreeItem* node, const TreeItem* item)
 {
     if (node == item)
         return true;
-    for (const TreeItem* child : node->children) {
+    for (const TreeItem* child : node->children)
         if (contains(child, item))
             return true;
-    }
     return false;
 }
 
@@ -34,10 +33,9 @@ TreeItem* loadItem(const xml::IteratorConst& element)
     const xml::XmlNode* node = element.operator->();
     auto* item = new TreeItem(node->getAttribute("id"), node->getAttribute("text"));
     xml::IteratorConst child = element.getChildren("item");
-    while (++child) {
+    while (++child)
         if (isElement(child.operator->()))
             item->addChild(loadItem(child));
-    }
     return item;
 }
 
@@ -47,10 +45,9 @@ TreeItem::~TreeItem()
 {
     // An item added twice is still deleted once.
     std::set<TreeItem*> seen;
-    for (TreeItem* child : children) {
+    for (TreeItem* child : children)
         if (seen.insert(child).second)
             delete child;
-    }
 }
 
 void TreeItem::addChild(TreeItem* child)
@@ -168,8 +165,8 @@ void TreeView::handleItemEvent(TreeItem* item, Event& event, int depth)
         if (row.contains(event.position)) {
             Render* render = getRender();
             const float x = TOP + static_cast<float>(depth) * INDENT;
-            const float markerWidth =
-                (!item->children.empty() && render) ? render->getTextWidth(std::string(1, '\xff')) : 0.0f;
+            const float markerWidth = (!item->children.empty() && render) ? render->getTextWidth(std::string(1, '\xff'))
+                                                                          : 0.0f;
             const Rectf marker(x, top, x + markerWidth, top + h);
             if (marker.contains(event.position) || event.doubleClick) {
                 item->collapsed = !item->collapsed;

@@ -37,8 +37,7 @@ void parseFile(xml::XmlParser& document, const am::File& file, const std::string
 
 } // namespace
 
-Velloria::Velloria(display::DisplayGL* display)
-    : display::Listener(display), mLastMoveX(0), mLastMoveY(0)
+Velloria::Velloria(display::DisplayGL* display) : display::Listener(display), mLastMoveX(0), mLastMoveY(0)
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     mWorkspace.setDisplay(display);
@@ -212,7 +211,8 @@ void Velloria::load(const std::string& path)
             auto style = std::make_unique<xml::XmlParser>();
             parseFile(*style, styleFile, styleName);
             if (style->getName() != "velloria") {
-                mStyleFailure = "the root of the style file '" + styleName + "' that " + path + " names is not <velloria>";
+                mStyleFailure = "the root of the style file '" + styleName + "' that " + path +
+                                " names is not <velloria>";
                 return;
             }
             mWorkspace.setStyleDocument(style.release());

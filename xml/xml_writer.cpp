@@ -93,8 +93,8 @@ void appendEndTag(std::string& out, const std::string& name)
 // back, so it is written as a start tag and an end tag.
 bool endsParentWhenSelfClosed(const XmlNode& child, const XmlNode& parent)
 {
-    return child.getType() == XmlTag::TAGTYPE_ELEMENT && child.isClosed() && child.getAttributes().empty()
-           && child.getName() == parent.getName();
+    return child.getType() == XmlTag::TAGTYPE_ELEMENT && child.isClosed() && child.getAttributes().empty() &&
+           child.getName() == parent.getName();
 }
 
 void appendChildren(std::string& out, const XmlNode& node, int depth, const std::string& indent)

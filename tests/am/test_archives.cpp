@@ -197,9 +197,9 @@ TEST(ArchiveDirectoryTest, ReadsRegularFilesWholeAndNothingElse)
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(empty->getSize(), 0);
     EXPECT_EQ(contents(archive.readFile("sub/inner.txt")), "inner");
-    EXPECT_TRUE(archive.readFile("").isNull());       // the base directory itself
-    EXPECT_TRUE(archive.readFile("sub").isNull());    // a directory
-    EXPECT_TRUE(archive.readFile("pipe").isNull());   // a FIFO, without blocking
+    EXPECT_TRUE(archive.readFile("").isNull());     // the base directory itself
+    EXPECT_TRUE(archive.readFile("sub").isNull());  // a directory
+    EXPECT_TRUE(archive.readFile("pipe").isNull()); // a FIFO, without blocking
     EXPECT_TRUE(archive.readFile("nothing").isNull());
 }
 
@@ -287,8 +287,8 @@ TEST(ArchiveDirectoryTest, CreateDirectoriesSkipsDotOnlyComponentsAndTheFileName
     EXPECT_FALSE(fs::exists(dir.file("work/a/b.c/name.txt")));
     EXPECT_TRUE(zolvane::am::createDirectories("../up/name"));
     EXPECT_TRUE(fs::is_directory(dir.file("up")));
-    EXPECT_TRUE(zolvane::am::createDirectories("a/b.c/again"));   // existing ones count as created
-    EXPECT_FALSE(zolvane::am::createDirectories("keep/x/y"));      // "keep" is a file
+    EXPECT_TRUE(zolvane::am::createDirectories("a/b.c/again")); // existing ones count as created
+    EXPECT_FALSE(zolvane::am::createDirectories("keep/x/y"));   // "keep" is a file
 }
 
 TEST(ArchiveDirectoryTest, ReplacesFilesWithoutLeavingTemporaries)
@@ -335,13 +335,14 @@ TEST(ArchiveDirectoryTest, FailedWriteLeavesTheOldFileIntact)
         LogCapture capture;
         bool written;
         {
-            ScopedFileSizeLimit limit(4096);   // the write fails half-way through
+            ScopedFileSizeLimit limit(4096); // the write fails half-way through
             ASSERT_TRUE(limit.isSet());
             written = archive.writeFile(makeFile("setup.xml", std::string(100000, 'x')), sync);
         }
 
         EXPECT_FALSE(written);
-        EXPECT_TRUE(capture.contains("writeFile; could not write the file (" + dir.file("setup.xml") + "): File too large"));
+        EXPECT_TRUE(
+            capture.contains("writeFile; could not write the file (" + dir.file("setup.xml") + "): File too large"));
         EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
         EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
     }
@@ -391,8 +392,9 @@ TEST(ArchiveZipTest, ReadsStoredAndDeflatedEntries)
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>((i * 7) ^ (i >> 5));
     ZipEntry stored{"raw.bin", std::string("\0\x01\x02", 3), false};
-    ArchiveZIP zip(zolvane::test::writeZip(
-        dir, "pack.zip", {stored, {"deep/big.bin", big}, {"empty", ""}, {"x.png", "picture"}, {"cfg", "c"}}));
+    ArchiveZIP zip(
+        zolvane::test::writeZip(dir, "pack.zip",
+                                {stored, {"deep/big.bin", big}, {"empty", ""}, {"x.png", "picture"}, {"cfg", "c"}}));
     ASSERT_TRUE(zip.isOpen());
 
     EXPECT_EQ(contents(zip.readFile("raw.bin")), std::string("\0\x01\x02", 3));
@@ -408,9 +410,8 @@ TEST(ArchiveZipTest, NamesAreNormalisedAndMatchedCaseSensitively)
     TempDir dir;
     ArchiveZIP zip(zolvane::test::writeZip(dir, "pack.zip", {{"x.png", "picture"}, {"cfg", "c"}, {"/", "root"}}));
     const std::pair<const char*, const char*> cases[] = {
-        {"x.png", "picture"}, {"./x.png", "picture"}, {"/x.png", "picture"}, {".\\x.png", "picture"},
-        {".cfg", "c"},        {"/", "root"},          {"X.PNG", "<null>"},   {"x.PNG", "<null>"},
-        {"nothing", "<null>"},
+        {"x.png", "picture"}, {"./x.png", "picture"}, {"/x.png", "picture"}, {".\\x.png", "picture"}, {".cfg", "c"},
+        {"/", "root"},        {"X.PNG", "<null>"},    {"x.PNG", "<null>"},   {"nothing", "<null>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -510,7 +511,7 @@ TEST(ArchiveManagerTest, SaveImageEncodesByExtensionIntoArchiveZero)
     zolvane::am::Image image(new zolvane::am::ImageObject(3, 2));
     for (size_t i = 0; i < image->getByteSize(); ++i)
         image->getWriteData()[i] = static_cast<unsigned char>(i * 11);
-    EXPECT_FALSE(manager.saveImage("a.png", image));   // no archive yet
+    EXPECT_FALSE(manager.saveImage("a.png", image)); // no archive yet
 
     manager.addArchive(dir.path());
     EXPECT_TRUE(manager.saveImage("shots/a.png", image));

@@ -158,7 +158,7 @@ TEST(PngDecodeTest, MalformedInputFails)
     const std::string notPng = "[loadPNG] Not a png-file! Header is wrong!";
     const std::string broken = "[loadPNG] Error when decoding png-file!";
     std::string badCrc = good;
-    badCrc[30] ^= 0x40;   // inside IHDR
+    badCrc[30] ^= 0x40; // inside IHDR
     const std::pair<std::string, std::string> cases[] = {
         {"", notPng},
         {good.substr(0, 7), notPng},
@@ -166,7 +166,7 @@ TEST(PngDecodeTest, MalformedInputFails)
         {good.substr(0, 8), broken},
         {good.substr(0, 40), broken},
         {good.substr(0, good.size() / 2), broken},
-        {good.substr(0, good.size() - 12), broken},   // no IEND
+        {good.substr(0, good.size() - 12), broken}, // no IEND
         {badCrc, broken},
     };
     for (const auto& c : cases) {
@@ -216,7 +216,7 @@ TEST(PngEncodeTest, RoundTripIsLosslessRgba)
         } else {
             std::vector<uint8_t> pixels = zolvane::test::makeGradientPixels(size.width, size.height, 7);
             for (size_t i = 3; i < pixels.size(); i += 4)
-                pixels[i] = static_cast<uint8_t>(i);   // alpha varies too
+                pixels[i] = static_cast<uint8_t>(i); // alpha varies too
             std::copy(pixels.begin(), pixels.end(), image.getWriteData());
         }
         unsigned char* out = nullptr;
@@ -311,7 +311,7 @@ TEST(JpegDecodeTest, MalformedInputFailsWithTheLibrarysMessage)
     std::string good = zolvane::test::makeJpeg(spec);
     std::string corrupt = good;
     for (size_t i = good.size() / 2; i < good.size() / 2 + 40; ++i)
-        corrupt[i] = static_cast<char>(0xFF);   // stray markers in the entropy-coded data
+        corrupt[i] = static_cast<char>(0xFF); // stray markers in the entropy-coded data
 
     const std::string premature = "Internal jpeglib error; Premature end of JPEG file";
     const std::pair<std::string, std::string> cases[] = {

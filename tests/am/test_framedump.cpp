@@ -39,8 +39,8 @@ using zolvane::am::ImageObject;
 using zolvane::am::VideoFile;
 using zolvane::am::VideoFileImageDumper;
 using zolvane::am::VideoInfo;
-using zolvane::test::LogCapture;
 using zolvane::test::exceptionMessage;
+using zolvane::test::LogCapture;
 using zolvane::test::TempDir;
 
 namespace fs = std::filesystem;
@@ -131,7 +131,7 @@ TEST(FrameDumpTest, FramesAreNumberedPngsOfTheSharedImage)
     EXPECT_EQ(frame.useCount(), 2);
 
     for (int i = 0; i < 10; ++i) {
-        frame->getWriteData()[0] = static_cast<unsigned char>(i * 20);   // the caller draws into it
+        frame->getWriteData()[0] = static_cast<unsigned char>(i * 20); // the caller draws into it
         writer->writeFrame();
     }
     static_cast<VideoFileImageDumper&>(*writer).finish();
@@ -221,7 +221,7 @@ TEST(FrameDumpTest, FailedFrameIsLoggedWithItsNameInFrameOrder)
         dumper->setImage(frame);
         LogCapture capture;
         dumper->writeFrame();
-        frame->resize(0, 0);   // nothing to encode
+        frame->resize(0, 0); // nothing to encode
         dumper->writeFrame();
         dumper->finish();
         ASSERT_EQ(capture.lines().size(), 3u);
@@ -229,9 +229,11 @@ TEST(FrameDumpTest, FailedFrameIsLoggedWithItsNameInFrameOrder)
                                           dump.dir.path() + "blocked/f.000000.png)"),
                   std::string::npos)
             << capture.lines()[0];
-        EXPECT_NE(capture.lines()[1].find("[log][writeFrame], writeFrame; could not write the frame (blocked/f.000000.png)"),
+        EXPECT_NE(capture.lines()[1].find(
+                      "[log][writeFrame], writeFrame; could not write the frame (blocked/f.000000.png)"),
                   std::string::npos);
-        EXPECT_NE(capture.lines()[2].find("[log][writeFrame], writeFrame; could not write the frame (blocked/f.000001.png)"),
+        EXPECT_NE(capture.lines()[2].find(
+                      "[log][writeFrame], writeFrame; could not write the frame (blocked/f.000001.png)"),
                   std::string::npos);
 
         fs::remove(dump.dir.file("blocked"));
@@ -249,7 +251,7 @@ TEST(FrameDumpTest, WorkersWriteWhatASerialDumpWritesByteForByte)
     dumpVariedFrames(*one, 30);
     one.reset();
     const std::map<std::string, std::string> expected = filesWithBytes(serial.dir.path());
-    ASSERT_EQ(expected.size(), 26u);   // every seventh frame has no pixels
+    ASSERT_EQ(expected.size(), 26u); // every seventh frame has no pixels
 
     for (int workers : {1, 2, 4}) {
         SCOPED_TRACE(workers);
@@ -315,7 +317,7 @@ TEST(FrameDumpTest, FramesAppearOnlyWhenComplete)
     observer.join();
     EXPECT_TRUE(broken.empty()) << broken.front();
     EXPECT_GT(seen.load(), 0);
-    EXPECT_EQ(filesBelow(dump.dir.path()).size(), 60u);   // and no temporaries left
+    EXPECT_EQ(filesBelow(dump.dir.path()).size(), 60u); // and no temporaries left
 }
 
 TEST(FrameDumpTest, FrameThatCannotBeWrittenWholeLeavesNothingBehind)
@@ -324,7 +326,7 @@ TEST(FrameDumpTest, FrameThatCannotBeWrittenWholeLeavesNothingBehind)
         SCOPED_TRACE(workers);
         Dump dump;
         auto dumper = dump.dumper(workers);
-        Image large = noiseImage(64, 64, 1);   // over the file size limit below
+        Image large = noiseImage(64, 64, 1); // over the file size limit below
         Image small = frameImage(2, 2, 2);
         LogCapture capture;
 
@@ -405,8 +407,8 @@ TEST(FrameWriterPoolTest, WorkersLinesReachTheLogInFrameOrder)
     std::vector<std::string> messages;
     for (const std::string& line : capture.lines())
         messages.push_back(line.substr(line.find("], ") + 3, line.find(" (", line.find("], ")) - line.find("], ") - 3));
-    EXPECT_EQ(messages, (std::vector<std::string>{"wrote f0", "wrote f1", "wrote f2",
-                                                  "FrameWriterPool; disk on fire", "wrote f4", "wrote f5"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"wrote f0", "wrote f1", "wrote f2", "FrameWriterPool; disk on fire",
+                                                  "wrote f4", "wrote f5"}));
     EXPECT_TRUE(capture.contains("(f3)"));
 }
 
@@ -414,7 +416,8 @@ TEST(FrameDumpTest, FrameWithoutImageOrWithACachedOneThrows)
 {
     Dump dump;
     auto writer = dump.writer("f.png");
-    EXPECT_EQ(exceptionMessage([&] { writer->writeFrame(); }), "Image::operator*() Attempt to dereference (NULL)ImageObject!");
+    EXPECT_EQ(exceptionMessage([&] { writer->writeFrame(); }),
+              "Image::operator*() Attempt to dereference (NULL)ImageObject!");
 
     dump.manager.saveImage("cached.png", frameImage(2, 2, 6));
     Image cached = dump.manager.loadImage("cached.png");

@@ -19,8 +19,8 @@ using zolvane::am::FileObject;
 using zolvane::am::Image;
 using zolvane::am::ImageManager;
 using zolvane::am::ImageObject;
-using zolvane::test::LogCapture;
 using zolvane::test::exceptionMessage;
+using zolvane::test::LogCapture;
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(FileHandleTest, CopiesShareTheBytesUntilTheLastOneGoes)
     EXPECT_EQ((*second)->getData(), bytes);
     EXPECT_EQ((*second)->getSize(), 3);
     EXPECT_EQ(second->useCount(), 1);
-    second.reset();   // ASan reports a leak or a double free here if the counting is wrong
+    second.reset(); // ASan reports a leak or a double free here if the counting is wrong
 }
 
 TEST(FileHandleTest, AssignmentCountsOnlyRealChanges)
@@ -64,7 +64,7 @@ TEST(FileHandleTest, AssignmentCountsOnlyRealChanges)
     File& self = a;
     a = self;
     EXPECT_EQ(a.useCount(), 2);
-    a = b;   // same holder
+    a = b; // same holder
     EXPECT_EQ(a.useCount(), 2);
 
     File c = fileOf("c", "3");
@@ -108,7 +108,7 @@ TEST(ImageObjectTest, SizesAndPixelOwnership)
     ImageObject image(5, 3);
     ASSERT_NE(image.getData(), nullptr);
     EXPECT_EQ(image.getByteSize(), 60u);
-    image.getWriteData()[59] = 7;   // the last byte belongs to the image
+    image.getWriteData()[59] = 7; // the last byte belongs to the image
 
     image.resize(0, 4);
     EXPECT_EQ(image.getData(), nullptr);
@@ -161,7 +161,7 @@ TEST(ImageCacheTest, SharedLoadsDecodeOnceAndLeaveWithTheLastHandle)
     // A cache hit ignores the bytes it is given, even garbage.
     Image second = manager.loadImage("a.png", fileOf("a.png", "not a png"));
     EXPECT_EQ(&*first, &*second);
-    EXPECT_EQ(first.useCount(), 3);   // two handles and the cache's own
+    EXPECT_EQ(first.useCount(), 3); // two handles and the cache's own
     EXPECT_EQ(first->getManager(), &manager);
     EXPECT_EQ(first->getName(), "a.png");
     EXPECT_EQ(first->getData()[0], 3);
@@ -185,7 +185,8 @@ TEST(ImageCacheTest, CachedImagesAreReadOnlyUniqueOnesAreNot)
     Image cached = manager.loadImage("a.png", pngFile("a.png", 3));
     EXPECT_EQ(exceptionMessage([&] { cached->getWriteData(); }), "ImageObbject::getWriteData, Access not allowed!");
     const Image& constCached = cached;
-    EXPECT_EQ(exceptionMessage([&] { constCached->getWriteData(); }), "ImageObbject::getWriteData, Access not allowed!");
+    EXPECT_EQ(exceptionMessage([&] { constCached->getWriteData(); }),
+              "ImageObbject::getWriteData, Access not allowed!");
 
     Image u1 = manager.loadImage("a.png", pngFile("a.png", 50), true);
     Image u2 = manager.loadImage("a.png", pngFile("a.png", 60), true);
@@ -241,14 +242,14 @@ TEST(ImageCodecTableTest, ExtensionsPickCodecs)
     struct Case {
         const char* name;
         const char* extension;
-        const char* codec;   // the codec's own extension, or null for none
+        const char* codec; // the codec's own extension, or null for none
     };
     const Case cases[] = {
-        {"a.png", "png", "png"},      {"a.PNG", "PNG", "png"},
-        {"photo.jpg", "jpg", "jpg"},  {"photo.JpG", "JpG", "jpg"},
-        {"a.jpeg", "jpeg", nullptr},  {"a.tga", "tga", "tga"},
-        {"a", "", nullptr},           {"dir.old/image", "old/image", nullptr},
-        {"a.tar.png", "png", "png"},  {"trailing.", "", nullptr},
+        {"a.png", "png", "png"},     {"a.PNG", "PNG", "png"},
+        {"photo.jpg", "jpg", "jpg"}, {"photo.JpG", "JpG", "jpg"},
+        {"a.jpeg", "jpeg", nullptr}, {"a.tga", "tga", "tga"},
+        {"a", "", nullptr},          {"dir.old/image", "old/image", nullptr},
+        {"a.tar.png", "png", "png"}, {"trailing.", "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -74,8 +74,11 @@ TEST(GpuMeshTest, IndexWidthFollowsTheVertexCount)
         int vertices;
         IBO::Format format;
     };
-    const Case cases[] = {{3, IBO::FORMAT_UBYTE},      {255, IBO::FORMAT_UBYTE},  {256, IBO::FORMAT_USHORT},
-                          {65535, IBO::FORMAT_USHORT}, {65536, IBO::FORMAT_UINT}};
+    const Case cases[] = {{3, IBO::FORMAT_UBYTE},
+                          {255, IBO::FORMAT_UBYTE},
+                          {256, IBO::FORMAT_USHORT},
+                          {65535, IBO::FORMAT_USHORT},
+                          {65536, IBO::FORMAT_UINT}};
     const VertexDef def = standardLayout();
     for (const Case& c : cases) {
         FakeDisplay display;
@@ -162,8 +165,8 @@ TEST(GpuMeshTest, OnlyMatchingNamesAndCountsAreFilled)
     FakeDisplay display;
     VertexDef def(48);
     def.addAttribute(VertexAttribute(0, "m_position", 0, display::TYPE_FLOAT, 3));
-    def.addAttribute(VertexAttribute(1, "m_normal", 12, display::TYPE_FLOAT, 4));  // wrong count
-    def.addAttribute(VertexAttribute(2, "normal", 28, display::TYPE_FLOAT, 3));    // no prefix
+    def.addAttribute(VertexAttribute(1, "m_normal", 12, display::TYPE_FLOAT, 4)); // wrong count
+    def.addAttribute(VertexAttribute(2, "normal", 28, display::TYPE_FLOAT, 3));   // no prefix
     def.addAttribute(VertexAttribute(3, "m_uv0", 40, display::TYPE_FLOAT, 2));
     auto mesh = makeMesh(3, {1});
     auto* layer = new q3d::UVLayer();
@@ -243,14 +246,22 @@ TEST(GpuMeshTest, LayoutsReachingPastTheStrideAreRefused)
     };
     const Case cases[] = {
         {"position past the end", 24, {VertexAttribute(0, "position", 16, display::TYPE_FLOAT, 3)}},
-        {"normal past the end", 24,
-         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3), VertexAttribute(1, "normal", 13, display::TYPE_FLOAT, 3)}},
-        {"uv past the end", 20,
-         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3), VertexAttribute(1, "uv0", 16, display::TYPE_FLOAT, 2)}},
-        {"bone weights past the end", 24,
-         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3), VertexAttribute(1, "bone_weight", 12, display::TYPE_FLOAT, 4)}},
-        {"bone bytes past the end", 14,
-         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3), VertexAttribute(1, "bone_index", 12, display::TYPE_UBYTE, 4)}},
+        {"normal past the end",
+         24,
+         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3),
+          VertexAttribute(1, "normal", 13, display::TYPE_FLOAT, 3)}},
+        {"uv past the end",
+         20,
+         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3),
+          VertexAttribute(1, "uv0", 16, display::TYPE_FLOAT, 2)}},
+        {"bone weights past the end",
+         24,
+         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3),
+          VertexAttribute(1, "bone_weight", 12, display::TYPE_FLOAT, 4)}},
+        {"bone bytes past the end",
+         14,
+         {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3),
+          VertexAttribute(1, "bone_index", 12, display::TYPE_UBYTE, 4)}},
         {"negative offset", 24, {VertexAttribute(0, "position", -4, display::TYPE_FLOAT, 3)}},
         {"zero stride", 0, {VertexAttribute(0, "position", 0, display::TYPE_FLOAT, 3)}},
     };

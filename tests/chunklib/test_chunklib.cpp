@@ -51,9 +51,8 @@ TEST(ChunkIdTest, ImpliedSizeComesFromTheLowNibble)
         uint32_t size;
     };
     const Case cases[] = {
-        {0x1000, 0}, {0x6101, 1}, {0x0002, 2}, {0xF003, 4}, {0xF004, 4}, {0x0005, 8},
-        {0xF006, 12}, {0xF007, 16}, {0x0008, 0}, {0x000F, 0}, {0xFF10, 0}, {0xFB20, 0},
-        {0x7009, 0}, {0x500E, 0},
+        {0x1000, 0},  {0x6101, 1}, {0x0002, 2}, {0xF003, 4}, {0xF004, 4}, {0x0005, 8}, {0xF006, 12},
+        {0xF007, 16}, {0x0008, 0}, {0x000F, 0}, {0xFF10, 0}, {0xFB20, 0}, {0x7009, 0}, {0x500E, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(getImplicitSize(c.id), c.size) << std::hex << c.id;
@@ -77,7 +76,7 @@ TEST(WriteBufferTest, LengthFieldDependsOnIdAndFlags)
         size_t chunkBytes; // whole chunk around one float
     };
     const Case cases[] = {
-        {0xF004, 1, 6}, {0xF004, 0, 10}, {0x1000, 1, 10}, {0xFF10, 1, 10},
+        {0xF004, 1, 6},  {0xF004, 0, 10}, {0x1000, 1, 10}, {0xFF10, 1, 10},
         {0xFB20, 1, 10}, {0x0008, 1, 10}, {0x000F, 1, 10},
     };
     for (const Case& c : cases) {
@@ -143,8 +142,8 @@ TEST(WriteBufferTest, NestedLengthsArePatchedAndStrayCloseIsIgnored)
     writer.closeChunk();
     writer.closeChunk();
     writer.closeChunk();
-    std::string expected =
-        chunk(0x1000, 3 + 10 + 3, std::string("ab\0", 3) + chunk(0x2000, 4, le32(7)) + le16(0x6101) + "\x01");
+    std::string expected = chunk(0x1000, 3 + 10 + 3,
+                                 std::string("ab\0", 3) + chunk(0x2000, 4, le32(7)) + le16(0x6101) + "\x01");
     EXPECT_EQ(bytesOf(writer).substr(6), expected);
 }
 
@@ -152,8 +151,8 @@ TEST(WriteBufferTest, StoreDataOverwritesInRangeOnly)
 {
     WriteBuffer writer("TEST", 1, 0, 1);
     writer.storeData("abcd", 4);
-    writer.storeData("XY", 2, 7);   // inside: bytes 7 and 8
-    writer.storeData("ZZ", 2, 9);   // crosses the end: ignored
+    writer.storeData("XY", 2, 7);          // inside: bytes 7 and 8
+    writer.storeData("ZZ", 2, 9);          // crosses the end: ignored
     writer.storeData("QQ", 2, 0xFFFFFFFE); // would wrap: ignored
     EXPECT_EQ(bytesOf(writer), block("aXYd"));
 }
@@ -371,7 +370,7 @@ TEST(ReadBufferTest, TopLevelLengthBeyondBlockIsClampedToIt)
     ReadBuffer reader(data.data(), data.size(), 1);
     ASSERT_EQ(reader.openChunk(), 0x1000);
     EXPECT_EQ(reader.getChunkLength(), 0xFFFFFFF0u); // as stated
-    EXPECT_EQ(reader.getBytesLeft(), 6u);             // as really there
+    EXPECT_EQ(reader.getBytesLeft(), 6u);            // as really there
     EXPECT_FALSE(reader.canRead(0xFFFFFFFF));
     reader.closeChunk();
     EXPECT_EQ(reader.getPosition(), data.size());

@@ -43,7 +43,8 @@ struct FakeEffectBench {
     }
 };
 
-inline void expectMatrixNear(const kelmora::Matrix4f& actual, const kelmora::Matrix4f& expected, float tolerance = 1e-5f)
+inline void expectMatrixNear(const kelmora::Matrix4f& actual, const kelmora::Matrix4f& expected,
+                             float tolerance = 1e-5f)
 {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;

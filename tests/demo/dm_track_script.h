@@ -34,8 +34,8 @@ inline std::string cameraTrack(const std::string& name, const kelmora::Vector3f&
 // Goes off at start (seconds of local time), then every delay seconds, repeat times.
 inline std::string triggerTrack(const std::string& name, float start, float delay, int repeat)
 {
-    return "<plugin type=\"trigger\" name=\"" + name + "\"><action start=\"" + std::to_string(start) +
-           "\" delay=\"" + std::to_string(delay) + "\" repeat=\"" + std::to_string(repeat) + "\"/></plugin>";
+    return "<plugin type=\"trigger\" name=\"" + name + "\"><action start=\"" + std::to_string(start) + "\" delay=\"" +
+           std::to_string(delay) + "\" repeat=\"" + std::to_string(repeat) + "\"/></plugin>";
 }
 
 inline void applyScript(quarnel::Effect& effect, const std::string& plugins)

@@ -137,9 +137,8 @@ public:
         for (int s = 0; s < range.count(); ++s) {
             glBegin(GL_LINES);
             for (int n = 0; n < kFacets; ++n) {
-                display::setColorRGB(isHighlighted(n, mHighlight)
-                                         ? edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash
-                                         : edge);
+                display::setColorRGB(
+                    isHighlighted(n, mHighlight) ? edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash : edge);
                 const Facet facet = getFacet(frames[s], frames[s + 1], n, 2.0f, 1.7f);
                 for (int k = 0; k < 4; ++k) {
                     display::emitVertex3(facet.corners[k]);
@@ -232,7 +231,8 @@ public:
         for (const auto& particle : mParticles) {
             const Box box = particleBox(*particle, t, mOut.getValue(t));
             setUniform(mShader, "glow", box.glow);
-            display::setColorRGB(mColor.getColor(t) * box.colourWeight + mColor2.getColor(t) * (1.0f - box.colourWeight));
+            display::setColorRGB(mColor.getColor(t) * box.colourWeight +
+                                 mColor2.getColor(t) * (1.0f - box.colourWeight));
             display::drawBox(box.centre, Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
         }
         mDisplay->setShader(nullptr);
@@ -324,34 +324,52 @@ using Maker = std::function<quarnel::Effect*(const std::string& name, bool immed
 
 quarnel::Effect* makeProgrammeEffect(const std::string& name)
 {
-    if (name == "Clear") return new Clear();
-    if (name == "Sky") return new Sky();
-    if (name == "Terrain") return new Terrain();
-    if (name == "Cube") return new Cube();
-    if (name == "City") return new City();
-    if (name == "Water") return new Water();
-    if (name == "Logo") return new Logo();
-    if (name == "Flash") return new Flash();
-    if (name == "Zolvane") return new SeededZolvane<Zolvane>();
-    if (name == "End") return new End();
-    if (name == "Neuro") return new Neuro();
-    if (name == "Tunnel") return new SeededTunnel();
+    if (name == "Clear")
+        return new Clear();
+    if (name == "Sky")
+        return new Sky();
+    if (name == "Terrain")
+        return new Terrain();
+    if (name == "Cube")
+        return new Cube();
+    if (name == "City")
+        return new City();
+    if (name == "Water")
+        return new Water();
+    if (name == "Logo")
+        return new Logo();
+    if (name == "Flash")
+        return new Flash();
+    if (name == "Zolvane")
+        return new SeededZolvane<Zolvane>();
+    if (name == "End")
+        return new End();
+    if (name == "Neuro")
+        return new Neuro();
+    if (name == "Tunnel")
+        return new SeededTunnel();
     return nullptr;
 }
 
 quarnel::Effect* makeImmediateEffect(const std::string& name)
 {
-    if (name == "Sky") return new ImmediateSky();
-    if (name == "Tunnel") return new ImmediateTunnel();
-    if (name == "Neuro") return new ImmediateNeuro();
-    if (name == "Logo") return new ImmediateLogo();
-    if (name == "Zolvane") return new ImmediateZolvane();
-    if (name == "End") return new ImmediateEnd();
+    if (name == "Sky")
+        return new ImmediateSky();
+    if (name == "Tunnel")
+        return new ImmediateTunnel();
+    if (name == "Neuro")
+        return new ImmediateNeuro();
+    if (name == "Logo")
+        return new ImmediateLogo();
+    if (name == "Zolvane")
+        return new ImmediateZolvane();
+    if (name == "End")
+        return new ImmediateEnd();
     return nullptr;
 }
 
-const char* const kProgramme[] = {"Clear", "Sky",     "Terrain", "Cube", "City",   "Water",
-                                  "Logo",  "Flash",   "Zolvane", "End",  "Neuro", "Tunnel"};
+const char* const kProgramme[] = {"Clear", "Sky",   "Terrain", "Cube", "City",  "Water",
+                                  "Logo",  "Flash", "Zolvane", "End",  "Neuro", "Tunnel"};
 
 struct Difference {
     int changed = 0;
@@ -370,7 +388,8 @@ Difference compare(const PixelReader& a, const PixelReader& b, int farAllowed)
             const uint32_t q = b.rgba(x, y);
             int step = 0;
             for (int shift = 0; shift < 24; shift += 8)
-                step = std::max(step, std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
+                step = std::max(step,
+                                std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
             if (step > 0)
                 ++d.changed;
             if (step > kMaxChannelStep && ++d.far <= farAllowed)
@@ -409,7 +428,8 @@ protected:
             const float end = probe.getEnd();
             if (std::none_of(times.begin(), times.end(), [&](float t) { return start < t && t < end; }))
                 continue;
-            quarnel::Effect* effect = immediate && underTest == name ? makeImmediateEffect(name) : makeProgrammeEffect(name);
+            quarnel::Effect* effect = immediate && underTest == name ? makeImmediateEffect(name)
+                                                                     : makeProgrammeEffect(name);
             effect->setEffectType(name);
             effect->setName(name);
             add(effect, start, end);

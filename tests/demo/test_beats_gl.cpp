@@ -169,11 +169,14 @@ TEST_F(BeatsGl, CubeRollsInTheMiddleOfItsViewOverTheFloorAndFlashesRedOnABeat)
     const Vector4f floor = quiet.at(160, 175);
     EXPECT_NEAR(floor.x, 0.2f, 0.02f);
     EXPECT_NEAR(floor.z, 0.2f, 0.02f);
-    EXPECT_GT(count(quiet, [](const Vector4f& p) { return p.x > 0.9f && p.y > 0.5f && p.y < 0.7f && p.z < 0.4f; },
-                    0, 135, 320, 180),
+    EXPECT_GT(count(
+                  quiet, [](const Vector4f& p) { return p.x > 0.9f && p.y > 0.5f && p.y < 0.7f && p.z < 0.4f; }, 0, 135,
+                  320, 180),
               50);
     // The top is empty sky.
-    EXPECT_EQ(count(quiet, [](const Vector4f& p) { return !isBlack(p); }, 0, 0, 320, 40), 0);
+    EXPECT_EQ(count(
+                  quiet, [](const Vector4f& p) { return !isBlack(p); }, 0, 0, 320, 40),
+              0);
 
     // The beat's frame: mostly red, falling back to blue over a quarter second.
     renderFrame(0.1f, 0.05f);
@@ -334,8 +337,8 @@ TEST_F(BeatsGl, NetworkSitsAtTheBallInTheNeutralColourAndGlowsAllOverWithoutPuls
     addCommon();
     Neuro* neuro = add(new Neuro());
     applyScript(*neuro, colorTrack("neutral color", 0.0f, 1.0f, 0.0f) + colorTrack("glow color", 1.0f, 0.0f, 0.0f) +
-                            valueTrack("width", "0.05") + valueTrack("length", "1000") +
-                            valueTrack("emissive", "0.5") + valueTrack("glow", "0.2"));
+                            valueTrack("width", "0.05") + valueTrack("length", "1000") + valueTrack("emissive", "0.5") +
+                            valueTrack("glow", "0.2"));
     setupAll();
     lookAtOrigin(common);
 
@@ -346,7 +349,9 @@ TEST_F(BeatsGl, NetworkSitsAtTheBallInTheNeutralColourAndGlowsAllOverWithoutPuls
     EXPECT_GT(neutral, 300);
     EXPECT_LT(count(centred, isGlowing), neutral / 50);
     EXPECT_NEAR(meanColumn(centred, isNeutral), 160.0f, 25.0f);
-    EXPECT_EQ(count(centred, [](const Vector4f& p) { return !isBlack(p); }, 0, 0, 30, 180), 0);
+    EXPECT_EQ(count(
+                  centred, [](const Vector4f& p) { return !isBlack(p); }, 0, 0, 30, 180),
+              0);
 
     // The ball moved to the right takes the network with it.
     common->mBallPosition = Vector3f(1.5f, 0.0f, 0.0f);
@@ -520,9 +525,13 @@ TEST_F(BeatsGl, ScenesReachTheWindowThroughTheGeometryBufferLitByTheirLights)
     const PixelReader cube = readPixels("pipeline_cube");
     // The cube shows in its colour (partly emissive) and its light brightens the floor below it
     // more than the floor at the bottom corner of the strip.
-    EXPECT_GT(count(cube, [](const Vector4f& p) { return p.z > 0.5f && p.x < 0.3f; }, 130, 70, 190, 130), 500);
+    EXPECT_GT(count(
+                  cube, [](const Vector4f& p) { return p.z > 0.5f && p.x < 0.3f; }, 130, 70, 190, 130),
+              500);
     EXPECT_GT(brightness(cube.at(160, 150)), brightness(cube.at(120, 178)));
-    EXPECT_EQ(count(cube, [](const Vector4f& p) { return !isBlack(p); }, 0, 0, 320, 30), 0);
+    EXPECT_EQ(count(
+                  cube, [](const Vector4f& p) { return !isBlack(p); }, 0, 0, 320, 30),
+              0);
 
     renderFrame(1.2f);
     const PixelReader network = readPixels("pipeline_network");

@@ -160,8 +160,8 @@ TEST(CubeTest, EveryPassWithoutDrawingWritesTheShakenViewOfTheCurrentCamera)
     FakeEffectBench bench;
     Cube cube;
     bench.add(cube);
-    applyScript(cube, cameraTrack("camera", Vector3f(0.0f, 1.0f, 5.0f)) +
-                          cameraTrack("camera2", Vector3f(3.0f, 2.0f, 9.0f)));
+    applyScript(cube,
+                cameraTrack("camera", Vector3f(0.0f, 1.0f, 5.0f)) + cameraTrack("camera2", Vector3f(3.0f, 2.0f, 9.0f)));
     cube.setup();
 
     const float t = 0.37f;
@@ -199,7 +199,8 @@ TEST(CubeTest, ShakeMovesTheCameraInTheWorldBeforeItsTurn)
     const Vector3f eye(1.0f, 2.0f, 3.0f);
     const float half = std::sqrt(0.5f);
     applyScript(cube, "<plugin type=\"camera\" name=\"camera\"><key time=\"0\" v0=\"1\" v1=\"2\" v2=\"3\" v3=\"0\" "
-                      "v4=\"" + std::to_string(half) + "\" v5=\"0\" v6=\"" + std::to_string(half) + "\"/></plugin>");
+                      "v4=\"" +
+                          std::to_string(half) + "\" v5=\"0\" v6=\"" + std::to_string(half) + "\"/></plugin>");
     cube.setup();
 
     const float t = 0.37f;

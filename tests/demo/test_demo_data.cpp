@@ -66,22 +66,43 @@ const std::vector<EffectEntry> kProgramme = {
     {"Clear", "Clear", {}},
     {"Sky", "Sky", {{"color", "color"}}},
     {"Terrain", "Terrain", kMeshTracks},
-    {"Cube", "Cube",
-     {{"color", "color"}, {"color", "color2"}, {"spline", "jump"}, {"camera", "camera"}, {"camera", "camera2"},
-      {"camera", "camera3"}, {"camera", "camera4"}}},
+    {"Cube",
+     "Cube",
+     {{"color", "color"},
+      {"color", "color2"},
+      {"spline", "jump"},
+      {"camera", "camera"},
+      {"camera", "camera2"},
+      {"camera", "camera3"},
+      {"camera", "camera4"}}},
     {"City", "City", kMeshTracks},
-    {"Water", "Water",
-     {{"camera", "camera"}, {"color", "color"}, {"color", "color2"}, {"spline", "flowerIntensity"},
-      {"spline", "ringSize"}, {"spline", "pelare"}}},
+    {"Water",
+     "Water",
+     {{"camera", "camera"},
+      {"color", "color"},
+      {"color", "color2"},
+      {"spline", "flowerIntensity"},
+      {"spline", "ringSize"},
+      {"spline", "pelare"}}},
     {"Logo", "Logo", {{"color", "color"}, {"color", "color2"}, {"spline", "out"}}},
     {"Flash", "Flash", {}},
     {"Zolvane", "Zolvane", {{"color", "color"}, {"spline", "fuckit"}}},
     {"End", "End", {{"color", "color"}}},
-    {"Neuro", "Neuro",
-     {{"color", "neutral color"}, {"color", "glow color"}, {"spline", "emissive"}, {"spline", "glow"},
-      {"spline", "length"}, {"spline", "width"}}},
-    {"Tunnel", "Tunnel",
-     {{"color", "color"}, {"color", "color2"}, {"camera", "camera"}, {"spline", "complete"}, {"spline", "ball"},
+    {"Neuro",
+     "Neuro",
+     {{"color", "neutral color"},
+      {"color", "glow color"},
+      {"spline", "emissive"},
+      {"spline", "glow"},
+      {"spline", "length"},
+      {"spline", "width"}}},
+    {"Tunnel",
+     "Tunnel",
+     {{"color", "color"},
+      {"color", "color2"},
+      {"camera", "camera"},
+      {"spline", "complete"},
+      {"spline", "ball"},
       {"spline", "glow"}}},
 };
 
@@ -282,8 +303,8 @@ TEST(DemoData, EveryViewReaderHasExactlyOneCameraEffect)
         const int steps = 400;
         for (int i = 1; i < steps; ++i) {
             const double t = reader->getStart() + (reader->getEnd() - reader->getStart()) * i / steps;
-            const int active = static_cast<int>(std::count_if(
-                cameras.begin(), cameras.end(), [t](const auto& camera) { return camera->activeAt(t); }));
+            const int active = static_cast<int>(
+                std::count_if(cameras.begin(), cameras.end(), [t](const auto& camera) { return camera->activeAt(t); }));
             ASSERT_EQ(active, 1) << name << " at " << t << " s";
         }
     }

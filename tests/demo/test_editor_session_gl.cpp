@@ -78,9 +78,9 @@ testing::AssertionResult withinGradient(const Vector4f& pixel, const Vector4f& a
     const float hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
     for (int i = 0; i < 3; ++i) {
         if (p[i] < lo[i] - slack || p[i] > hi[i] + slack)
-            return testing::AssertionFailure() << "(" << pixel.x << ", " << pixel.y << ", " << pixel.z
-                                               << ") lies outside (" << a.x << ", " << a.y << ", " << a.z << ") to ("
-                                               << b.x << ", " << b.y << ", " << b.z << ")";
+            return testing::AssertionFailure()
+                   << "(" << pixel.x << ", " << pixel.y << ", " << pixel.z << ") lies outside (" << a.x << ", " << a.y
+                   << ", " << a.z << ") to (" << b.x << ", " << b.y << ", " << b.z << ")";
     }
     return testing::AssertionSuccess();
 }
@@ -205,8 +205,8 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
                 away = Vector2f(view.x2 - 30.0f, view.getCenter().y);
                 EXPECT_GE(tunnel->getAbsoluteArea().y1, view.y2);
                 session.moveTo(away);
-                const bool reached =
-                    session.scrollUntil([&] { return tunnel->getAbsoluteArea().y1 + 20.0f <= view.y2; });
+                const bool reached = session.scrollUntil(
+                    [&] { return tunnel->getAbsoluteArea().y1 + 20.0f <= view.y2; });
                 EXPECT_TRUE(reached);
                 EXPECT_GE(tunnel->getAbsoluteArea().y1, view.y1 + ruler->getStripHeight());
                 return reached;
@@ -222,8 +222,9 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
                     << "title of the scrolled-to box";
                 // The labelled tick of 10 s in the strip at the top of the view.
                 const float tickX = ruler->getAbsoluteArea().x1 + 100.0f;
-                const Vector4f& ticks = ruler->getColors(zolvane::velloria::Control::PART_BACK,
-                                                         zolvane::velloria::Control::STATE_INACTIVE)
+                const Vector4f& ticks = ruler
+                                            ->getColors(zolvane::velloria::Control::PART_BACK,
+                                                        zolvane::velloria::Control::STATE_INACTIVE)
                                             .first;
                 EXPECT_TRUE(near(toColor(pixels.rgba(tickX, view.y1 + 22.0f)), ticks, 0.02f))
                     << "tick in the ruler's strip";
@@ -246,7 +247,8 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
                 const Rectf track = color->getAbsoluteArea();
                 // Half way between the keys at 0 and 0.5, two pixels into a swatch.
                 const float swatch = std::round(track.getWidth() * 0.25f / 7.0f) * 7.0f;
-                keyPoint = Vector2f(track.x1 + swatch + 2.0f, std::floor(track.y1 + (15.0f + track.getHeight()) / 2.0f));
+                keyPoint = Vector2f(track.x1 + swatch + 2.0f,
+                                    std::floor(track.y1 + (15.0f + track.getHeight()) / 2.0f));
                 session.click(keyPoint, 1);
                 EXPECT_EQ(gui->getWorkspace()->getPopup(), &color->getAddMenu());
                 return reached && gui->getWorkspace()->getPopup() == &color->getAddMenu();

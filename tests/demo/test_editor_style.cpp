@@ -52,7 +52,7 @@ ColorName parseName(const std::string& name)
 }
 
 struct MustSee {
-    const char* color;  // what the control draws it in
+    const char* color; // what the control draws it in
     const char* what;
     const char* unlike; // the colour this state must be told apart from, if any
 };
@@ -178,8 +178,7 @@ constexpr float kDistinct = 0.08f;
 
 bool distinct(const Vector4f& a, const Vector4f& b)
 {
-    return std::fabs(a.x - b.x) >= kDistinct || std::fabs(a.y - b.y) >= kDistinct ||
-           std::fabs(a.z - b.z) >= kDistinct;
+    return std::fabs(a.x - b.x) >= kDistinct || std::fabs(a.y - b.y) >= kDistinct || std::fabs(a.z - b.z) >= kDistinct;
 }
 
 std::string kindOf(Control* control)

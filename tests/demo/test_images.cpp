@@ -129,13 +129,13 @@ TEST(Sky, StreaksFallAt1300PerSecondAndWrapBelowMinus150)
         float expected;
     };
     const Case cases[] = {
-        {100.0f, 0.0f, 100.0f},    // nothing moves at t = 0
-        {2000.0f, 0.0f, 2000.0f},  // not even the top one
-        {100.0f, 1.0f, 800.0f},    // -1200 is put back 2000 higher
-        {1150.0f, 1.0f, -150.0f},  // exactly at the floor it stays
-        {1149.0f, 1.0f, 1849.0f},  // just below it wraps
-        {100.0f, 3.0f, 200.0f},    // -3800 needs two wraps
-        {500.0f, 0.25f, 175.0f},   // above the floor: only the fall
+        {100.0f, 0.0f, 100.0f},   // nothing moves at t = 0
+        {2000.0f, 0.0f, 2000.0f}, // not even the top one
+        {100.0f, 1.0f, 800.0f},   // -1200 is put back 2000 higher
+        {1150.0f, 1.0f, -150.0f}, // exactly at the floor it stays
+        {1149.0f, 1.0f, 1849.0f}, // just below it wraps
+        {100.0f, 3.0f, 200.0f},   // -3800 needs two wraps
+        {500.0f, 0.25f, 175.0f},  // above the floor: only the fall
     };
     for (const Case& c : cases) {
         const Vector3f p = Sky::fallPosition(Vector3f(3.0f, c.height, -4.0f), c.t);
@@ -350,8 +350,8 @@ TEST(Zolvane, SamplingThatCannotReachTheBrightPixelsFailsInsteadOfHanging)
     // starts on the dark column of a 2 x 1 picture it stays there.
     const auto image = redImage(2, 1, {0, 200});
     Random random(1);
-    const std::string message =
-        zolvane::test::exceptionMessage([&] { Zolvane::sampleParticles(*image, "two.png", random, 10); });
+    const std::string message = zolvane::test::exceptionMessage(
+        [&] { Zolvane::sampleParticles(*image, "two.png", random, 10); });
     EXPECT_EQ(message, "Zolvane::sampleParticles; no pixel with a red of 5 or more was hit in 4194304 tries (two.png)");
 }
 
@@ -390,11 +390,11 @@ TEST(Zolvane, PointsLightUpWhenTPassesTheirWeightAndGatherAroundIt)
     };
     const Case cases[] = {
         {0.0f, 5.0f / 255.0f, -5.0f / 255.0f, 0.5f + 5.0f / 255.0f}, // f = 0: still dark, scattered
-        {3.5f, 1.2f, 0.0f, 0.0f},                    // more than 2 past the weight: black
-        {3.2f, 1.2f, 2.0f, 0.0f},                    // exactly 2 past still lit
-        {1.0f, 0.5f, 0.5f, 0.0f},                    // half a unit past: in place
-        {0.5f, 0.5f, 0.0f, 0.5f},                    // at its weight: half way
-        {0.2f, 0.5f, -0.3f, 0.8f},                   // before: negative colour
+        {3.5f, 1.2f, 0.0f, 0.0f},                                    // more than 2 past the weight: black
+        {3.2f, 1.2f, 2.0f, 0.0f},                                    // exactly 2 past still lit
+        {1.0f, 0.5f, 0.5f, 0.0f},                                    // half a unit past: in place
+        {0.5f, 0.5f, 0.0f, 0.5f},                                    // at its weight: half way
+        {0.2f, 0.5f, -0.3f, 0.8f},                                   // before: negative colour
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(Zolvane::colourRamp(c.T, c.weight), c.a, 1e-6f) << c.T << " " << c.weight;
@@ -419,8 +419,8 @@ TEST(Zolvane, DriftFollowsTheTimeStepAndTheTrack)
     expectVector(p.position, Vector3f(1.0f - 10.0f, 2.0f, 3.0f));
     // It accumulates: another step moves on from there.
     Zolvane::drift(p, 1, 2.0f, 0.1f, 0.5f);
-    expectVector(p.position, Vector3f(-9.0f - std::cos(3.0f), 2.0f - std::sin(3.0f),
-                                      3.0f - std::sin(7.0f) * std::sin(3.0f)));
+    expectVector(p.position,
+                 Vector3f(-9.0f - std::cos(3.0f), 2.0f - std::sin(3.0f), 3.0f - std::sin(7.0f) * std::sin(3.0f)));
 }
 
 TEST_F(ImageSetup, ZolvaneSetUpSamples20000PointsAndReportsNoProgress)

@@ -55,10 +55,7 @@ std::vector<std::string> trackNames(const quarnel::Effect& effect)
 // folder), run from an empty working directory so no script applies.
 class MeshSceneTest : public testing::Test {
 protected:
-    MeshSceneTest() : working(scripts.path())
-    {
-        display.setWindowMode(display::WindowMode("test", 1280, 720, false));
-    }
+    MeshSceneTest() : working(scripts.path()) { display.setWindowMode(display::WindowMode("test", 1280, 720, false)); }
 
     void useData() { archive.addArchive(ZOLVANE_DATA_DIR "/"); }
     void useOwnFolder() { archive.addArchive(own.path()); }
@@ -172,8 +169,8 @@ TEST_F(MeshSceneTest, WaterTakesTheFirstMeshOfItsFileOrNone)
     auto first = q3dgen::makeSphere("first", 1, 1);
     auto second = q3dgen::makeBox("second", 1);
     auto water = make<Water>();
-    EXPECT_EQ(trackNames(*water), (std::vector<std::string>{"camera", "color", "color2", "flowerIntensity",
-                                                             "ringSize", "pelare"}));
+    EXPECT_EQ(trackNames(*water),
+              (std::vector<std::string>{"camera", "color", "color2", "flowerIntensity", "ringSize", "pelare"}));
 
     const std::vector<char> two = zolvane::demoscenes::sceneFile({first.get(), second.get()});
     own.write("water/sphereish.q3d", std::string(two.begin(), two.end()));

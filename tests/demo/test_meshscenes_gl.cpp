@@ -319,8 +319,8 @@ protected:
     {
         addCommon();
         Water* water = add(new Water());
-        applyScript(water, cameraTrack(Vector3f(10, 0, -10), 0, 0.7071068f, 0, 0.7071068f) +
-                               valueTrack("pelare", height));
+        applyScript(water,
+                    cameraTrack(Vector3f(10, 0, -10), 0, 0.7071068f, 0, 0.7071068f) + valueTrack("pelare", height));
         setupAll();
         renderFrame(1.0f);
         return readPixels(name);

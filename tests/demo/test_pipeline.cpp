@@ -11,14 +11,8 @@ TEST(ClearTest, GlowTargetsAreAQuarterOfTheWindowTruncatedAndAtLeastOnePixel)
         int width, height, glowWidth, glowHeight;
     };
     const Case cases[] = {
-        {1280, 720, 320, 180},
-        {1366, 768, 341, 192},
-        {320, 180, 80, 45},
-        {7, 3, 1, 1},
-        {8, 4, 2, 1},
-        {3, 720, 1, 180},
-        {1280, 1, 320, 1},
-        {1, 1, 1, 1},
+        {1280, 720, 320, 180}, {1366, 768, 341, 192}, {320, 180, 80, 45}, {7, 3, 1, 1},
+        {8, 4, 2, 1},          {3, 720, 1, 180},      {1280, 1, 320, 1},  {1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         const Clear::Size glow = Clear::getGlowSize(c.width, c.height);
@@ -34,13 +28,8 @@ TEST(FlashTest, AlphaFallsFromFullWhiteOverEachOfFourFlashes)
     };
     const float flash = 1.0f / 52.0f;
     const Case cases[] = {
-        {0.0f, 1.5f},
-        {1.0f / 104.0f, 0.75f},
-        {flash, 0.0f},
-        {2.0f * flash + 1.0f / 104.0f, 0.75f},
-        {4.0f * flash, 0.0f},
-        {0.5f, -33.0f},
-        {1.0f, -72.0f},
+        {0.0f, 1.5f},         {1.0f / 104.0f, 0.75f}, {flash, 0.0f},  {2.0f * flash + 1.0f / 104.0f, 0.75f},
+        {4.0f * flash, 0.0f}, {0.5f, -33.0f},         {1.0f, -72.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Flash::getAlpha(c.fraction), c.alpha, 1e-4f) << "f = " << c.fraction;

@@ -19,19 +19,9 @@ struct Entry {
 
 // The programme's order: the engine calls the effects in it in every pass.
 const std::vector<Entry> kProgramme = {
-    {"common", "Common"},
-    {"Clear", "Clear"},
-    {"Sky", "Sky"},
-    {"Terrain", "Terrain"},
-    {"Cube", "Cube"},
-    {"City", "City"},
-    {"Water", "Water"},
-    {"Logo", "Logo"},
-    {"Flash", "Flash"},
-    {"Zolvane", "Zolvane"},
-    {"End", "End"},
-    {"Neuro", "Neuro"},
-    {"Tunnel", "Tunnel"},
+    {"common", "Common"}, {"Clear", "Clear"}, {"Sky", "Sky"},       {"Terrain", "Terrain"}, {"Cube", "Cube"},
+    {"City", "City"},     {"Water", "Water"}, {"Logo", "Logo"},     {"Flash", "Flash"},     {"Zolvane", "Zolvane"},
+    {"End", "End"},       {"Neuro", "Neuro"}, {"Tunnel", "Tunnel"},
 };
 
 TEST(ProgrammeTest, AddsEveryEffectOnceInOrderWiredToTheBlackboard)

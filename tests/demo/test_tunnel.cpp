@@ -122,8 +122,8 @@ TEST(TunnelTest, RingsSitOnThePathFacingAlongIt)
         const float z = 8.0f * (4.0f + 0.5f * static_cast<float>(i));
         const Matrix4f ring = Tunnel::getRingMatrix(i);
         expectVectorNear(Vector3f(ring.m[12], ring.m[13], ring.m[14]), Tunnel::getPathPoint(z), 1e-4f);
-        expectVectorNear(ring.transformVector(Vector3f(0.0f, 0.0f, -1.0f)),
-                         Tunnel::getPathTangent(z).getNormalized(), 1e-4f);
+        expectVectorNear(ring.transformVector(Vector3f(0.0f, 0.0f, -1.0f)), Tunnel::getPathTangent(z).getNormalized(),
+                         1e-4f);
     }
 }
 

@@ -24,7 +24,8 @@ public:
     void onDraw() override
     {
         ++draws;
-        if (mDraw) mDraw();
+        if (mDraw)
+            mDraw();
     }
     int draws = 0;
 

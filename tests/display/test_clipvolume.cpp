@@ -101,9 +101,9 @@ TEST(ClipVolume, NoBoxThatReachesTheViewIsEverLeftOut)
     int wronglyExcluded = 0;
     Vector3f firstWrong(0, 0, 0);
     for (int view = 0; view < 8; ++view) {
-        const Matrix4f modelView =
-            cameraAt(Vector3f(place(random) * 0.01f, 3.0f, place(random) * 0.01f),
-                     Vector3f(std::sin(view * 0.8f) * 100.0f, 40.0f * (view % 3 - 1), std::cos(view * 0.8f) * 100.0f));
+        const Matrix4f modelView = cameraAt(Vector3f(place(random) * 0.01f, 3.0f, place(random) * 0.01f),
+                                            Vector3f(std::sin(view * 0.8f) * 100.0f, 40.0f * (view % 3 - 1),
+                                                     std::cos(view * 0.8f) * 100.0f));
         const ClipVolume volume(projection, modelView);
         for (int i = 0; i < 20000; ++i) {
             const Vector3f centre(place(random), place(random) * 0.4f, place(random));

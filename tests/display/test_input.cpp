@@ -76,20 +76,20 @@ TEST(DisplayKeys, EveryDisplayCodeComesFromExactlyOneGlfwKey)
 TEST(DisplayKeys, GlfwThreeOrderIsTranslatedByName)
 {
     // GLFW 3's numbers for keys whose order differs from GLFW 2's.
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(258)), KEY_TAB);         // Tab
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(257)), KEY_ENTER);       // Enter
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(256)), KEY_ESC);         // Escape
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(340)), KEY_LSHIFT);      // left Shift
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(344)), KEY_RSHIFT);      // right Shift
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(346)), KEY_RALT);        // right Alt
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(330)), KEY_KP_DECIMAL);  // keypad decimal
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(331)), KEY_KP_DIVIDE);   // keypad divide
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(335)), KEY_KP_ENTER);    // keypad Enter
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(336)), KEY_KP_EQUAL);    // keypad equal
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(265)), KEY_UP);          // Up
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(262)), KEY_RIGHT);       // Right
-    EXPECT_EQ(translateKey(glfwKeyToGlfw2(314)), KEY_F25);         // F25
-    EXPECT_EQ(glfwKeyToGlfw2(-1), -1);                             // unknown key
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(258)), KEY_TAB);        // Tab
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(257)), KEY_ENTER);      // Enter
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(256)), KEY_ESC);        // Escape
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(340)), KEY_LSHIFT);     // left Shift
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(344)), KEY_RSHIFT);     // right Shift
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(346)), KEY_RALT);       // right Alt
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(330)), KEY_KP_DECIMAL); // keypad decimal
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(331)), KEY_KP_DIVIDE);  // keypad divide
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(335)), KEY_KP_ENTER);   // keypad Enter
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(336)), KEY_KP_EQUAL);   // keypad equal
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(265)), KEY_UP);         // Up
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(262)), KEY_RIGHT);      // Right
+    EXPECT_EQ(translateKey(glfwKeyToGlfw2(314)), KEY_F25);        // F25
+    EXPECT_EQ(glfwKeyToGlfw2(-1), -1);                            // unknown key
 }
 
 TEST(DisplayKeys, ALayoutsCharacterBecomesItsUpperCaseCode)
@@ -105,22 +105,22 @@ TEST(DisplayKeys, ALayoutsCharacterBecomesItsUpperCaseCode)
         {"A", 'A'},
         {"&", '&'},
         {"<", '<'},
-        {"\xC3\xA9", 0xC9},        // e acute
-        {"\xC3\xA7", 0xC7},        // c cedilla
-        {"\xC3\xB7", 0xF7},        // the division sign has no upper case
-        {"\xC3\x9F", 0xDF},        // sharp s neither
-        {"\xC3\xBF", 0xFF},        // nor y diaeresis, within Latin-1
-        {"\xC2\xB2", 0xB2},        // superscript two
-        {nullptr, kUs},            // no name: a dead key, a layout without one
+        {"\xC3\xA9", 0xC9}, // e acute
+        {"\xC3\xA7", 0xC7}, // c cedilla
+        {"\xC3\xB7", 0xF7}, // the division sign has no upper case
+        {"\xC3\x9F", 0xDF}, // sharp s neither
+        {"\xC3\xBF", 0xFF}, // nor y diaeresis, within Latin-1
+        {"\xC2\xB2", 0xB2}, // superscript two
+        {nullptr, kUs},     // no name: a dead key, a layout without one
         {"", kUs},
-        {"ab", kUs},               // never a whole word
-        {"\xD0\xB9", kUs},         // Cyrillic short i: no display code
-        {"\xE2\x82\xAC", kUs},     // euro sign
-        {"\xC3", kUs},             // cut UTF-8
+        {"ab", kUs},           // never a whole word
+        {"\xD0\xB9", kUs},     // Cyrillic short i: no display code
+        {"\xE2\x82\xAC", kUs}, // euro sign
+        {"\xC3", kUs},         // cut UTF-8
         {"\xC3\xA9x", kUs},
         {"\x80", kUs},
-        {" ", kUs},                // space has its own key
-        {"\x7F", kUs},             // control characters are not printable
+        {" ", kUs},    // space has its own key
+        {"\x7F", kUs}, // control characters are not printable
         {"\xC2\x85", kUs},
     };
     for (const Case& c : cases) {
@@ -132,8 +132,13 @@ TEST(DisplayKeys, OnlyPrintableKeysAskTheLayout)
 {
     // These never reach GLFW's key names (no GLFW is initialised here).
     const int cases[][2] = {
-        {256, GLFW2_KEY_ESC}, {258, GLFW2_KEY_TAB},  {32, GLFW2_KEY_SPACE}, {320, GLFW2_KEY_KP_0},
-        {336, GLFW2_KEY_KP_EQUAL}, {340, GLFW2_KEY_LSHIFT}, {-1, -1},
+        {256, GLFW2_KEY_ESC},
+        {258, GLFW2_KEY_TAB},
+        {32, GLFW2_KEY_SPACE},
+        {320, GLFW2_KEY_KP_0},
+        {336, GLFW2_KEY_KP_EQUAL},
+        {340, GLFW2_KEY_LSHIFT},
+        {-1, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(layoutKeyToGlfw2(c[0], 0), c[1]) << "GLFW key " << c[0];
@@ -259,11 +264,16 @@ TEST(DisplayInput, FramePeriodOfUnusableRatesIsSafe)
         bool warns;
     };
     const Case cases[] = {
-        {LOOP_VSYNC_CAP, 25.0f, 0.04f, false}, {LOOP_FIXED_STEP, 25.0f, 0.04f, false},
-        {LOOP_VSYNC_CAP, 0.0f, 0.0f, true},    {LOOP_VSYNC_CAP, -5.0f, 0.0f, true},
-        {LOOP_VSYNC_CAP, nan, 0.0f, true},     {LOOP_FIXED_STEP, 0.0f, 1.0f / 60.0f, true},
-        {LOOP_FIXED_STEP, inf, 1.0f / 60.0f, true}, {LOOP_FIXED_STEP, nan, 1.0f / 60.0f, true},
-        {LOOP_FREE, 0.0f, 0.0f, false},        {LOOP_EVENTS, nan, 0.0f, false},
+        {LOOP_VSYNC_CAP, 25.0f, 0.04f, false},
+        {LOOP_FIXED_STEP, 25.0f, 0.04f, false},
+        {LOOP_VSYNC_CAP, 0.0f, 0.0f, true},
+        {LOOP_VSYNC_CAP, -5.0f, 0.0f, true},
+        {LOOP_VSYNC_CAP, nan, 0.0f, true},
+        {LOOP_FIXED_STEP, 0.0f, 1.0f / 60.0f, true},
+        {LOOP_FIXED_STEP, inf, 1.0f / 60.0f, true},
+        {LOOP_FIXED_STEP, nan, 1.0f / 60.0f, true},
+        {LOOP_FREE, 0.0f, 0.0f, false},
+        {LOOP_EVENTS, nan, 0.0f, false},
     };
     for (const Case& c : cases) {
         test::LogCapture log;

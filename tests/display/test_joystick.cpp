@@ -16,8 +16,10 @@ TEST(JoystickTest, DisplayWithoutDeviceReportsNoneAndZeroesTheArrays)
     float axes[3] = {5.0f, 5.0f, 5.0f};
     EXPECT_EQ(joystick.getButtons(0, buttons, 4), 0);
     EXPECT_EQ(joystick.getAxes(0, axes, 3), 0);
-    for (unsigned char b : buttons) EXPECT_EQ(b, 0);
-    for (float a : axes) EXPECT_EQ(a, 0.0f);
+    for (unsigned char b : buttons)
+        EXPECT_EQ(b, 0);
+    for (float a : axes)
+        EXPECT_EQ(a, 0.0f);
 }
 
 TEST(JoystickTest, ScriptedSourceReplacesTheDeviceAndCopiesOnlyWhatItHas)
@@ -26,7 +28,7 @@ TEST(JoystickTest, ScriptedSourceReplacesTheDeviceAndCopiesOnlyWhatItHas)
     test::ScriptedJoystick scripted;
     scripted.plug(3, 6, 4);
     scripted.setButton(5, true);
-    scripted.setButton(7, true);  // beyond the device's six buttons
+    scripted.setButton(7, true); // beyond the device's six buttons
     scripted.setAxis(1, -0.5f);
     display.setJoystickSource(&scripted);
 

@@ -114,8 +114,8 @@ public:
         test::pinGLDriver();
         mDisplay->addListener(&mRecorder);
         mDisplay->runFrame();
-        const std::string found =
-            run("xdotool search --sync --onlyvisible --name '^" + mTitle + "$' 2>/dev/null | head -n 1");
+        const std::string found = run("xdotool search --sync --onlyvisible --name '^" + mTitle +
+                                      "$' 2>/dev/null | head -n 1");
         mWindow = found.substr(0, found.find('\n'));
     }
     ~KeyWindow() { mDisplay->removeListener(&mRecorder); }
@@ -169,31 +169,37 @@ TEST(KeyboardLayouts, FrenchLettersArriveAsTheirOwnCharacters)
     // On AZERTY "a" sits where US has "q" (the demo's quit key), "z" where US has "w", "m"
     // where US has ";"; "é" is the unshifted "2".
     expectKeysUnder("fr", {{"a", 'A'},
-                      {"q", 'Q'},
-                      {"z", 'Z'},
-                      {"w", 'W'},
-                      {"m", 'M'},
-                      {"eacute", 0xC9},
-                      {"Escape", KEY_ESC},
-                      {"Tab", KEY_TAB},
-                      {"KP_End", KEY_KP_0 + 1}});
+                           {"q", 'Q'},
+                           {"z", 'Z'},
+                           {"w", 'W'},
+                           {"m", 'M'},
+                           {"eacute", 0xC9},
+                           {"Escape", KEY_ESC},
+                           {"Tab", KEY_TAB},
+                           {"KP_End", KEY_KP_0 + 1}});
 }
 
 TEST(KeyboardLayouts, GermanYAndZAreNotSwapped)
 {
     expectKeysUnder("de", {{"y", 'Y'},
-                      {"z", 'Z'},
-                      {"ssharp", 0xDF},
-                      {"udiaeresis", 0xDC},
-                      {"minus", '-'},
-                      {"BackSpace", KEY_BACKSPACE},
-                      {"Return", KEY_ENTER}});
+                           {"z", 'Z'},
+                           {"ssharp", 0xDF},
+                           {"udiaeresis", 0xDC},
+                           {"minus", '-'},
+                           {"BackSpace", KEY_BACKSPACE},
+                           {"Return", KEY_ENTER}});
 }
 
 TEST(KeyboardLayouts, UsKeysKeepTheirCodes)
 {
-    expectKeysUnder("us", {{"q", 'Q'}, {"a", 'A'}, {"z", 'Z'}, {"semicolon", ';'}, {"bracketleft", '['}, {"1", '1'},
-                      {"space", KEY_SPACE}, {"Up", KEY_UP}});
+    expectKeysUnder("us", {{"q", 'Q'},
+                           {"a", 'A'},
+                           {"z", 'Z'},
+                           {"semicolon", ';'},
+                           {"bracketleft", '['},
+                           {"1", '1'},
+                           {"space", KEY_SPACE},
+                           {"Up", KEY_UP}});
 }
 
 TEST(KeyboardLayouts, ALayoutSwitchedWhileTheWindowIsOpenTakesEffect)

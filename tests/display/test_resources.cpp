@@ -113,7 +113,8 @@ TEST(DisplayResources, TextureCacheSharesByFileAndDeclaration)
 TEST(DisplayResources, ProgramsHoldTheOnlyReferenceToTheirStages)
 {
     test::FakeDisplay display;
-    test::expectShaderHoldsItsStages(display, [](ShaderSource* s) { return static_cast<test::FakeShaderSource*>(s)->file; });
+    test::expectShaderHoldsItsStages(display,
+                                     [](ShaderSource* s) { return static_cast<test::FakeShaderSource*>(s)->file; });
 }
 
 TEST(DisplayResources, FileLoadingMessages)
@@ -165,12 +166,29 @@ TEST(DisplayTextures, DeclarationDefaultsAndFormats)
         unsigned int gl;
     };
     const Case cases[] = {
-        {2, 1, GL_RGB8}, {2, 2, GL_RGB16}, {2, 3, 0}, {2, 4, 0}, {2, 5, GL_RGB16F_ARB}, {2, 6, GL_RGB32F_ARB},
-        {2, 7, GL_RGB16}, {2, 8, 0}, {3, 1, GL_RGBA8}, {3, 3, 0}, {3, 5, GL_RGBA16F_ARB}, {3, 7, GL_RGBA16},
-        {4, 1, GL_LUMINANCE8_ALPHA8}, {4, 2, GL_LUMINANCE16_ALPHA16}, {4, 6, GL_LUMINANCE_ALPHA32F_ARB},
-        {5, 1, GL_DEPTH_COMPONENT}, {5, 2, GL_DEPTH_COMPONENT16}, {5, 3, GL_DEPTH_COMPONENT24},
-        {5, 4, GL_DEPTH_COMPONENT32}, {5, 5, GL_DEPTH_COMPONENT}, {5, 9, GL_DEPTH_COMPONENT},
-        {1, 1, 0}, {6, 1, 0},
+        {2, 1, GL_RGB8},
+        {2, 2, GL_RGB16},
+        {2, 3, 0},
+        {2, 4, 0},
+        {2, 5, GL_RGB16F_ARB},
+        {2, 6, GL_RGB32F_ARB},
+        {2, 7, GL_RGB16},
+        {2, 8, 0},
+        {3, 1, GL_RGBA8},
+        {3, 3, 0},
+        {3, 5, GL_RGBA16F_ARB},
+        {3, 7, GL_RGBA16},
+        {4, 1, GL_LUMINANCE8_ALPHA8},
+        {4, 2, GL_LUMINANCE16_ALPHA16},
+        {4, 6, GL_LUMINANCE_ALPHA32F_ARB},
+        {5, 1, GL_DEPTH_COMPONENT},
+        {5, 2, GL_DEPTH_COMPONENT16},
+        {5, 3, GL_DEPTH_COMPONENT24},
+        {5, 4, GL_DEPTH_COMPONENT32},
+        {5, 5, GL_DEPTH_COMPONENT},
+        {5, 9, GL_DEPTH_COMPONENT},
+        {1, 1, 0},
+        {6, 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(getTextureFormatGL(c.format, c.type), c.gl) << "format " << c.format << " type " << c.type;
@@ -232,7 +250,8 @@ TEST(DisplayResources, BadArgumentsThrowBeforeTouchingGL)
          [&] { VBO_GL v(&display, 4, nullptr, DisplayGL::RESOURCE_STATIC); }},
         {"VBO_GL; Vertex attribute of type 'none' can not be drawn",
          [&] { VBO_GL(&display, 4, &noType, DisplayGL::RESOURCE_STATIC).bind(); }},
-        {"IBO_GL; Unknown index format 0", [&] { IBO_GL i(&display, 4, IBO::FORMAT_NONE, DisplayGL::RESOURCE_STATIC); }},
+        {"IBO_GL; Unknown index format 0",
+         [&] { IBO_GL i(&display, 4, IBO::FORMAT_NONE, DisplayGL::RESOURCE_STATIC); }},
         {"ShaderSource_GL::restoreResource; The shader stage has no file name",
          [&] { VertexShaderSource_GL(&display, "").restoreResource(); }},
         {"ShaderSource_GL::compile; No source text for 'a.frag'",
@@ -252,7 +271,8 @@ TEST(DisplayResources, BadArgumentsThrowBeforeTouchingGL)
              Shader_GL(&display).getVertexAttribs(out);
          }},
         {"Font; No display given", [&] { Font f(nullptr); }},
-        {"Font::print; The font is not loaded", [&] { Font(&display).print("a", 1, 1, kelmora::Vector4f(1, 1, 1, 1)); }},
+        {"Font::print; The font is not loaded",
+         [&] { Font(&display).print("a", 1, 1, kelmora::Vector4f(1, 1, 1, 1)); }},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(exceptionMessage(c.call), c.message);
@@ -331,8 +351,8 @@ TEST(DisplayShaders, GLTypeTable)
         int count;
     };
     const Case cases[] = {
-        {GL_INT, TYPE_INT, 1},         {GL_FLOAT, TYPE_FLOAT, 1},       {GL_FLOAT_VEC3, TYPE_FLOAT, 3},
-        {GL_INT_VEC4, TYPE_INT, 4},    {GL_BOOL, TYPE_BOOL, 1},         {GL_BOOL_VEC2, TYPE_BOOL, 2},
+        {GL_INT, TYPE_INT, 1},          {GL_FLOAT, TYPE_FLOAT, 1},      {GL_FLOAT_VEC3, TYPE_FLOAT, 3},
+        {GL_INT_VEC4, TYPE_INT, 4},     {GL_BOOL, TYPE_BOOL, 1},        {GL_BOOL_VEC2, TYPE_BOOL, 2},
         {GL_FLOAT_MAT2, TYPE_FLOAT, 4}, {GL_FLOAT_MAT3, TYPE_FLOAT, 9}, {GL_FLOAT_MAT4, TYPE_FLOAT, 16},
     };
     for (const Case& c : cases) {
@@ -351,10 +371,9 @@ TEST(DisplayBuffers, VariableTypesAndIndexSizes)
         VariableType type;
         const char* name;
         int bytes;
-    } types[] = {{TYPE_NONE, "none", 0},    {TYPE_BOOL, "bool", 1},   {TYPE_BYTE, "byte", 1},
-                 {TYPE_UBYTE, "ubyte", 1},  {TYPE_SHORT, "short", 2}, {TYPE_USHORT, "ushort", 2},
-                 {TYPE_INT, "int", 4},      {TYPE_UINT, "uint", 4},   {TYPE_FLOAT, "float", 4},
-                 {TYPE_DOUBLE, "double", 8}};
+    } types[] = {{TYPE_NONE, "none", 0},   {TYPE_BOOL, "bool", 1},     {TYPE_BYTE, "byte", 1}, {TYPE_UBYTE, "ubyte", 1},
+                 {TYPE_SHORT, "short", 2}, {TYPE_USHORT, "ushort", 2}, {TYPE_INT, "int", 4},   {TYPE_UINT, "uint", 4},
+                 {TYPE_FLOAT, "float", 4}, {TYPE_DOUBLE, "double", 8}};
     for (const auto& t : types) {
         EXPECT_STREQ(getVariableTypeName(t.type), t.name);
         EXPECT_EQ(getVariableTypeSize(t.type), t.bytes);
@@ -437,11 +456,13 @@ TEST(DisplayBuffers, LockMisuseThrowsAndKeepsTheLockAsItWas)
 {
     ClientBuffer buffer("VBO", 2, 4);
     const uint8_t data[8] = {};
-    EXPECT_EQ(exceptionMessage([&] { buffer.lock(false, false, -1, 0); }), "VBO::lock; A lock neither writes nor reads");
+    EXPECT_EQ(exceptionMessage([&] { buffer.lock(false, false, -1, 0); }),
+              "VBO::lock; A lock neither writes nor reads");
     EXPECT_FALSE(buffer.isLocked());
     size_t offset = 0, bytes = 0;
     bool whole = false;
-    EXPECT_EQ(exceptionMessage([&] { buffer.unlock(&offset, &bytes, &whole); }), "VBO::unlock; The buffer is not locked");
+    EXPECT_EQ(exceptionMessage([&] { buffer.unlock(&offset, &bytes, &whole); }),
+              "VBO::unlock; The buffer is not locked");
 
     buffer.lock(true, false, 1, 1);
     EXPECT_EQ(exceptionMessage([&] { buffer.lock(true, true, -1, 0); }), "VBO::lock; The buffer is locked already");
@@ -492,5 +513,6 @@ TEST(DisplayGLError, NamesAndMessage)
     EXPECT_STREQ(getGLErrorName(0x8031), "GL_TABLE_TOO_LARGE");
     EXPECT_EQ(getGLErrorName(0), nullptr);
     EXPECT_EQ(getGLErrorName(0x506), nullptr);
-    EXPECT_EQ(formatGLError("f", 12, "s", "GL_INVALID_VALUE"), "GL-error at [12] f\nLine: s\nError: 'GL_INVALID_VALUE'\n");
+    EXPECT_EQ(formatGLError("f", 12, "s", "GL_INVALID_VALUE"),
+              "GL-error at [12] f\nLine: s\nError: 'GL_INVALID_VALUE'\n");
 }

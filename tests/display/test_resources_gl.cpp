@@ -151,7 +151,8 @@ TEST_F(DisplayResourcesGL, EmptyTexturesGetTheirFormatAndSize)
 TEST_F(DisplayResourcesGL, CacheStagesAndAttachmentsAreKeptByTheDisplay)
 {
     test::expectTextureCacheSharing(*display);
-    test::expectShaderHoldsItsStages(*display, [](ShaderSource* s) { return static_cast<ShaderSource_GL*>(s)->getFilename(); });
+    test::expectShaderHoldsItsStages(*display,
+                                     [](ShaderSource* s) { return static_cast<ShaderSource_GL*>(s)->getFilename(); });
     test::expectTargetHoldsItsTextures(*display);
 
     // What the cache hands out is a working texture of that file.
@@ -187,7 +188,8 @@ TEST_F(DisplayResourcesGL, TexturesAndStagesTheGLCannotMakeAreRefused)
     Texture::TextureDeclaration unsized; // no image to take a size from
     unsized.width = 8;
     Texture* empty = display->createTexture(unsized);
-    EXPECT_EQ(exceptionMessage([&] { empty->restoreResource(); }), "Could not construct gl-image for 'unknown' of size 8x-1.");
+    EXPECT_EQ(exceptionMessage([&] { empty->restoreResource(); }),
+              "Could not construct gl-image for 'unknown' of size 8x-1.");
     EXPECT_TRUE(empty->isDisposed());
 
     Texture::TextureDeclaration plain;
@@ -195,7 +197,8 @@ TEST_F(DisplayResourcesGL, TexturesAndStagesTheGLCannotMakeAreRefused)
     plain.useMipmaps = false;
     Texture* flat = display->createTexture(plain);
     flat->restoreResource();
-    EXPECT_EQ(exceptionMessage([&] { flat->updateMipmaps(); }), "Texture_GL::updateMipmaps; The texture has no mipmaps");
+    EXPECT_EQ(exceptionMessage([&] { flat->updateMipmaps(); }),
+              "Texture_GL::updateMipmaps; The texture has no mipmaps");
 
     dir.write("pass.vert", kPassVertex);
     Hook::removeExtension(*display, "GL_ARB_vertex_shader");
@@ -212,7 +215,10 @@ TEST_F(DisplayResourcesGL, WithoutNonPowerOfTwoSupportImagesAreRescaled)
     const struct {
         int width, height, glWidth, glHeight;
         bool mipmaps;
-    } cases[] = {{100, 50, 128, 64, false}, {3, 5, 4, 8, false}, {1, 1, 1, 1, false}, {64, 32, 64, 32, false},
+    } cases[] = {{100, 50, 128, 64, false},
+                 {3, 5, 4, 8, false},
+                 {1, 1, 1, 1, false},
+                 {64, 32, 64, 32, false},
                  {100, 50, 128, 64, true}};
     for (const auto& c : cases) {
         test::PngSpec png;
@@ -232,7 +238,8 @@ TEST_F(DisplayResourcesGL, WithoutNonPowerOfTwoSupportImagesAreRescaled)
         EXPECT_EQ(texture->getDeclaration().width, c.width);
         EXPECT_EQ(texture->getDeclaration().height, c.height);
         // With mipmaps GLU builds the levels (and rounds on its own): nothing rescaled here.
-        EXPECT_EQ(log.contains("Warning: Manually rescaling picture '" + name + "'!"), !c.mipmaps && c.width != c.glWidth);
+        EXPECT_EQ(log.contains("Warning: Manually rescaling picture '" + name + "'!"),
+                  !c.mipmaps && c.width != c.glWidth);
     }
 }
 
@@ -470,7 +477,7 @@ TEST_F(DisplayResourcesGL, BuffersDrawRangesAndSurviveVertexArraySwitches)
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &arrayAfterFirstBind);
         display->setIBO(ibo);
         display->draw(DisplayGL::DRAW_TRIANGLES, 0, 3, 0, 0); // the lower-right triangle of the left half
-        display->setVBO(right);                                // another vertex array
+        display->setVBO(right);                               // another vertex array
         display->draw(DisplayGL::DRAW_TRIANGLES, -1, 0, -1, 0);
     });
     savePng("buffers.png", rgb);
@@ -665,7 +672,9 @@ TEST_F(DisplayResourcesGL, BoxHasAllSixFaces)
                 flat = flat && std::fabs(v[3 * k + axis] - v[axis]) < 1e-3f;
             }
             if (flat) {
-                const int which = std::fabs(v[axis] - lo[axis]) < 1e-3f ? 0 : std::fabs(v[axis] - hi[axis]) < 1e-3f ? 1 : -1;
+                const int which = std::fabs(v[axis] - lo[axis]) < 1e-3f   ? 0
+                                  : std::fabs(v[axis] - hi[axis]) < 1e-3f ? 1
+                                                                          : -1;
                 ASSERT_NE(which, -1) << "a polygon inside the box";
                 side = axis * 2 + which;
                 // The area in the plane of the two other axes.
@@ -766,8 +775,8 @@ TEST_F(DisplayResourcesGL, DrawingHelpers)
     savePng("helpers.png", rgb);
     EXPECT_EQ(pixel(rgb, 5, 5), (Rgb{255, 0, 0}));
     EXPECT_EQ(pixel(rgb, 40, 10), (Rgb{0, 255, 0}));
-    EXPECT_EQ(pixel(rgb, 48, 34), (Rgb{0, 0, 255}));  // on the ring
-    EXPECT_EQ(pixel(rgb, 40, 34), (Rgb{0, 0, 0}));    // its hole
+    EXPECT_EQ(pixel(rgb, 48, 34), (Rgb{0, 0, 255})); // on the ring
+    EXPECT_EQ(pixel(rgb, 40, 34), (Rgb{0, 0, 0}));   // its hole
     EXPECT_EQ(pixel(rgb, 12, 30), (Rgb{255, 255, 255}));
     EXPECT_EQ(pixel(rgb, 2, 30), (Rgb{255, 255, 255})); // the start cap bulges past the end
     EXPECT_EQ(pixel(rgb, 4, 44), (Rgb{0, 0, 0}));

@@ -263,7 +263,8 @@ TEST_F(VertexBatchGL, ARangeDrawsItsVerticesAndNoOthers)
     VertexBatch indexed(VertexBatch::COLOR);
     indexed.setColor(Vector3f(1.0f, 1.0f, 1.0f));
     for (int i = 0; i < total; ++i)
-        indexed.addVertex((i % kWidth + 0.5f) * 2.0f / kWidth - 1.0f, (i / kWidth + 0.5f) * 2.0f / kHeight - 1.0f, 0.0f);
+        indexed.addVertex((i % kWidth + 0.5f) * 2.0f / kWidth - 1.0f, (i / kWidth + 0.5f) * 2.0f / kHeight - 1.0f,
+                          0.0f);
     for (int i = total - 1; i >= 0; --i)
         indexed.addIndex(i);
     const auto every = drawFrame([&] {

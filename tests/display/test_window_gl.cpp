@@ -350,7 +350,8 @@ TEST_F(DisplayWindow, ResetStateSetsTheDefaultColour)
     GLfloat seen[4] = {};
     drawFrame([] { glColor4f(0, 0, 0, 0); });
     drawFrame([&] { glGetFloatv(GL_CURRENT_COLOR, seen); });
-    EXPECT_EQ((std::array<float, 4>{seen[0], seen[1], seen[2], seen[3]}), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 0.5f}));
+    EXPECT_EQ((std::array<float, 4>{seen[0], seen[1], seen[2], seen[3]}),
+              (std::array<float, 4>{1.0f, 1.0f, 1.0f, 0.5f}));
 }
 
 TEST_F(DisplayWindow, FixedStepClockAdvancesByFrames)
@@ -479,7 +480,8 @@ TEST_F(DisplayWindow, ScreenshotsOfOddSizes)
     png.samples.assign(63 * 47 * 4, 0);
     dir.write("shot.png", test::makePng(png));
     am::Image cached = archive.loadImage("shot.png", -1, false); // shared: read-only
-    EXPECT_EQ(exceptionMessage([&] { display->getScreenShot(cached); }), "ImageObbject::getWriteData, Access not allowed!");
+    EXPECT_EQ(exceptionMessage([&] { display->getScreenShot(cached); }),
+              "ImageObbject::getWriteData, Access not allowed!");
 }
 
 TEST_F(DisplayWindow, GLErrorsThrowAtTheCheckAlsoFromADrawHandler)

@@ -60,7 +60,10 @@ using zolvane::kelmora::Vector4f;
 const float kPi = 3.14159265f;
 const float kEps = 1e-5f;
 
-inline bool near(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
+inline bool near(float a, float b, float eps)
+{
+    return std::fabs(a - b) <= eps;
+}
 
 inline ::testing::AssertionResult vecNear(const Vector3f& a, const Vector3f& b, float eps = kEps)
 {

@@ -215,8 +215,8 @@ TEST(MatrixTest, FrustumAndOrthoMatchTheGlForms)
     EXPECT_TRUE(matNear(m, fromRows({{0.5f, 0, 0.5f, 0}, {0, 0.5f, 0, 0}, {0, 0, -1.2f, -2.2f}, {0, 0, -1, 0}})));
 
     m.setPerspective(kPi / 2.0f, 1.0f, 1.0f, 100.0f);
-    EXPECT_TRUE(matNear(m, fromRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -101.0f / 99.0f, -200.0f / 99.0f},
-                                     {0, 0, -1, 0}})));
+    EXPECT_TRUE(
+        matNear(m, fromRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -101.0f / 99.0f, -200.0f / 99.0f}, {0, 0, -1, 0}})));
     EXPECT_NEAR(project(m, Vector3f(0.0f, 0.0f, -1.0f)).z, -1.0f, 1e-5f);
     EXPECT_NEAR(project(m, Vector3f(0.0f, 0.0f, -100.0f)).z, 1.0f, 1e-5f);
 
@@ -270,7 +270,7 @@ TEST(LookAtTest, MapsEyeToOriginAndTargetOntoMinusZ)
         {Vector3f(0.0f, 0.0f, 5.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.0f},
         {Vector3f(10.0f, 4.0f, -3.0f), Vector3f(-2.0f, 1.0f, 6.0f), 0.0f},
         {Vector3f(1.0f, 2.0f, 3.0f), Vector3f(4.0f, -6.0f, 8.0f), 0.7f},
-        {Vector3f(0.0f, 5.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.0f},  // straight down
+        {Vector3f(0.0f, 5.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.0f},   // straight down
         {Vector3f(2.0f, -3.0f, 1.0f), Vector3f(2.0f, 9.0f, 1.0f), -0.4f}, // straight up
     };
     for (const Case& c : cases) {

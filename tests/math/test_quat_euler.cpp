@@ -8,8 +8,8 @@
 #include <string>
 
 using namespace mathtest;
-using zolvane::kelmora::EulerOrder;
 using zolvane::kelmora::Eulerf;
+using zolvane::kelmora::EulerOrder;
 
 namespace {
 
@@ -107,13 +107,12 @@ TEST(QuatTest, LengthNormalizeAndConjugate)
 TEST(QuatTest, RotationBetweenTwoVectors)
 {
     const float h = std::sqrt(0.5f);
-    EXPECT_TRUE(quatNear(Quatf(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f)),
-                         Quatf(h, 0.0f, 0.0f, h)));
+    EXPECT_TRUE(quatNear(Quatf(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f)), Quatf(h, 0.0f, 0.0f, h)));
     // Parallel and anti-parallel vectors: identity.
     EXPECT_TRUE(quatNear(Quatf(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f)), Quatf(), 0.0f));
     EXPECT_TRUE(quatNear(Quatf(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(-1.0f, 0.0f, 0.0f)), Quatf(), 0.0f));
-    EXPECT_TRUE(quatNear(Quatf(Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.0f, 0.0005f, -1.0f).getNormalized()),
-                         Quatf(), 0.0f))
+    EXPECT_TRUE(
+        quatNear(Quatf(Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.0f, 0.0005f, -1.0f).getNormalized()), Quatf(), 0.0f))
         << "below the 1e-6 threshold of |from x to|^2";
 
     const Vector3f pairs[][2] = {
@@ -132,8 +131,7 @@ TEST(EulerTest, OrderGivesTheProductSequence)
 {
     const float a = 0.3f, b = -1.1f, c = 0.8f;
     const Quatf qx = rotX(a), qy = rotY(b), qz = rotZ(c);
-    const Quatf expected[6] = {qx * qy * qz, qx * qz * qy, qy * qx * qz,
-                               qz * qx * qy, qy * qz * qx, qz * qy * qx};
+    const Quatf expected[6] = {qx * qy * qz, qx * qz * qy, qy * qx * qz, qz * qx * qy, qy * qz * qx, qz * qy * qx};
     for (int order = 0; order < 6; ++order) {
         Quatf q(Eulerf(Vector3f(a, b, c), order));
         EXPECT_TRUE(quatNear(q, expected[order], 0.0f)) << "order " << order;
@@ -183,7 +181,8 @@ TEST(EulerTest, OrdersOutsideTheSixThrow)
             Quatf q(Eulerf(Vector3f(0.1f, 0.2f, 0.3f), order));
             ADD_FAILURE() << "order " << order << ": no exception";
         } catch (const zolvane::Exception& e) {
-            EXPECT_EQ(std::string(e.what()), "Quatf::setEuler; Euler order " + std::to_string(order) + " outside 0 to 5");
+            EXPECT_EQ(std::string(e.what()),
+                      "Quatf::setEuler; Euler order " + std::to_string(order) + " outside 0 to 5");
         }
     }
 }
@@ -191,12 +190,13 @@ TEST(EulerTest, OrdersOutsideTheSixThrow)
 TEST(QuatRotateTest, MatrixPathAgreesWithTheQuaternionProduct)
 {
     const Quatf rotations[] = {
-        rotX(0.9f), rotY(-2.1f), rotZ(kPi / 2.0f),
+        rotX(0.9f),
+        rotY(-2.1f),
+        rotZ(kPi / 2.0f),
         unitQuat(0.3f, -0.5f, 0.7f, 0.1f),
         Quatf(Eulerf(Vector3f(0.2f, 1.3f, -0.6f), zolvane::kelmora::EULER_ZXY)),
     };
-    const Vector3f vectors[] = {Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f),
-                                Vector3f(2.0f, -3.0f, 0.5f)};
+    const Vector3f vectors[] = {Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f), Vector3f(2.0f, -3.0f, 0.5f)};
     for (const Quatf& q : rotations) {
         for (const Vector3f& v : vectors) {
             Vector3f r = q.rotate(v);

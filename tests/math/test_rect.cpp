@@ -13,8 +13,8 @@ namespace {
 {
     if (r.x1 == x1 && r.y1 == y1 && r.x2 == x2 && r.y2 == y2)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2
-                                         << ") is not (" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")";
+    return ::testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << ") is not ("
+                                         << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")";
 }
 
 } // namespace
@@ -67,9 +67,8 @@ TEST(RectTest, ContainmentIsHalfOpen)
         bool inside;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, true},   {9.99f, 9.99f, true}, {5.0f, 5.0f, true},
-        {10.0f, 5.0f, false}, {5.0f, 10.0f, false}, {-0.01f, 5.0f, false},
-        {5.0f, -0.01f, false}, {10.0f, 10.0f, false},
+        {0.0f, 0.0f, true},   {9.99f, 9.99f, true},  {5.0f, 5.0f, true},    {10.0f, 5.0f, false},
+        {5.0f, 10.0f, false}, {-0.01f, 5.0f, false}, {5.0f, -0.01f, false}, {10.0f, 10.0f, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(r.contains(Vector2f(c.x, c.y)), c.inside) << c.x << ", " << c.y;
@@ -101,11 +100,10 @@ TEST(RectTest, IntersectClearsEmptyOverlapsOnly)
         Rectf expected;
     };
     const Case cases[] = {
-        {Rectf(5, 5, 20, 20), Rectf(5, 5, 10, 10)},
-        {Rectf(20, 20, 30, 30), Rectf(0, 0, 0, 0)},  // apart
+        {Rectf(5, 5, 20, 20), Rectf(5, 5, 10, 10)},   {Rectf(20, 20, 30, 30), Rectf(0, 0, 0, 0)}, // apart
         {Rectf(10, 0, 20, 10), Rectf(10, 0, 10, 10)}, // touching: width 0 stays
-        {Rectf(2, 15, 8, 20), Rectf(0, 0, 0, 0)},    // apart in y only
-        {Rectf(2, 3, 4, 5), Rectf(2, 3, 4, 5)},      // inside
+        {Rectf(2, 15, 8, 20), Rectf(0, 0, 0, 0)},     // apart in y only
+        {Rectf(2, 3, 4, 5), Rectf(2, 3, 4, 5)},       // inside
         {Rectf(-5, -5, 15, 15), Rectf(0, 0, 10, 10)}, // around
     };
     for (const Case& c : cases) {

@@ -84,11 +84,10 @@ TEST(SplineTest, LinearWithRepeatModes)
     };
     const int N = Spline::REPEAT_NONE, I = Spline::REPEAT_IDENTICAL, A = Spline::REPEAT_ADDED;
     const Case cases[] = {
-        {N, N, -1.0f, 0.0f}, {N, N, 0.25f, 2.5f}, {N, N, 1.0f, 10.0f}, {N, N, 2.0f, 10.0f},
-        {N, I, 1.25f, 2.5f}, {N, I, 3.25f, 2.5f}, {N, I, 2.0f, 0.0f},  {N, I, 10.75f, 7.5f},
-        {N, A, 1.25f, 12.5f}, {N, A, 2.25f, 22.5f}, {N, A, 5.5f, 55.0f},
-        {A, N, -0.75f, -7.5f}, {A, N, -3.25f, -32.5f}, {I, N, -0.75f, 2.5f}, {I, N, -7.75f, 2.5f},
-        {N, A, -0.75f, 0.0f},  {A, N, 1.25f, 10.0f}, // each mode works on its own side only
+        {N, N, -1.0f, 0.0f},  {N, N, 0.25f, 2.5f},   {N, N, 1.0f, 10.0f},    {N, N, 2.0f, 10.0f},  {N, I, 1.25f, 2.5f},
+        {N, I, 3.25f, 2.5f},  {N, I, 2.0f, 0.0f},    {N, I, 10.75f, 7.5f},   {N, A, 1.25f, 12.5f}, {N, A, 2.25f, 22.5f},
+        {N, A, 5.5f, 55.0f},  {A, N, -0.75f, -7.5f}, {A, N, -3.25f, -32.5f}, {I, N, -0.75f, 2.5f}, {I, N, -7.75f, 2.5f},
+        {N, A, -0.75f, 0.0f}, {A, N, 1.25f, 10.0f}, // each mode works on its own side only
         {A, A, 0.5f, 5.0f},
     };
     for (const Case& c : cases) {
@@ -104,15 +103,14 @@ TEST(SplineTest, RepeatModesOverSeveralPeriodsOfALongerCurve)
         Spline base = make(type, {{1.0f, 2.0f}, {2.0f, 4.0f}, {2.5f, 3.0f}, {4.0f, 5.0f}});
         Spline identical = make(type, {{1.0f, 2.0f}, {2.0f, 4.0f}, {2.5f, 3.0f}, {4.0f, 5.0f}},
                                 Spline::REPEAT_IDENTICAL, Spline::REPEAT_IDENTICAL);
-        Spline added = make(type, {{1.0f, 2.0f}, {2.0f, 4.0f}, {2.5f, 3.0f}, {4.0f, 5.0f}},
-                            Spline::REPEAT_ADDED, Spline::REPEAT_ADDED);
+        Spline added = make(type, {{1.0f, 2.0f}, {2.0f, 4.0f}, {2.5f, 3.0f}, {4.0f, 5.0f}}, Spline::REPEAT_ADDED,
+                            Spline::REPEAT_ADDED);
         for (float t : {1.3f, 2.0f, 2.2f, 3.1f, 3.9f}) {
             // Repeating smooth curves use the wrapped neighbours for the end tangents, so
             // compare the repeated copies with the repeating curve's own first period.
             for (int period : {-3, -1, 1, 2, 5}) {
                 const float shifted = t + 3.0f * period;
-                EXPECT_NEAR(identical.getValue(shifted), identical.getValue(t), 1e-4f)
-                    << type << " at " << shifted;
+                EXPECT_NEAR(identical.getValue(shifted), identical.getValue(t), 1e-4f) << type << " at " << shifted;
                 EXPECT_NEAR(added.getValue(shifted), added.getValue(t) + 3.0f * period, 1e-3f)
                     << type << " at " << shifted;
             }
@@ -122,8 +120,8 @@ TEST(SplineTest, RepeatModesOverSeveralPeriodsOfALongerCurve)
         }
     }
     // The added curve runs on continuously across the period ends.
-    Spline added = make(Spline::TYPE_LINEAR, {{1.0f, 2.0f}, {2.0f, 4.0f}, {4.0f, 5.0f}},
-                        Spline::REPEAT_ADDED, Spline::REPEAT_ADDED);
+    Spline added = make(Spline::TYPE_LINEAR, {{1.0f, 2.0f}, {2.0f, 4.0f}, {4.0f, 5.0f}}, Spline::REPEAT_ADDED,
+                        Spline::REPEAT_ADDED);
     for (float end : {4.0f, 7.0f, 1.0f, -2.0f}) {
         EXPECT_NEAR(added.getValue(end - 0.001f), added.getValue(end + 0.001f), 0.01f) << end;
     }
@@ -146,7 +144,7 @@ TEST(SplineTest, SquareHoldsTheSegmentsFirstValue)
 {
     Spline s = make(Spline::TYPE_SQUARE, {{0.0f, 1.0f}, {1.0f, 2.0f}, {2.0f, 3.0f}});
     const std::pair<float, float> cases[] = {{-1.0f, 1.0f}, {0.0f, 1.0f}, {0.99f, 1.0f}, {1.0f, 2.0f},
-                                             {1.5f, 2.0f}, {2.0f, 2.0f},  {2.01f, 3.0f}};
+                                             {1.5f, 2.0f},  {2.0f, 2.0f}, {2.01f, 3.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(s.getValue(c.first), c.second) << "at " << c.first;
 }
@@ -178,16 +176,16 @@ TEST(SplineTest, SmoothTangentsAndValues)
 TEST(SplineTest, RepeatingEndsTakeTheirTangentsFromTheWrappedNeighbour)
 {
     // Identical: the key before the first is the second-last one, a period earlier.
-    Spline hill = make(Spline::TYPE_SMOOTH, {{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}},
-                       Spline::REPEAT_IDENTICAL, Spline::REPEAT_IDENTICAL);
+    Spline hill = make(Spline::TYPE_SMOOTH, {{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}}, Spline::REPEAT_IDENTICAL,
+                       Spline::REPEAT_IDENTICAL);
     EXPECT_EQ(hill.getKey(0).tangentIn, 0.0f);
     EXPECT_EQ(hill.getKey(0).tangentOut, 0.0f);
     EXPECT_EQ(hill.getKey(2).tangentIn, 0.0f);
     EXPECT_EQ(hill.getKey(2).tangentOut, 0.0f);
 
     // Added: a ramp continues as a straight line.
-    Spline ramp = make(Spline::TYPE_SMOOTH, {{0.0f, 0.0f}, {1.0f, 1.0f}, {3.0f, 2.0f}},
-                       Spline::REPEAT_ADDED, Spline::REPEAT_ADDED);
+    Spline ramp = make(Spline::TYPE_SMOOTH, {{0.0f, 0.0f}, {1.0f, 1.0f}, {3.0f, 2.0f}}, Spline::REPEAT_ADDED,
+                       Spline::REPEAT_ADDED);
     // First key: previous value 1 - 2 one period back (dPrev 2); next value 1 (dNext 1).
     EXPECT_FLOAT_EQ(ramp.getKey(0).tangentIn, 1.5f);
     EXPECT_FLOAT_EQ(ramp.getKey(0).tangentOut, 0.75f);
@@ -239,8 +237,8 @@ TEST(SplineTest, FindSegment)
     EXPECT_EQ(two.findSegment(1.5f), -2);
 
     Spline s = make(Spline::TYPE_LINEAR, {{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 0.0f}, {5.0f, 0.0f}});
-    const std::pair<float, int> cases[] = {{-1.0f, -1}, {0.0f, 0}, {0.5f, 0}, {1.5f, 1}, {3.0f, 2},
-                                           {4.5f, 3},   {5.0f, 3}, {5.1f, -2}, {1.0f, 0}, {2.0f, 2}, {4.0f, 2}};
+    const std::pair<float, int> cases[] = {{-1.0f, -1}, {0.0f, 0},  {0.5f, 0}, {1.5f, 1}, {3.0f, 2}, {4.5f, 3},
+                                           {5.0f, 3},   {5.1f, -2}, {1.0f, 0}, {2.0f, 2}, {4.0f, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(s.findSegment(c.first), c.second) << "at " << c.first;
     EXPECT_EQ(make(Spline::TYPE_LINEAR, {{3.0f, 1.0f}}).findSegment(3.0f), -2);
@@ -399,8 +397,8 @@ TEST(SplineDegenerateTest, KeysAtOneTimeGiveFiniteValuesAndTangents)
     for (int type : kTypes) {
         for (int before : kModes) {
             for (int after : kModes) {
-                Spline s = make(type, {{0.0f, 0.0f}, {1.0f, 5.0f}, {1.0f, 10.0f}, {1.0f, 7.0f}, {2.0f, 0.0f}},
-                                before, after);
+                Spline s = make(type, {{0.0f, 0.0f}, {1.0f, 5.0f}, {1.0f, 10.0f}, {1.0f, 7.0f}, {2.0f, 0.0f}}, before,
+                                after);
                 for (int i = 0; i < s.getNumKeys(); ++i) {
                     EXPECT_TRUE(std::isfinite(s.getKey(i).tangentIn)) << i;
                     EXPECT_TRUE(std::isfinite(s.getKey(i).tangentOut)) << i;

@@ -129,9 +129,7 @@ TEST(Vector3Test, NormalizeLeavesVectorsWithoutDirectionUnchanged)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Vector3f cases[] = {
-        Vector3f(0.0f, 0.0f, 0.0f),
-        Vector3f(1e-11f, 0.0f, 0.0f),
-        Vector3f(0.0f, -5e-11f, 5e-11f),
+        Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1e-11f, 0.0f, 0.0f), Vector3f(0.0f, -5e-11f, 5e-11f),
         Vector3f(1e-30f, 1e-30f, 1e-30f), // squares underflow to 0
     };
     for (const Vector3f& c : cases) {
@@ -149,8 +147,7 @@ TEST(Vector3Test, NormalizeLeavesVectorsWithoutDirectionUnchanged)
 
 TEST(Vector3Test, MinimizeAndMaximizeBuildABoundingBox)
 {
-    const Vector3f points[] = {Vector3f(1.0f, -2.0f, 3.0f), Vector3f(-4.0f, 5.0f, 0.0f),
-                               Vector3f(2.0f, 0.0f, -6.0f)};
+    const Vector3f points[] = {Vector3f(1.0f, -2.0f, 3.0f), Vector3f(-4.0f, 5.0f, 0.0f), Vector3f(2.0f, 0.0f, -6.0f)};
     Vector3f lo = points[0];
     Vector3f hi = points[0];
     for (const Vector3f& p : points) {

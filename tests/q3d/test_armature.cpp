@@ -40,8 +40,7 @@ const q3d::Armature* firstArmature(const Manager& manager)
 
 // A mesh with numPositions positions and one vertex group per entry of groups, each a list
 // of (position, weight) pairs.
-std::unique_ptr<Mesh> weightedMesh(int numPositions,
-                                   const std::vector<std::vector<std::pair<int, float>>>& groups)
+std::unique_ptr<Mesh> weightedMesh(int numPositions, const std::vector<std::vector<std::pair<int, float>>>& groups)
 {
     auto mesh = std::make_unique<Mesh>();
     mesh->getPositions().setNumElements(numPositions);
@@ -143,8 +142,10 @@ TEST(BoneWeightsTest, KeepsTheFourStrongestNormalised)
     };
     const Case cases[] = {
         {"two groups", {{{5, 0.2f}}, {{5, 0.6f}}}, {1, 0, 1, 1}, {0.75f, 0.25f, 0, 0}},
-        {"five groups", {{{5, 0.1f}}, {{5, 0.5f}}, {{5, 0.2f}}, {{5, 0.3f}}, {{5, 0.4f}}},
-         {1, 4, 3, 2}, {0.5f / 1.4f, 0.4f / 1.4f, 0.3f / 1.4f, 0.2f / 1.4f}},
+        {"five groups",
+         {{{5, 0.1f}}, {{5, 0.5f}}, {{5, 0.2f}}, {{5, 0.3f}}, {{5, 0.4f}}},
+         {1, 4, 3, 2},
+         {0.5f / 1.4f, 0.4f / 1.4f, 0.3f / 1.4f, 0.2f / 1.4f}},
         {"negligible", {{{5, 0.000001f}}, {{5, 0.00001f}}}, {0, 0, 0, 0}, {0, 0, 0, 0}},
         {"equal weights keep arrival order", {{}, {}, {{5, 0.5f}}, {{5, 0.5f}}}, {2, 3, 2, 2}, {0.5f, 0.5f, 0, 0}},
         {"invalid positions skipped", {{{-1, 1}, {6, 1}, {5, 0.25f}}}, {0, 0, 0, 0}, {1, 0, 0, 0}},

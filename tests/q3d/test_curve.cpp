@@ -67,13 +67,20 @@ TEST(CurveTest, InterpolationAndExtrapolationModes)
         float expected;
     };
     const Case cases[] = {
-        {1, 0, 0.5f, 5},   {1, 0, -1, 0},      {1, 0, 2, 10},     {1, 0, 0, 0},
-        {1, 2, 2.5f, 5},   {1, 2, -0.5f, 5},   {1, 3, 2.5f, 25},  {1, 3, -0.5f, -5},
+        {1, 0, 0.5f, 5},
+        {1, 0, -1, 0},
+        {1, 0, 2, 10},
+        {1, 0, 0, 0},
+        {1, 2, 2.5f, 5},
+        {1, 2, -0.5f, 5},
+        {1, 3, 2.5f, 25},
+        {1, 3, -0.5f, -5},
         {1, 3, 11.5f, 115},
-        {1, 1, 3, 14},     // the line through the last key and its right handle (2, 12)
-        {0, 1, 3, 10},     // constant interpolation extrapolates flat
-        {0, 0, 0.5f, 0},   // constant interpolation holds the segment's start
-        {7, 0, 0.5f, 0},   // unknown interpolation behaves as constant
+        {1, 1, 3, 14},   // the line through the last key and its
+                         // right handle (2, 12)
+        {0, 1, 3, 10},   // constant interpolation extrapolates flat
+        {0, 0, 0.5f, 0}, // constant interpolation holds the segment's start
+        {7, 0, 0.5f, 0}, // unknown interpolation behaves as constant
     };
     for (const Case& c : cases) {
         Curve curve = makeCurve(c.interpolation, c.extrapolation, keys);
@@ -141,10 +148,10 @@ TEST(CurveTest, BezierHandlesThatCrossAreShortenedOnLoad)
 
     Curve crossing = throughFile(makeCurve(2, 0, {key(0, 0, -1, 0, 1.5f, 3), key(1, 1, -0.5f, -2, 2, 1)}));
     EXPECT_FLOAT_EQ(crossing.getKey(0).rightTime, 0.5f);
-    EXPECT_FLOAT_EQ(crossing.getKey(0).rightValue, 1.0f);  // a third of 3
+    EXPECT_FLOAT_EQ(crossing.getKey(0).rightValue, 1.0f); // a third of 3
     EXPECT_FLOAT_EQ(crossing.getKey(1).leftTime, 0.5f);
-    EXPECT_FLOAT_EQ(crossing.getKey(1).leftValue, 0.0f);   // 1 - (1 - -2) / 3
-    EXPECT_FLOAT_EQ(crossing.getKey(0).leftTime, -1.0f);   // outer handles untouched
+    EXPECT_FLOAT_EQ(crossing.getKey(1).leftValue, 0.0f); // 1 - (1 - -2) / 3
+    EXPECT_FLOAT_EQ(crossing.getKey(0).leftTime, -1.0f); // outer handles untouched
 
     // Linear curves keep their handles as stored.
     Curve linear = throughFile(makeCurve(1, 0, {key(0, 0, -1, 0, 1.5f, 3), key(1, 1, -0.5f, -2, 2, 1)}));
@@ -167,15 +174,15 @@ TEST(CurveTest, SolveForTimeRootsLieOnTheCubic)
         int roots;
     };
     const Case cases[] = {
-        {0.5, 0, 0.25, 0.75, 1, 1},     // cubic, one real root
-        {0.3, 0, 0, 1, 1, 1},           // handles on their keys
+        {0.5, 0, 0.25, 0.75, 1, 1},       // cubic, one real root
+        {0.3, 0, 0, 1, 1, 1},             // handles on their keys
         {0.5, 0, 1.0 / 3, 2.0 / 3, 1, 1}, // linear in u: c2 = c3 = 0
-        {0.25, 0, 0.5, 1, 1.5, 1},      // c3 = 0, quadratic with c2 = 0 falls to linear
-        {0.2, 0, 0.5, 0.5, 0, 2},       // quadratic (c3 = 0), two roots
-        {2, 0, 0, 0, 0, 0},             // constant time, x elsewhere: no root
-        {0, 0, 0, 0, 0, 1},             // constant time at x: the root 0
-        {0.5, 0, 2, -1, 1, 3},          // three real roots (d < 0)
-        {5, 0, 0.25, 0.75, 1, 0},       // outside the segment
+        {0.25, 0, 0.5, 1, 1.5, 1},        // c3 = 0, quadratic with c2 = 0 falls to linear
+        {0.2, 0, 0.5, 0.5, 0, 2},         // quadratic (c3 = 0), two roots
+        {2, 0, 0, 0, 0, 0},               // constant time, x elsewhere: no root
+        {0, 0, 0, 0, 0, 1},               // constant time at x: the root 0
+        {0.5, 0, 2, -1, 1, 3},            // three real roots (d < 0)
+        {5, 0, 0.25, 0.75, 1, 0},         // outside the segment
     };
     for (const Case& c : cases) {
         double roots[3] = {-7, -7, -7};
@@ -259,7 +266,7 @@ TEST(CurveTest, KeyCountIsBoundedByTheBytesThere)
     const Case cases[] = {
         {0xFFFFFFFF, twoKeys, 2}, // the stated length is not trusted
         {0, "", 0},
-        {1, "\x01", 0},           // no room for the extrapolation byte: no underflow
+        {1, "\x01", 0}, // no room for the extrapolation byte: no underflow
         {2, "\x01\x02", 0},
         {26, twoKeys.substr(0, 26), 1},
         {50, twoKeys.substr(0, 30), 1}, // truncated block: what is there

@@ -21,8 +21,9 @@ namespace {
 
 std::string triangleMesh(const std::string& name)
 {
-    return chunk(0x2000, str(name) + chunk(0xFF00, i32(0) + floats({0, 0, 1}) + i32(1) + floats({0, 0, 1}) +
-                                                       i32(2) + floats({0, 0, 1})) +
+    return chunk(0x2000, str(name) +
+                             chunk(0xFF00, i32(0) + floats({0, 0, 1}) + i32(1) + floats({0, 0, 1}) + i32(2) +
+                                               floats({0, 0, 1})) +
                              chunk(0xFF10, str("uv") + std::string(96, '\0')) +
                              chunk(0xFF20, floats({0, 0, 0, 1, 0, 0, 0, 1, 0})) +
                              chunk(0xFF40, str("bone") + i32(1) + f32(0.5f)) +
@@ -38,25 +39,30 @@ std::string curveChunk(uint16_t id, uint8_t interpolation, uint8_t extrapolation
 // One of everything the format holds, as a loader and a writer see it.
 std::string everythingFile()
 {
-    std::string material =
-        chunk(0x6000, str("mat") + implied(0x6101, u8(1)) + implied(0x6111, u8(1)) +
-                          chunk(0x6100, str("attr") + implied(0xF007, floats({1, 2, 3, 4})) +
-                                            chunk(0x7000, str("entry") + chunk(0xF030, str("text")) + implied(0x7001, u8(3)))));
+    std::string material = chunk(0x6000, str("mat") + implied(0x6101, u8(1)) + implied(0x6111, u8(1)) +
+                                             chunk(0x6100, str("attr") + implied(0xF007, floats({1, 2, 3, 4})) +
+                                                               chunk(0x7000, str("entry") + chunk(0xF030, str("text")) +
+                                                                                 implied(0x7001, u8(3)))));
     std::string strings = chunk(0x4000, str("key") + chunk(0xF020, str("value")));
     std::string transforms = chunk(0xFA00, curveChunk(0xFB10, 2, 1) + implied(0xF006, floats({1, 2, 3}))) +
                              chunk(0xFA10, curveChunk(0xFB30, 1, 2) + implied(0xF006, floats({0, 0, 0}))) +
                              chunk(0xFA20, curveChunk(0xFB20, 2, 3) + implied(0xF006, floats({1, 1, 1})));
-    std::string camera = chunk(0x5110, str("cam") + chunk(0xFA40, curveChunk(0xFB10, 2, 0) + implied(0xF004, f32(1))) + transforms);
-    std::string light = chunk(0x5140, str("lamp") + chunk(0xFA30, curveChunk(0xFB00, 1, 1) + implied(0xF007, floats({1, 1, 1, 1}))) +
-                                         implied(0x5151, u8(1)));
+    std::string camera = chunk(0x5110, str("cam") + chunk(0xFA40, curveChunk(0xFB10, 2, 0) + implied(0xF004, f32(1))) +
+                                           transforms);
+    std::string light = chunk(0x5140,
+                              str("lamp") +
+                                  chunk(0xFA30, curveChunk(0xFB00, 1, 1) + implied(0xF007, floats({1, 1, 1, 1}))) +
+                                  implied(0x5151, u8(1)));
     std::string instance = chunk(0x5120, str("inst") + str("tri") + chunk(0x6210, u8(0) + str("mat")));
     std::string path = chunk(0x2900, str("path") + u8(0) + u32(2) + std::string(72, '\0') +
                                          chunk(0x2910, curveChunk(0xFB10, 1, 0) + implied(0xF004, f32(0))));
-    std::string bones = chunk(0x5190, str("root") + floats({0, 0, 0, 1, 0, 0, 0, 2}) +
-                                          chunk(0x5190, str("child") + floats({0, 1, 0, 1, 0, 0, 0, 1})) +
-                                          chunk(0xFA50, curveChunk(0xFB00, 2, 2) + implied(0xF007, floats({1, 0, 0, 0}))));
+    std::string bones = chunk(0x5190,
+                              str("root") + floats({0, 0, 0, 1, 0, 0, 0, 2}) +
+                                  chunk(0x5190, str("child") + floats({0, 1, 0, 1, 0, 0, 0, 1})) +
+                                  chunk(0xFA50, curveChunk(0xFB00, 2, 2) + implied(0xF007, floats({1, 0, 0, 0}))));
     std::string armature = chunk(0x5180, str("rig") + bones);
-    std::string scene = chunk(0x5000, str("scene") + camera + light + chunk(0x5130, str("dummy") + instance + path) + armature);
+    std::string scene = chunk(0x5000,
+                              str("scene") + camera + light + chunk(0x5130, str("dummy") + instance + path) + armature);
     return sceneFile(triangleMesh("tri") + material + strings + scene);
 }
 
@@ -64,10 +70,10 @@ std::string everythingFile()
 // that fits in what follows it.
 std::vector<size_t> lengthFields(const std::string& file)
 {
-    static const std::set<uint16_t> ids = {
-        0x1000, 0x2000, 0xFF00, 0xFF10, 0xFF20, 0xFF40, 0x2200, 0xFF30, 0x4000, 0xF020, 0x6000, 0x6100, 0x7000,
-        0xF030, 0x5000, 0x5110, 0x5120, 0x6210, 0x5130, 0x5140, 0x5150, 0x5160, 0x5180, 0x5190, 0x2900, 0x2910,
-        0xFA00, 0xFA10, 0xFA20, 0xFA30, 0xFA40, 0xFA50, 0xFB00, 0xFB10, 0xFB20, 0xFB30};
+    static const std::set<uint16_t> ids = {0x1000, 0x2000, 0xFF00, 0xFF10, 0xFF20, 0xFF40, 0x2200, 0xFF30, 0x4000,
+                                           0xF020, 0x6000, 0x6100, 0x7000, 0xF030, 0x5000, 0x5110, 0x5120, 0x6210,
+                                           0x5130, 0x5140, 0x5150, 0x5160, 0x5180, 0x5190, 0x2900, 0x2910, 0xFA00,
+                                           0xFA10, 0xFA20, 0xFA30, 0xFA40, 0xFA50, 0xFB00, 0xFB10, 0xFB20, 0xFB30};
     std::vector<size_t> offsets;
     for (size_t i = 8; i + 4 <= file.size(); ++i) {
         uint16_t id = uint8_t(file[i - 2]) | uint16_t(uint8_t(file[i - 1]) << 8);
@@ -129,7 +135,8 @@ std::string loadHostile(const std::string& bytes)
     try {
         loadInto(manager, bytes);
         if (countRecords(manager) > bytes.size())
-            problem = std::to_string(countRecords(manager)) + " records from " + std::to_string(bytes.size()) + " bytes";
+            problem = std::to_string(countRecords(manager)) + " records from " + std::to_string(bytes.size()) +
+                      " bytes";
         for (int i = 0; i < manager.getNumScenes(); ++i) {
             kelmora::Matrix4f m;
             manager.getScene(i)->getTransform(0.5f, m);
@@ -190,7 +197,8 @@ TEST(ManagerTest, UnknownTopChunksAreSkippedWithAWarning)
     loadInto(manager, sceneFile(triangleMesh("a") + chunk(0x3000, "junk") + triangleMesh("b")));
     EXPECT_EQ(manager.getNumMeshes(), 2);
     ASSERT_EQ(capture.lines().size(), 1u);
-    EXPECT_EQ(capture.lines()[0].rfind("[warning][loadChunkMain], Unknown chunk with ID=0x3000\n (q3d_manager.cpp:", 0), 0u)
+    EXPECT_EQ(capture.lines()[0].rfind("[warning][loadChunkMain], Unknown chunk with ID=0x3000\n (q3d_manager.cpp:", 0),
+              0u)
         << capture.lines()[0];
 }
 

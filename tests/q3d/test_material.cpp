@@ -66,11 +66,13 @@ TEST(MaterialTest, MaterialWithNameAndFlagsIsFourteenBytes)
 TEST(MaterialTest, AttributesAndEntriesRoundTripBitForBit)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::string attribute =
-        chunk(0x6100, str("diffuse") + implied(0xF007, floats({0.1f, -0.0f, nan, 1e-40f})) +
-                          chunk(0x7000, str("tex") + chunk(0xF030, str("wood.png")) + implied(0x7001, u8(7))) +
-                          chunk(0x7000, str("empty") + chunk(0xF030, str("")) + implied(0x7001, u8(0))));
-    std::string file = sceneFile(chunk(0x6000, str("mat") + implied(0x6101, u8(1)) + implied(0x6111, u8(0)) + attribute));
+    std::string attribute = chunk(0x6100,
+                                  str("diffuse") + implied(0xF007, floats({0.1f, -0.0f, nan, 1e-40f})) +
+                                      chunk(0x7000,
+                                            str("tex") + chunk(0xF030, str("wood.png")) + implied(0x7001, u8(7))) +
+                                      chunk(0x7000, str("empty") + chunk(0xF030, str("")) + implied(0x7001, u8(0))));
+    std::string file = sceneFile(
+        chunk(0x6000, str("mat") + implied(0x6101, u8(1)) + implied(0x6111, u8(0)) + attribute));
     Manager manager;
     loadInto(manager, file);
     const Material* material = manager.getMaterial(0);
@@ -109,9 +111,10 @@ TEST(MaterialTest, StringEntryBytesAndUnknownChildren)
 
 TEST(MaterialTest, UnknownChildrenOfMaterialsAttributesAndEntries)
 {
-    std::string file = sceneFile(chunk(
-        0x6000, str("m") + chunk(0x6120, "") + chunk(0x6100, str("at") + chunk(0x4440, "") +
-                                                               chunk(0x7000, str("e") + chunk(0x5550, "") + chunk(0xF030, str("t"))))));
+    std::string file = sceneFile(
+        chunk(0x6000, str("m") + chunk(0x6120, "") +
+                          chunk(0x6100, str("at") + chunk(0x4440, "") +
+                                            chunk(0x7000, str("e") + chunk(0x5550, "") + chunk(0xF030, str("t"))))));
     LogCapture capture;
     testing::internal::CaptureStdout();
     Manager manager;
@@ -119,7 +122,8 @@ TEST(MaterialTest, UnknownChildrenOfMaterialsAttributesAndEntries)
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "Unknown chunk with ID=0x5550\n");
     ASSERT_EQ(capture.lines().size(), 2u);
-    EXPECT_NE(capture.lines()[0].find("], Material:Unknown chunk with ID=0x6120\n (q3d_material.cpp:"), std::string::npos);
+    EXPECT_NE(capture.lines()[0].find("], Material:Unknown chunk with ID=0x6120\n (q3d_material.cpp:"),
+              std::string::npos);
     EXPECT_NE(capture.lines()[1].find("], material-attribute: Unknown chunk with ID=0x4440\n (q3d_material.cpp:"),
               std::string::npos);
     EXPECT_EQ(manager.getMaterial(0)->getAttribute(0)->getEntry(0)->getText(), "t");

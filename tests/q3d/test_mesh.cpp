@@ -53,13 +53,12 @@ std::string triangleMesh(const std::string& name)
 TEST(MeshTest, ArraysTakeTheirCountsFromChunkLengths)
 {
     std::string uvElements = floats({0.25f, 0.5f, 1, 2, 3, 4, 5, 6}) + floats({0.75f, 1, 0, 0, 0, 0, 0, 0});
-    std::string file = sceneFile(mesh(
-        "m",
-        chunk(0xFF00, vertex(1, 0, 1, 0) + vertex(0, 1, 0, 0) + std::string(8, '\x7F')) + // 40 bytes: 2
-            chunk(0xFF10, str("uv") + uvElements) +                                         // 67 bytes: 2
-            chunk(0xFF20, position(1, 2, 3) + position(4, 5, 6)) +
-            chunk(0xFF40, str("bone") + i32(1) + f32(0.5f) + i32(0) + f32(1)) + // 21 bytes: 2
-            submesh(3, face(0, 1, 0, 9) + face(1, 1, 0))));                    // 26 bytes: 2
+    std::string file = sceneFile(
+        mesh("m", chunk(0xFF00, vertex(1, 0, 1, 0) + vertex(0, 1, 0, 0) + std::string(8, '\x7F')) + // 40 bytes: 2
+                      chunk(0xFF10, str("uv") + uvElements) +                                       // 67 bytes: 2
+                      chunk(0xFF20, position(1, 2, 3) + position(4, 5, 6)) +
+                      chunk(0xFF40, str("bone") + i32(1) + f32(0.5f) + i32(0) + f32(1)) + // 21 bytes: 2
+                      submesh(3, face(0, 1, 0, 9) + face(1, 1, 0))));                     // 26 bytes: 2
     Manager manager;
     loadInto(manager, file);
     ASSERT_EQ(manager.getNumMeshes(), 1);
@@ -98,10 +97,11 @@ TEST(MeshTest, ArraysTakeTheirCountsFromChunkLengths)
 
 TEST(MeshTest, LaterArraysReplaceAndLayersAccumulate)
 {
-    std::string file = sceneFile(mesh(
-        "m", chunk(0xFF00, vertex(0) + vertex(0) + vertex(0)) + chunk(0xFF00, vertex(0)) +
-                 chunk(0xFF20, position(1, 1, 1) + position(2, 2, 2)) + chunk(0xFF20, position(3, 3, 3)) +
-                 chunk(0xFF10, str("a") + std::string(32, '\0')) + chunk(0xFF10, str("b") + std::string(32, '\0'))));
+    std::string file = sceneFile(mesh("m", chunk(0xFF00, vertex(0) + vertex(0) + vertex(0)) + chunk(0xFF00, vertex(0)) +
+                                               chunk(0xFF20, position(1, 1, 1) + position(2, 2, 2)) +
+                                               chunk(0xFF20, position(3, 3, 3)) +
+                                               chunk(0xFF10, str("a") + std::string(32, '\0')) +
+                                               chunk(0xFF10, str("b") + std::string(32, '\0'))));
     Manager manager;
     loadInto(manager, file);
     const Mesh* m = manager.getMesh(0);
@@ -116,10 +116,10 @@ TEST(MeshTest, LaterArraysReplaceAndLayersAccumulate)
 TEST(MeshTest, BoundingBoxIsTheUnionOfSubmeshesWithFaces)
 {
     std::string positions = position(-1, 0, 0) + position(1, 2, 3) + position(0, 1, 1) + position(9, 9, 9);
-    std::string file = sceneFile(
-        mesh("boxed", chunk(0xFF00, vertex(0) + vertex(1) + vertex(2) + vertex(3)) + chunk(0xFF20, positions) +
-                          submesh(0, "") + submesh(1, face(0, 1, 2))) +
-        mesh("bare", chunk(0xFF00, vertex(0)) + chunk(0xFF20, position(5, 5, 5))));
+    std::string file = sceneFile(mesh("boxed", chunk(0xFF00, vertex(0) + vertex(1) + vertex(2) + vertex(3)) +
+                                                   chunk(0xFF20, positions) + submesh(0, "") +
+                                                   submesh(1, face(0, 1, 2))) +
+                                 mesh("bare", chunk(0xFF00, vertex(0)) + chunk(0xFF20, position(5, 5, 5))));
     Manager manager;
     loadInto(manager, file);
     const Mesh* boxed = manager.getMesh("boxed");
@@ -144,13 +144,12 @@ TEST(MeshTest, BoundingBoxIsTheUnionOfSubmeshesWithFaces)
 
 TEST(MeshTest, WrittenMeshLoadsBackToTheSameBytes)
 {
-    std::string file = sceneFile(mesh(
-        "round",
-        chunk(0xFF00, vertex(0, 0.1f, 0.2f, 0.3f) + vertex(1) + vertex(2)) +
-            chunk(0xFF10, str("uv0") + std::string(96, '\x3F')) +
-            chunk(0xFF20, position(0, 0, 0) + position(1, 0, 0) + position(0, 1, 0)) +
-            chunk(0xFF40, str("g0") + i32(2) + f32(0.25f)) + chunk(0xFF40, str("g1")) + submesh(2, "") +
-            submesh(1, face(0, 1, 2, 4) + face(2, 1, 0))));
+    std::string file = sceneFile(
+        mesh("round", chunk(0xFF00, vertex(0, 0.1f, 0.2f, 0.3f) + vertex(1) + vertex(2)) +
+                          chunk(0xFF10, str("uv0") + std::string(96, '\x3F')) +
+                          chunk(0xFF20, position(0, 0, 0) + position(1, 0, 0) + position(0, 1, 0)) +
+                          chunk(0xFF40, str("g0") + i32(2) + f32(0.25f)) + chunk(0xFF40, str("g1")) + submesh(2, "") +
+                          submesh(1, face(0, 1, 2, 4) + face(2, 1, 0))));
     Manager first;
     loadInto(first, file);
     std::string saved = saveOf(first);
@@ -171,17 +170,20 @@ TEST(MeshTest, WrittenMeshLoadsBackToTheSameBytes)
 
 TEST(MeshTest, UnknownChildrenAreReportedAndSkipped)
 {
-    std::string file = sceneFile(mesh("m", chunk(0x1230, "xyz") + chunk(0xFF00, vertex(0)) + chunk(0xFF20, position(0, 0, 0)) +
-                                               chunk(0x2200, u8(0) + chunk(0x0770, "q") + chunk(0xFF30, face(0, 0, 0)))));
+    std::string file = sceneFile(
+        mesh("m", chunk(0x1230, "xyz") + chunk(0xFF00, vertex(0)) + chunk(0xFF20, position(0, 0, 0)) +
+                      chunk(0x2200, u8(0) + chunk(0x0770, "q") + chunk(0xFF30, face(0, 0, 0)))));
     LogCapture capture;
     Manager manager;
     loadInto(manager, file);
     ASSERT_EQ(manager.getNumMeshes(), 1);
     EXPECT_EQ(manager.getMesh(0)->getSubmesh(0)->getNumFaces(), 1);
     ASSERT_EQ(capture.lines().size(), 2u);
-    EXPECT_EQ(capture.lines()[0].rfind("[warning][loadChunk], mesh::Unknown chunk with ID=0x1230\n (q3d_mesh.cpp:", 0), 0u)
+    EXPECT_EQ(capture.lines()[0].rfind("[warning][loadChunk], mesh::Unknown chunk with ID=0x1230\n (q3d_mesh.cpp:", 0),
+              0u)
         << capture.lines()[0];
-    EXPECT_EQ(capture.lines()[1].rfind("[warning][loadChunk], Submesh: Unknown chunk with ID=0x770\n (q3d_submesh.cpp:", 0),
+    EXPECT_EQ(capture.lines()[1].rfind("[warning][loadChunk], Submesh: Unknown chunk with ID=0x770\n (q3d_submesh.cpp:",
+                                       0),
               0u)
         << capture.lines()[1];
 }
@@ -197,9 +199,11 @@ TEST(MeshTest, BrokenMeshesAreDroppedAndTheRestLoads)
         const char* message;
     };
     const Case cases[] = {
-        {"face index at the vertex count", vertices + positions + submesh(0, face(0, 1, 3)), "vertex index 3 outside the 3 vertices"},
+        {"face index at the vertex count", vertices + positions + submesh(0, face(0, 1, 3)),
+         "vertex index 3 outside the 3 vertices"},
         {"huge face index", vertices + positions + submesh(0, face(0xFFFFFFFF, 1, 2)), "vertex index 4294967295"},
-        {"position index at the count", chunk(0xFF00, vertex(0) + vertex(3) + vertex(2)) + positions + submesh(0, face(0, 1, 2)),
+        {"position index at the count",
+         chunk(0xFF00, vertex(0) + vertex(3) + vertex(2)) + positions + submesh(0, face(0, 1, 2)),
          "position index 3 outside the 3 positions"},
         {"negative position index", chunk(0xFF00, vertex(-1)) + positions, "position index -1"},
         {"faces without vertices", positions + submesh(0, face(0, 0, 0)), "outside the 0 vertices"},
@@ -235,7 +239,8 @@ TEST(MeshTest, LyingLengthsCannotInflateCounts)
     for (const Case& c : cases) {
         // The lying chunk is the last thing in the file, so it runs to the end of the block.
         std::string body = chunk(0xFF00, vertex(0)) + chunk(0xFF20, position(0, 0, 0)) + c.child;
-        std::string file = header() + chunkWithLength(0x1000, 0xFFFFFFFF, chunkWithLength(0x2000, 0xFFFFFFFF, str("m") + body));
+        std::string file = header() +
+                           chunkWithLength(0x1000, 0xFFFFFFFF, chunkWithLength(0x2000, 0xFFFFFFFF, str("m") + body));
         LogCapture capture;
         Manager manager;
         loadInto(manager, file);
@@ -243,7 +248,8 @@ TEST(MeshTest, LyingLengthsCannotInflateCounts)
         const Mesh* m = manager.getMesh(0);
         EXPECT_EQ(m->getVertices().getNumElements(), c.vertices ? c.vertices : 1) << c.what;
         EXPECT_EQ(m->getNumUVLayers() ? m->getUVLayer(0)->getNumElements() : 0, c.uvElements) << c.what;
-        EXPECT_EQ(m->getNumVertexGroups() ? m->getVertexGroup(0)->getWeights().getNumElements() : 0, c.weights) << c.what;
+        EXPECT_EQ(m->getNumVertexGroups() ? m->getVertexGroup(0)->getWeights().getNumElements() : 0, c.weights)
+            << c.what;
         EXPECT_EQ(m->getNumSubmeshes() ? m->getSubmesh(0)->getNumFaces() : 0, c.faces) << c.what;
     }
 }

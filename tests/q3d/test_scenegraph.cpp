@@ -146,7 +146,9 @@ TEST(SceneGraphTest, LightFlagIsTrueOnlyForOne)
 
 TEST(SceneGraphTest, MeshInstanceMaterialSlots)
 {
-    std::string instance = node(0x5120, "inst", str("cube") + chunk(0x6210, u8(2) + str("metal")) + chunk(0x6210, u8(0) + str("paint")));
+    std::string instance = node(0x5120, "inst",
+                                str("cube") + chunk(0x6210, u8(2) + str("metal")) +
+                                    chunk(0x6210, u8(0) + str("paint")));
     Manager manager;
     loadInto(manager, sceneFile(scene("s", instance)));
     const auto* mi = dynamic_cast<const q3d::MeshInstance*>(onlyScene(manager)->getChild(0));
@@ -215,7 +217,8 @@ TEST(SceneGraphTest, CurveInstanceEdgeCases)
     loadInto(manager, sceneFile(scene("s", node(0x2900, "p", u8(3) + u32(1) + one) +
                                                node(0x2900, "lying", u8(0) + u32(0xFFFFFFFF) + one + one))));
     EXPECT_EQ(capture.lines().size(), 1u);
-    EXPECT_TRUE(capture.contains("[warning][loadChunk], Curve without type==0, reinterpreting randomly! (q3d_curveinstance.cpp:"));
+    EXPECT_TRUE(capture.contains(
+        "[warning][loadChunk], Curve without type==0, reinterpreting randomly! (q3d_curveinstance.cpp:"));
     const auto* p = dynamic_cast<const q3d::CurveInstance*>(onlyScene(manager)->getChild(0));
     ASSERT_NE(p, nullptr);
     p->evaluatePath(0.7f, position, direction);

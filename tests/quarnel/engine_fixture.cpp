@@ -27,8 +27,7 @@ FakeDisplay* TestEngine::attachDisplay(int width, int height)
     return fake();
 }
 
-RecordingEffect* TestEngine::addRecording(const std::string& name, float start, float end,
-                                          std::vector<PassCall>* calls)
+RecordingEffect* TestEngine::addRecording(const std::string& name, float start, float end, std::vector<PassCall>* calls)
 {
     registerEffect<RecordingEffect>("recording");
     auto* effect = static_cast<RecordingEffect*>(addEffect("recording", name));

@@ -59,6 +59,7 @@ public:
     using Quarnel::mConsole;
     using Quarnel::mDumpFps;
     using Quarnel::mDumpImage;
+    using Quarnel::mFade;
     using Quarnel::mFullscreen;
     using Quarnel::mGui;
     using Quarnel::mHasDisplay;
@@ -82,7 +83,6 @@ public:
     using Quarnel::mPaused;
     using Quarnel::mPauseTime;
     using Quarnel::mProgress;
-    using Quarnel::mFade;
     using Quarnel::mSamples;
     using Quarnel::mStart;
     using Quarnel::mTime;

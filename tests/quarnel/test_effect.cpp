@@ -451,8 +451,8 @@ TEST_F(EffectBox, LockedBoxShowsOnlyItsTitleBarAndStaysPut)
     ASSERT_EQ(menu.getNumChildren(), 2u);
     EXPECT_EQ(menu.getChild(0)->getCaption(), "on/off");
     EXPECT_EQ(menu.getChild(1)->getCaption(), "lock/unlock");
-    EXPECT_TRUE(rectIs(Rectf(menu.getArea().x1, menu.getArea().y1, menu.getArea().x1, menu.getArea().y1), 200.0f,
-                       10.0f, 200.0f, 10.0f));
+    EXPECT_TRUE(rectIs(Rectf(menu.getArea().x1, menu.getArea().y1, menu.getArea().x1, menu.getArea().y1), 200.0f, 10.0f,
+                       200.0f, 10.0f));
 
     // Choose "lock/unlock": the second row.
     const Rectf row = menu.getRow(1);

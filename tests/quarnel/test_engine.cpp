@@ -318,7 +318,9 @@ TEST(EngineResize, LetterboxKeepsTheAspectInsideTheWindow)
         int width, height;
         int renderWidth, renderHeight;
     };
-    const Case cases[] = {{1000, 1000, 1000, 562}, {2000, 500, 888, 500}, {1280, 720, 1280, 720},
+    const Case cases[] = {{1000, 1000, 1000, 562},
+                          {2000, 500, 888, 500},
+                          {1280, 720, 1280, 720},
                           {1001, 999, 1000, 562}};
     for (const Case& c : cases) {
         SilentEngine engine;

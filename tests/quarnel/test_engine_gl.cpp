@@ -171,7 +171,8 @@ TEST_F(EngineRun, TimeBarStartsHiddenUntilAKeyShowsIt)
     const std::vector<bool> expected = {false, false, true, true};
     ASSERT_EQ(screen.blues.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k)
-        EXPECT_EQ(TimeBarProbe::isUnderTheBar(screen.blues[k]), expected[k]) << "frame " << k + 1 << ": " << screen.blues[k];
+        EXPECT_EQ(TimeBarProbe::isUnderTheBar(screen.blues[k]), expected[k])
+            << "frame " << k + 1 << ": " << screen.blues[k];
 }
 
 TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)

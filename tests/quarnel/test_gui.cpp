@@ -43,20 +43,19 @@ std::string minimalLayout(const std::string& renamed = std::string(),
            id("main_window") +
            "\"><area x=\"0\" y=\"400\" width=\"800\" height=\"200\"/><child>"
            "<scrollbars id=\"" +
-           id("main_scrollbars_horisontal") +
-           "\"" + direction + "><child>"
+           id("main_scrollbars_horisontal") + "\"" + direction +
+           "><child>"
            "<ruler id=\"" +
            id("main_ruler") + "\"><area width=\"10\" height=\"10\"/><child><container id=\"" + id("main_body") +
-           "\"><area width=\"10\" height=\"10\"/><child><layoutstack id=\"" +
-           id("effects") +
+           "\"><area width=\"10\" height=\"10\"/><child><layoutstack id=\"" + id("effects") +
            "\"/></child></container></child></ruler>"
            "</child></scrollbars></child></window>"
            "<panel id=\"" +
            id("fps") + "\"><area x=\"0\" y=\"0\" width=\"100\" height=\"50\"/><child><stat id=\"" + id("main_stat") +
            "\"/></child></panel>"
            "<window id=\"" +
-           id("picker_window") + "\" hidden=\"true\"><child><colorchooser id=\"" + id("picker") +
-           "\"/><button id=\"" + id("picker_ok") +
+           id("picker_window") + "\" hidden=\"true\"><child><colorchooser id=\"" + id("picker") + "\"/><button id=\"" +
+           id("picker_ok") +
            "\"/></child></window>"
            "</child></workspace></velloria>";
 }
@@ -117,8 +116,7 @@ TEST_F(Editor, ControlsOfTheWrongKindAreNamed)
     };
     const Case cases[] = {
         {"main_stat", {{"<stat id=\"main_stat\"/>", "<frame id=\"main_stat\"/>"}}},
-        {"main_scrollbars_horisontal",
-         {{"<scrollbars id=", "<frame id="}, {"</scrollbars>", "</frame>"}}},
+        {"main_scrollbars_horisontal", {{"<scrollbars id=", "<frame id="}, {"</scrollbars>", "</frame>"}}},
     };
     for (const Case& c : cases) {
         std::string layout = minimalLayout();
@@ -140,7 +138,8 @@ TEST_F(Editor, AStyleThatStopsTheLayoutIsNamedInsteadOfAControl)
         std::string message;
     } cases[] = {
         {nullptr, "Gui::init; the style file 'look.xml' that layout.xml names is missing"},
-        {"<style>\n</style>", "Gui::init; the root of the style file 'look.xml' that layout.xml names is not <velloria>"},
+        {"<style>\n</style>",
+         "Gui::init; the root of the style file 'look.xml' that layout.xml names is not <velloria>"},
         {"<velloria><color name=", "look.xml: (error at line 1"},
         {"<velloria>\n</velloria>", "<no exception>"},
     };

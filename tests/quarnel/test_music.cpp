@@ -389,8 +389,8 @@ TEST_F(MusicTest, SetPositionTakesTheWholeFrameAndCapsAtTheLength)
         float seconds;
         int frame;
     } cases[] = {
-        {12.0f, 80000}, {0.5f, 4000}, {0.00019f, 1}, {10.0f, 80000}, {9.9999f, 79999},
-        {0.0f, 0}, {-3.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {12.0f, 80000},   {0.5f, 4000}, {0.00019f, 1}, {10.0f, 80000},
+        {9.9999f, 79999}, {0.0f, 0},    {-3.0f, 0},    {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -493,7 +493,7 @@ TEST_F(MusicTest, KeepsItsOwnReferenceToTheBytes)
 TEST_F(MusicTest, LeavesTheProcessSignalHandlersAlone)
 {
     const int signals[] = {SIGINT, SIGTERM};
-    struct sigaction before[2] {};
+    struct sigaction before[2]{};
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(sigaction(signals[i], nullptr, &before[i]), 0);
     Music music;
@@ -625,16 +625,17 @@ TEST_F(MusicOutputTest, PlayStartsAtTheFrameSetBefore)
 TEST_F(MusicOutputTest, PauseStopsTheOutputAndResumeGoesOnFromThere)
 {
     int pauses = 0;
-    std::vector<float> out = played(soundFile(SoundFormat::WAV, 8000, 1, 16000), [](Music&) {},
-                                    [&](Music& music) {
-                                        for (float at : {0.3f, 1.1f}) {
-                                            ASSERT_TRUE(waitFor([&] { return music.getPosition() > at; }));
-                                            music.pause(true);
-                                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                            music.pause(false);
-                                            ++pauses;
-                                        }
-                                    });
+    std::vector<float> out = played(
+        soundFile(SoundFormat::WAV, 8000, 1, 16000), [](Music&) {},
+        [&](Music& music) {
+            for (float at : {0.3f, 1.1f}) {
+                ASSERT_TRUE(waitFor([&] { return music.getPosition() > at; }));
+                music.pause(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                music.pause(false);
+                ++pauses;
+            }
+        });
     EXPECT_EQ(pauses, 2);
     EXPECT_EQ(trackFrames(out, 1, 0), 16000);
 }

@@ -144,8 +144,8 @@ TEST_F(SetupRead, TimeTags)
     TestEngine engine;
     engine.setup(-1.0f);
     EXPECT_FLOAT_EQ(engine.mStart, 12.25f);
-    EXPECT_TRUE(engine.mLoop);            // a later "off" does not undo it
-    EXPECT_EQ(engine.mLoopMode, 0);       // the later tag has no mode
+    EXPECT_TRUE(engine.mLoop);             // a later "off" does not undo it
+    EXPECT_EQ(engine.mLoopMode, 0);        // the later tag has no mode
     EXPECT_FLOAT_EQ(engine.mLength, 0.0f); // nor a length
 }
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 using zolvane::quarnel::PluginBase;
+using zolvane::test::loadTrack;
+using zolvane::test::trackScript;
 using zolvane::xml::Iterator;
 using zolvane::xml::IteratorConst;
 using zolvane::xml::XmlTag;
-using zolvane::test::loadTrack;
-using zolvane::test::trackScript;
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST(PluginBaseTest, LocalTimeMapsToTheFractionOfTheTrack)
     };
     // 10 pixels per second: a 200-pixel track covers 20 seconds.
     const Case cases[] = {
-        {10.0f, 0.0f, 200.0f, 0.5f}, {0.0f, 0.0f, 200.0f, 0.0f},  {20.0f, 0.0f, 200.0f, 1.0f},
+        {10.0f, 0.0f, 200.0f, 0.5f}, {0.0f, 0.0f, 200.0f, 0.0f},   {20.0f, 0.0f, 200.0f, 1.0f},
         {25.0f, 0.0f, 100.0f, 2.5f}, {-5.0f, 0.0f, 100.0f, -0.5f}, {60.0f, 1.0f, 100.0f, 5.0f},
     };
     for (const Case& c : cases)

@@ -19,8 +19,8 @@ using kelmora::Vector3f;
 using quarnel::Camera;
 using test::loadTrack;
 using test::scriptWith;
-using test::trackScript;
 using test::TrackBench;
+using test::trackScript;
 
 namespace {
 
@@ -162,9 +162,9 @@ TEST(CameraTrack, PointerOverADotHoversItTheLastCoveringDotWinning)
         float x, y;
         int key;
     };
-    for (const Case& c : {Case{44.5f, 15.0f, 0}, Case{50.0f, 9.0f, 0}, Case{55.0f, 15.0f, 1}, Case{65.5f, 20.5f, 1},
-                          Case{66.5f, 15.0f, -1}, Case{50.0f, 8.5f, -1}, Case{150.0f, 21.0f, -1},
-                          Case{100.0f, 15.0f, -1}}) {
+    for (const Case& c :
+         {Case{44.5f, 15.0f, 0}, Case{50.0f, 9.0f, 0}, Case{55.0f, 15.0f, 1}, Case{65.5f, 20.5f, 1},
+          Case{66.5f, 15.0f, -1}, Case{50.0f, 8.5f, -1}, Case{150.0f, 21.0f, -1}, Case{100.0f, 15.0f, -1}}) {
         f.bench.move(f.camera, c.x, c.y);
         EXPECT_EQ(f.camera->getHoverKey(), c.key) << c.x << ", " << c.y;
     }
@@ -333,7 +333,7 @@ TEST(CameraTrack, JoystickRecordsOneKeyPerPressOfTheRecordButton)
         f.hold(Camera::BUTTON_RECORD_KEY, 5.0f);
     ASSERT_EQ(f.camera->getKeys().getNumKeys(), 1);
     EXPECT_FLOAT_EQ(f.camera->getKeys().getTime(0), 0.25f); // 5 s of 20
-    EXPECT_EQ(f.camera->getKeys().getValue(2, 0), 10.0f);  // the initial pose
+    EXPECT_EQ(f.camera->getKeys().getValue(2, 0), 10.0f);   // the initial pose
     EXPECT_EQ(f.camera->getKeys().getValue(6, 0), 1.0f);
     f.letGo(Camera::BUTTON_RECORD_KEY, 6.0f);
     f.hold(Camera::BUTTON_RECORD_KEY, 15.0f);
@@ -348,7 +348,7 @@ TEST(CameraTrack, FreeFlightFliesThePoseTheCurvesWouldOtherwiseSet)
     f.hold(Camera::BUTTON_FREE_FLIGHT, 1.0f);
     EXPECT_TRUE(f.camera->isFreeFlight());
 
-    f.joystick.setAxis(0, 1.0f); // right
+    f.joystick.setAxis(0, 1.0f);  // right
     f.joystick.setAxis(14, 0.5f); // back
     f.camera->steer(1.0f, 0.1f);
     Matrix4f matrix = f.camera->getMatrix(1.0f);

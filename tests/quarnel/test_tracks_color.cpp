@@ -17,8 +17,8 @@ using quarnel::Color;
 using test::captureStdout;
 using test::loadTrack;
 using test::scriptWith;
-using test::trackScript;
 using test::TrackBench;
+using test::trackScript;
 
 namespace {
 

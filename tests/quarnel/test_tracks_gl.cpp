@@ -53,8 +53,7 @@ std::string color(const std::string& name, const std::string& first, const std::
 std::string trackStyle()
 {
     const std::string common = color("back.color", "000040", "000040") + color("back.border", "808080", "808080") +
-                               color("back.pushed", "400000", "400000") +
-                               color("back.highlight", "ff0000", "ff0000") +
+                               color("back.pushed", "400000", "400000") + color("back.highlight", "ff0000", "ff0000") +
                                color("caption.color", "00ff00", "0000ff") +
                                color("caption.highlight", "ffff00", "ff00ff") +
                                color("caption.pushed", "ff00ff", "ff00ff") + color("text.color", "ffffff", "ffffff");
@@ -174,11 +173,11 @@ TEST_F(TracksGl, ColourTrackDrawsSwatchesOfItsColourEverySevenPixels)
 
     // The strip runs from 15 below the track's top (y 175) to its bottom (y 190).
     PixelReader p = frame("color");
-    EXPECT_TRUE(colorNear(p.at(19, 186), Vector4f(0.93f, 0, 0.07f, 1), 0.03f)); // the swatch at 7
-    EXPECT_TRUE(colorNear(p.at(23, 186), Vector4f(0, 0, 0, 1))); // the gap after it
+    EXPECT_TRUE(colorNear(p.at(19, 186), Vector4f(0.93f, 0, 0.07f, 1), 0.03f));      // the swatch at 7
+    EXPECT_TRUE(colorNear(p.at(23, 186), Vector4f(0, 0, 0, 1)));                     // the gap after it
     EXPECT_TRUE(colorNear(p.at(12 + 49, 186), Vector4f(0.51f, 0, 0.49f, 1), 0.03f)); // swatch at 49
     EXPECT_TRUE(colorNear(p.at(10 + 99, 186), Vector4f(0.02f, 0, 0.98f, 1), 0.03f)); // the last, at 98
-    EXPECT_TRUE(colorNear(p.at(70, 172), Vector4f(0, 0, 0, 1))); // above the strip
+    EXPECT_TRUE(colorNear(p.at(70, 172), Vector4f(0, 0, 0, 1)));                     // above the strip
     // The key dots sit on the strip's centre line at 0 and 100 pixels.
     EXPECT_TRUE(colorNear(p.at(10 + 3, 182), kBlue));
 }

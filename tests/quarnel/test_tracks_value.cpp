@@ -22,8 +22,8 @@ using quarnel::Trigger;
 using test::captureStdout;
 using test::loadTrack;
 using test::scriptWith;
-using test::trackScript;
 using test::TrackBench;
+using test::trackScript;
 
 namespace {
 
@@ -190,8 +190,7 @@ TEST(TriggerTrack, ActionGoesOffAtStartThenEveryDelayUpToItsRepeatCount)
 {
     Trigger trigger;
     trigger.getActions() = {action(2.0f, 0.5f, 3)};
-    EXPECT_EQ(countsAt(trigger, {1.9f, 2.1f, 2.3f, 2.6f, 3.2f, 3.7f, 9.0f}),
-              (std::vector<int>{0, 1, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(countsAt(trigger, {1.9f, 2.1f, 2.3f, 2.6f, 3.2f, 3.7f, 9.0f}), (std::vector<int>{0, 1, 0, 1, 1, 0, 0}));
 
     Trigger skipping;
     skipping.getActions() = {action(2.0f, 0.5f, 3)};
@@ -298,8 +297,8 @@ TEST(TriggerTrack, DelayBelowTheEditorsMinimumCountsAsTheMinimumAndIsSavedAsItWa
     for (const char* delay : {"0", "-2", "0.0001", "nan"}) {
         Trigger trigger;
         trigger.setName("t");
-        loadTrack(trigger, scriptWith("t", std::string("<action start=\"0\" delay=\"") + delay +
-                                               "\" repeat=\"1000\"/>"));
+        loadTrack(trigger,
+                  scriptWith("t", std::string("<action start=\"0\" delay=\"") + delay + "\" repeat=\"1000\"/>"));
         EXPECT_EQ(Trigger::effectiveDelay(trigger.getActions()[0]), Trigger::MIN_DELAY) << delay;
         // 0.055 s into it: the goings-off at 0, 0.01, ..., 0.05.
         EXPECT_EQ(countsAt(trigger, {0.055f}), (std::vector<int>{6})) << delay;
@@ -360,7 +359,7 @@ TEST(TriggerTrack, PointerHoversTheNearestTickOfTheFirstAction)
         float x;
         int tick;
     };
-    const Case cases[] = {{20.0f, 0}, {24.9f, 0}, {25.0f, 1}, {33.0f, 1}, {44.0f, 2},
+    const Case cases[] = {{20.0f, 0}, {24.9f, 0},  {25.0f, 1},  {33.0f, 1},  {44.0f, 2},
                           {15.0f, 0}, {14.0f, -1}, {45.0f, -1}, {300.0f, -1}};
     for (const Case& c : cases) {
         f.bench.move(f.trigger, c.x, 10.0f);

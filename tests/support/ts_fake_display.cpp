@@ -179,7 +179,9 @@ std::vector<float> FakeShader::getUniform(const std::string& name) const
 
 // Render targets
 
-FakeFBO::FakeFBO(display::DisplayGL* display, int width, int height) : display::FBO(display, width, height) {}
+FakeFBO::FakeFBO(display::DisplayGL* display, int width, int height) : display::FBO(display, width, height)
+{
+}
 
 FakeFBO::~FakeFBO()
 {
@@ -251,7 +253,8 @@ uint32_t FakeIBO::getIndex(int i) const
 {
     const uint8_t* p = buffer.getData() + static_cast<size_t>(i) * static_cast<size_t>(buffer.getEntitySize());
     switch (format) {
-    case FORMAT_UBYTE: return p[0];
+    case FORMAT_UBYTE:
+        return p[0];
     case FORMAT_USHORT: {
         uint16_t v;
         std::memcpy(&v, p, 2);
@@ -269,8 +272,8 @@ uint32_t FakeIBO::getIndex(int i) const
 
 FakeDisplay::FakeDisplay()
 {
-    mExtensions = {"GL_ARB_shader_objects",        "GL_ARB_shading_language_100",  "GL_ARB_vertex_shader",
-                   "GL_ARB_fragment_shader",       "GL_EXT_framebuffer_object",    "GL_ARB_texture_float",
+    mExtensions = {"GL_ARB_shader_objects",           "GL_ARB_shading_language_100", "GL_ARB_vertex_shader",
+                   "GL_ARB_fragment_shader",          "GL_EXT_framebuffer_object",   "GL_ARB_texture_float",
                    "GL_ARB_texture_non_power_of_two", "GL_ARB_vertex_buffer_object", "GL_ARB_vertex_array_object"};
     mWindowMode.fps = 60.0f;
     mWindowMode.loopMode = display::LOOP_FREE;
@@ -576,7 +579,8 @@ display::Texture* FakeDisplay::loadTextureDecl(const std::string& file, const Te
     return mResources.loadTexture(file, decl, unique, [&] { return new FakeTexture(this, file, nullptr, decl); });
 }
 
-display::Texture* FakeDisplay::createTextureFromImage(const zolvane::am::Image& image, const Texture::TextureDeclaration& decl)
+display::Texture* FakeDisplay::createTextureFromImage(const zolvane::am::Image& image,
+                                                      const Texture::TextureDeclaration& decl)
 {
     return mResources.adopt(new FakeTexture(this, std::string(), &image, decl));
 }
@@ -619,12 +623,17 @@ void FakeDisplay::releaseResource(display::Resource* resource)
         return;
     }
     if (resource->getReferenceCount() == 1) {
-        if (resource == mVBO) mVBO = nullptr;
-        if (resource == mIBO) mIBO = nullptr;
-        if (resource == mFBO) mFBO = nullptr;
-        if (resource == mShader) mShader = nullptr;
+        if (resource == mVBO)
+            mVBO = nullptr;
+        if (resource == mIBO)
+            mIBO = nullptr;
+        if (resource == mFBO)
+            mFBO = nullptr;
+        if (resource == mShader)
+            mShader = nullptr;
         for (display::Texture*& t : mTextures) {
-            if (t == resource) t = nullptr;
+            if (t == resource)
+                t = nullptr;
         }
     }
     mResources.release(resource);

@@ -215,7 +215,8 @@ PixelReader::PixelReader(int width, int height) : mWidth(width), mHeight(height)
     const size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         std::copy(bottomUp.begin() + static_cast<long>((height - 1 - y) * row),
-                  bottomUp.begin() + static_cast<long>((height - y) * row), mPixels.begin() + static_cast<long>(y * row));
+                  bottomUp.begin() + static_cast<long>((height - y) * row),
+                  mPixels.begin() + static_cast<long>(y * row));
     }
 }
 
@@ -253,8 +254,8 @@ testing::AssertionResult rectIs(const kelmora::Rectf& r, float x1, float y1, flo
 {
     if (r.x1 == x1 && r.y1 == y1 && r.x2 == x2 && r.y2 == y2)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2
-                                       << ") is not (" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")";
+    return testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << ") is not ("
+                                       << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")";
 }
 
 bool colorNear(const kelmora::Vector4f& a, const kelmora::Vector4f& b, float tolerance)

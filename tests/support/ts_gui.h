@@ -112,9 +112,9 @@ public:
     bool saw(const std::string& name) const;
 
     std::vector<Seen> seen;
-    int result = 0;                                  // returned for every event but "reset"
-    std::function<void(velloria::Event&)> onEvent;  // runs after the base routing
-    std::vector<std::string>* deaths = nullptr;      // receives the id on destruction
+    int result = 0;                                // returned for every event but "reset"
+    std::function<void(velloria::Event&)> onEvent; // runs after the base routing
+    std::vector<std::string>* deaths = nullptr;    // receives the id on destruction
 };
 
 // Records what a control reports.

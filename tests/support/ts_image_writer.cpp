@@ -25,7 +25,9 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-void pngFlush(png_structp) {}
+void pngFlush(png_structp)
+{
+}
 
 // Kept free of C++ objects: libpng leaves it with longjmp.
 bool encodePng(png_structp png, png_infop info, const PngSpec* spec, png_bytep* rows, png_colorp palette,
@@ -50,11 +52,16 @@ bool encodePng(png_structp png, png_infop info, const PngSpec* spec, png_bytep* 
 int channelsOf(int colorType)
 {
     switch (colorType) {
-    case 0: return 1;
-    case 2: return 3;
-    case 3: return 1;
-    case 4: return 2;
-    default: return 4;
+    case 0:
+        return 1;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -68,8 +75,8 @@ void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(reinterpret_cast<JpegFailure*>(cinfo->err)->jump, 1);
 }
 
-bool encodeJpeg(jpeg_compress_struct* cinfo, JpegFailure* failure, const JpegSpec* spec,
-                unsigned char** buffer, unsigned long* size)
+bool encodeJpeg(jpeg_compress_struct* cinfo, JpegFailure* failure, const JpegSpec* spec, unsigned char** buffer,
+                unsigned long* size)
 {
     if (setjmp(failure->jump))
         return false;
@@ -123,12 +130,11 @@ std::string pngChunk(const std::string& type, const std::string& data)
     std::string body = type + data;
     out += body;
     appendBigEndian(out, static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+                             crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     return out;
 }
 
-std::string makePngWithHeader(uint32_t width, uint32_t height, int colorType, int bitDepth,
-                              const std::string& idat)
+std::string makePngWithHeader(uint32_t width, uint32_t height, int colorType, int bitDepth, const std::string& idat)
 {
     std::string header;
     appendBigEndian(header, width);

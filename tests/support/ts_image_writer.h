@@ -29,8 +29,7 @@ std::string pngChunk(const std::string& type, const std::string& data);
 
 // The 8-byte signature, an IHDR claiming the size and format, one IDAT of the given raw
 // (already compressed) bytes, and IEND; every CRC correct.
-std::string makePngWithHeader(uint32_t width, uint32_t height, int colorType, int bitDepth,
-                              const std::string& idat);
+std::string makePngWithHeader(uint32_t width, uint32_t height, int colorType, int bitDepth, const std::string& idat);
 
 struct JpegSpec {
     int width = 1;

@@ -24,7 +24,7 @@ sf_count_t outLength(void* user)
 sf_count_t outSeek(sf_count_t offset, int whence, void* user)
 {
     auto* out = static_cast<MemoryOut*>(user);
-    sf_count_t base = whence == SEEK_CUR ? out->position
+    sf_count_t base = whence == SEEK_CUR   ? out->position
                       : whence == SEEK_END ? static_cast<sf_count_t>(out->bytes.size())
                                            : 0;
     if (base + offset < 0)

@@ -45,8 +45,7 @@ bool TempDir::exists(const std::string& relative) const
     return fs::exists(fs::path(mPath) / relative);
 }
 
-ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& directory)
-    : mPrevious(fs::current_path().string())
+ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& directory) : mPrevious(fs::current_path().string())
 {
     fs::current_path(directory);
 }

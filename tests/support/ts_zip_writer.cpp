@@ -55,27 +55,27 @@ std::string makeZip(const std::vector<ZipEntry>& entries)
         uint32_t offset = static_cast<uint32_t>(body.size());
 
         std::string common;
-        put16(common, 20);      // version needed
-        put16(common, 0);       // flags
+        put16(common, 20); // version needed
+        put16(common, 0);  // flags
         put16(common, method);
-        put16(common, 0);       // time
-        put16(common, 0x21);    // date: 1980-01-01
+        put16(common, 0);    // time
+        put16(common, 0x21); // date: 1980-01-01
         put32(common, crc);
         put32(common, static_cast<uint32_t>(stored.size()));
         put32(common, size);
         put16(common, static_cast<uint32_t>(entry.name.size()));
-        put16(common, 0);       // extra length
+        put16(common, 0); // extra length
 
         put32(body, 0x04034b50);
         body += common + entry.name + stored;
 
         put32(directory, 0x02014b50);
-        put16(directory, 20);   // version made by
+        put16(directory, 20); // version made by
         directory += common;
-        put16(directory, 0);    // comment length
-        put16(directory, 0);    // disk number
-        put16(directory, 0);    // internal attributes
-        put32(directory, 0);    // external attributes
+        put16(directory, 0); // comment length
+        put16(directory, 0); // disk number
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
         put32(directory, offset);
         directory += entry.name;
     }

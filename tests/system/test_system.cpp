@@ -9,8 +9,8 @@
 #include <vector>
 
 using zolvane::Exception;
-using zolvane::LogRecord;
 using zolvane::formatLogLine;
+using zolvane::LogRecord;
 using zolvane::test::LogCapture;
 
 namespace {
@@ -109,14 +109,13 @@ TEST(ExceptionTest, ErrorsWhileReadingAFileNameItOnce)
 
 TEST(LogLineTest, FileKeepsOnlyTheLastComponent)
 {
-    struct Case { const char* file; const char* shown; };
+    struct Case {
+        const char* file;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"dir/sub/name.cpp", "name.cpp"},
-        {"dir\\sub\\name.cpp", "name.cpp"},
-        {"C:name.cpp", "name.cpp"},
-        {"C:\\src/a\\b.cpp", "b.cpp"},
-        {"name.cpp", "name.cpp"},
-        {"trailing/", ""},
+        {"dir/sub/name.cpp", "name.cpp"}, {"dir\\sub\\name.cpp", "name.cpp"}, {"C:name.cpp", "name.cpp"},
+        {"C:\\src/a\\b.cpp", "b.cpp"},    {"name.cpp", "name.cpp"},           {"trailing/", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lineFor(c.file, "f", "m"), std::string("[log][f], m (") + c.shown + ":7)\n") << c.file;
@@ -124,16 +123,17 @@ TEST(LogLineTest, FileKeepsOnlyTheLastComponent)
 
 TEST(LogLineTest, NamespacePrefixDroppedOnlyAtStart)
 {
-    struct Case { const char* function; const char* shown; };
+    struct Case {
+        const char* function;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"zolvane::setup", "setup"},
-        {"setup", "setup"},
-        {"a::zolvane::setup", "a::zolvane::setup"},
-        {"", ""},
+        {"zolvane::setup", "setup"}, {"setup", "setup"}, {"a::zolvane::setup", "a::zolvane::setup"}, {"", ""},
         {"zolvane::", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(lineFor("f.cpp", c.function, "m"), std::string("[log][") + c.shown + "], m (f.cpp:7)\n") << c.function;
+        EXPECT_EQ(lineFor("f.cpp", c.function, "m"), std::string("[log][") + c.shown + "], m (f.cpp:7)\n")
+            << c.function;
 }
 
 TEST(LogLineTest, ComponentIsNeverPrintedAndTrailingBreakSplitsTheLine)

@@ -36,7 +36,7 @@ TEST(Button, PushModeReportsPressAndClick)
          {{Step::DOWN, 110, 110, 0}, {Step::MOVE, 300, 300, 0}, {Step::UP, 300, 300, 0}},
          false,
          {0}},
-        {"leave and come back", 
+        {"leave and come back",
          {{Step::DOWN, 110, 110, 0}, {Step::MOVE, 300, 300, 0}, {Step::MOVE, 120, 120, 0}, {Step::UP, 120, 120, 0}},
          false,
          {0, 1}},

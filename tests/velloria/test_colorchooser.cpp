@@ -15,8 +15,8 @@ using namespace zolvane;
 using namespace zolvane::velloria;
 using kelmora::Vector2f;
 using test::GuiHarness;
-using test::rectIs;
 using test::RecordingCallback;
+using test::rectIs;
 
 namespace {
 
@@ -158,8 +158,8 @@ testing::AssertionResult colorIs(const kelmora::Vector3f& c, float r, float g, f
     const float tolerance = 1e-4f;
     if (std::fabs(c.x - r) <= tolerance && std::fabs(c.y - g) <= tolerance && std::fabs(c.z - b) <= tolerance)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << c.x << ", " << c.y << ", " << c.z << ") instead of (" << r << ", "
-                                       << g << ", " << b << ")";
+    return testing::AssertionFailure() << "(" << c.x << ", " << c.y << ", " << c.z << ") instead of (" << r << ", " << g
+                                       << ", " << b << ")";
 }
 
 bool inUnitCube(const kelmora::Vector3f& c)
@@ -217,9 +217,9 @@ TEST(ColorChooser, TheSliderChangesTheGreyBeforeTheOwnerReads)
 {
     struct Case {
         const char* what;
-        float value;                   // the slider's value before
+        float value; // the slider's value before
         std::function<void(WideChooser&)> act;
-        float grey;                    // of the colour read in the last notification
+        float grey; // of the colour read in the last notification
     };
     const Case cases[] = {
         {"a page step up the track", 1.0f, [](WideChooser& f) { f.gui.click(708, 150); }, 0.2f},

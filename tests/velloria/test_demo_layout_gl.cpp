@@ -140,11 +140,12 @@ TEST_F(DemoLayout, EveryWidgetLoadsTakesInputAndDraws)
     // Every registered tag is in the tree; a client frame outside a window is only warned of.
     std::set<std::string> types;
     collectTypes(&gui->workspace(), types);
-    for (const char* tag : {"button", "caption", "checkbox", "colorchooser", "container", "context", "dropdown",
-                            "control", "flow", "frame", "image", "knob", "label", "layoutstack", "menu",
-                            "menubar", "panel", "panelframe", "radiobutton", "ruler", "scrollbars", "slider",
-                            "spline", "stat", "tabview", "tabcaption", "tabframe", "textinput", "treeview",
-                            "window", "windowframe", "workspace"})
+    for (const char* tag :
+         {"button",   "caption", "checkbox",    "colorchooser", "container",   "context",  "dropdown",
+          "control",  "flow",    "frame",       "image",        "knob",        "label",    "layoutstack",
+          "menu",     "menubar", "panel",       "panelframe",   "radiobutton", "ruler",    "scrollbars",
+          "slider",   "spline",  "stat",        "tabview",      "tabcaption",  "tabframe", "textinput",
+          "treeview", "window",  "windowframe", "workspace"})
         EXPECT_EQ(types.count(tag), 1u) << tag;
     EXPECT_TRUE(log.contains("[warning]"));
     EXPECT_FALSE(log.contains("not found"));

@@ -29,8 +29,7 @@ struct DropdownFixture {
                                                           "<option id='m' name='mid' default='yes'/>"
                                                           "<option id='h' name='high'/>")
     {
-        gui.load("<child><dropdown id='d'><area x='100' y='200' w='120' h='18'/>" + options +
-                 "</dropdown></child>");
+        gui.load("<child><dropdown id='d'><area x='100' y='200' w='120' h='18'/>" + options + "</dropdown></child>");
         drop = gui.find<Dropdown>("d");
         drop->addCallback(&callback);
     }

@@ -112,12 +112,11 @@ TEST(LayoutElement, AFlowReadsItsChildrensSizes)
 {
     GuiHarness gui;
     Flow flow;
-    loadElement(flow,
-                "<flow direction='horisontal'><child>"
-                "<frame id='fixed'><area size='30'/></frame>"
-                "<frame id='weighted'><area percent='2'/></frame>"
-                "<frame id='plain'><area/></frame>"
-                "</child></flow>");
+    loadElement(flow, "<flow direction='horisontal'><child>"
+                      "<frame id='fixed'><area size='30'/></frame>"
+                      "<frame id='weighted'><area percent='2'/></frame>"
+                      "<frame id='plain'><area/></frame>"
+                      "</child></flow>");
     EXPECT_EQ(flow.getDirection(), Flow::HORIZONTAL);
     EXPECT_FLOAT_EQ(flow.getSize(flow.findControl("fixed")), 30);
     EXPECT_FLOAT_EQ(flow.getSize(flow.findControl("weighted")), -2);
@@ -137,12 +136,10 @@ TEST(LayoutElement, AFlowReadsItsChildrensSizes)
 TEST(LayoutFile, LoadFileChecksRootAndTypesAndKeepsWhatWasLoaded)
 {
     GuiHarness gui;
-    gui.write("two.xml",
-              "<velloria><container id='first'><child><frame id='f1'/></child></container>"
-              "<container id='second'><child><frame id='f2'/></child></container></velloria>");
-    gui.write("three.xml",
-              "<velloria><container><child><frame id='f1'/></child></container>"
-              "<container><child><frame id='f2'/></child></container><frame/></velloria>");
+    gui.write("two.xml", "<velloria><container id='first'><child><frame id='f1'/></child></container>"
+                         "<container id='second'><child><frame id='f2'/></child></container></velloria>");
+    gui.write("three.xml", "<velloria><container><child><frame id='f1'/></child></container>"
+                           "<container><child><frame id='f2'/></child></container><frame/></velloria>");
     gui.write("wrongroot.xml", "<layout><container/></layout>");
 
     Container two;
@@ -207,7 +204,8 @@ TEST(LayoutFile, AMissingStyleStopsTheLoadWithAPrintedWarning)
     GuiHarness other;
     other.write("style.xml", "<style></style>");
     EXPECT_EQ(test::captureStdout([&] {
-                  other.load("<velloria><workspace style='style.xml'><child><frame id='a'/></child></workspace></velloria>");
+                  other.load(
+                      "<velloria><workspace style='style.xml'><child><frame id='a'/></child></workspace></velloria>");
               }),
               "");
     EXPECT_EQ(other.workspace().getNumChildren(), 0u);
@@ -216,14 +214,14 @@ TEST(LayoutFile, AMissingStyleStopsTheLoadWithAPrintedWarning)
 TEST(LayoutFile, RootErrorsOfTheLayout)
 {
     GuiHarness gui;
-    EXPECT_EQ(test::exceptionMessage([&] { gui.gui().load("layout.xml"); }),
-              "Could not find the file 'layout.xml'.");
+    EXPECT_EQ(test::exceptionMessage([&] { gui.gui().load("layout.xml"); }), "Could not find the file 'layout.xml'.");
 
     test::LogCapture log;
     gui.write("layout.xml", "<layout><workspace><child><frame id='a'/></child></workspace></layout>");
     gui.gui().load("layout.xml");
     EXPECT_EQ(gui.workspace().getNumChildren(), 0u);
-    EXPECT_TRUE(log.contains("[warning][load], Velloria::load; Root tag must be <velloria>, nothing loaded (layout.xml)"));
+    EXPECT_TRUE(
+        log.contains("[warning][load], Velloria::load; Root tag must be <velloria>, nothing loaded (layout.xml)"));
 
     gui.write("layout.xml", "<velloria><workspace font='nofont.png'/></velloria>");
     EXPECT_NE(test::exceptionMessage([&] { gui.gui().load("layout.xml"); }), "<no exception>");

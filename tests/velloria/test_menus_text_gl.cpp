@@ -64,13 +64,19 @@ TEST_F(WidgetsGl, RadioMarksAreRoundAndCheckBoxMarksSquare)
               "<checkbox id='c'><area x='220' y='20' w='100' h='48'/>"
               "<option name='a' checked='true'/><option name='b'/></checkbox></child>",
               "<velloria>"
-              "<radiobutton><color name='back.border' first='0000ff' second='0000ff'/><color name='back.color' first='ffffff' second='ffffff'/>"
-              "<color name='back.highlight' first='00ff00' second='00ff00'/><color name='back.pushed' first='ff0000' second='ff0000'/>"
-              "<color name='text.color' first='00000000' second='00000000'/><color name='text.highlight' first='00000000' second='00000000'/>"
+              "<radiobutton><color name='back.border' first='0000ff' second='0000ff'/><color name='back.color' "
+              "first='ffffff' second='ffffff'/>"
+              "<color name='back.highlight' first='00ff00' second='00ff00'/><color name='back.pushed' first='ff0000' "
+              "second='ff0000'/>"
+              "<color name='text.color' first='00000000' second='00000000'/><color name='text.highlight' "
+              "first='00000000' second='00000000'/>"
               "</radiobutton>"
-              "<checkbox><color name='back.border' first='0000ff' second='0000ff'/><color name='back.color' first='ffffff' second='ffffff'/>"
-              "<color name='back.highlight' first='00ff00' second='00ff00'/><color name='back.pushed' first='ff0000' second='ff0000'/>"
-              "<color name='text.color' first='00000000' second='00000000'/><color name='text.highlight' first='00000000' second='00000000'/>"
+              "<checkbox><color name='back.border' first='0000ff' second='0000ff'/><color name='back.color' "
+              "first='ffffff' second='ffffff'/>"
+              "<color name='back.highlight' first='00ff00' second='00ff00'/><color name='back.pushed' first='ff0000' "
+              "second='ff0000'/>"
+              "<color name='text.color' first='00000000' second='00000000'/><color name='text.highlight' "
+              "first='00000000' second='00000000'/>"
               "</checkbox></velloria>");
     gui->mouseMove(60, 60); // over row 2 of the radio buttons
     PixelReader p = frame("radio-marks");
@@ -138,7 +144,8 @@ TEST_F(WidgetsGl, TheCaretStaysVisibleAsTheTextGrows)
     gui->load("<child><frame><area w='400' h='300'/><child>"
               "<textinput id='t'><area x='20' y='20' w='100' h='20'/></textinput>"
               "<textinput id='o'><area x='20' y='60' w='100' h='20'/></textinput></child></frame></child>",
-              "<velloria><textinput><color name='back.border' first='0000ff' second='0000ff'/><color name='back.color' first='ffffff' second='ffffff'/>"
+              "<velloria><textinput><color name='back.border' first='0000ff' second='0000ff'/><color name='back.color' "
+              "first='ffffff' second='ffffff'/>"
               "<color name='text.color' first='00000000' second='ff0000'/></textinput></velloria>");
     auto* field = gui->find<TextInput>("t");
     gui->click(30, 30);
@@ -176,7 +183,8 @@ TEST_F(WidgetsGl, TreeRowsAlternateAndTheSelectionStandsOut)
     gui->load("<child><frame><area w='200' h='300'/><child><treeview id='t'>"
               "<item text='a'/><item text='b'/><item text='c'/></treeview></child></frame></child>",
               "<velloria><treeview><color name='back.color' first='ff0000' second='00ff00'/>"
-              "<color name='back.pushed' first='0000ff' second='0000ff'/><color name='text.color' first='00000000' second='00000000'/>"
+              "<color name='back.pushed' first='0000ff' second='0000ff'/><color name='text.color' first='00000000' "
+              "second='00000000'/>"
               "<color name='text.pushed' first='00000000' second='00000000'/></treeview></velloria>");
     gui->click(100, 30); // the second row: y 19..35
     PixelReader p = frame("treeview");
@@ -192,9 +200,11 @@ TEST_F(WidgetsGl, TheMenuBarHighlightsTheHoveredTitleAndPushesTheOpenOne)
     gui->load("<child><menu id='m'><area w='400' h='100'/><item caption='File'><item caption='Open'/></item>"
               "<item caption='Edit'/></menu></child>",
               "<velloria><menubar><color name='back.color' first='ffffff' second='ffffff'/>"
-              "<color name='back.highlight' first='00ff00' second='00ff00'/><color name='back.pushed' first='ff0000' second='ff0000'/>"
+              "<color name='back.highlight' first='00ff00' second='00ff00'/><color name='back.pushed' first='ff0000' "
+              "second='ff0000'/>"
               "<color name='back.border' first='0000ff' second='0000ff'/>"
-              "<color name='text.color' first='00000000' second='00000000'/><color name='text.highlight' first='00000000' second='00000000'/>"
+              "<color name='text.color' first='00000000' second='00000000'/><color name='text.highlight' "
+              "first='00000000' second='00000000'/>"
               "<color name='text.pushed' first='00000000' second='00000000'/></menubar></velloria>");
     gui->mouseMove(56, 10); // over Edit: x 52..84, its box 50..86
     PixelReader hovered = frame("menubar-hover");

@@ -24,10 +24,10 @@ struct OptionsFixture {
     RadioButton* radio = nullptr;
     test::RecordingCallback callback;
 
-    explicit OptionsFixture(const std::string& tag = "radiobutton", const std::string& options =
-                                                                        "<option name='Red'/>"
-                                                                        "<option name='Green' checked='true'/>"
-                                                                        "<option name='Blue'/>")
+    explicit OptionsFixture(const std::string& tag = "radiobutton",
+                            const std::string& options = "<option name='Red'/>"
+                                                         "<option name='Green' checked='true'/>"
+                                                         "<option name='Blue'/>")
     {
         gui.load("<child><" + tag + " id='r'><area x='100' y='100' w='200' h='100'/>" + options + "</" + tag +
                  "></child>");
@@ -96,8 +96,8 @@ TEST(RadioButton, RowsAreOneFontHeightHigh)
 {
     OptionsFixture f("checkbox", "<option name='a'/><option name='b'/><option name='c'/><option name='d'/>");
     // (y below the control's top, option hit; -1: none)
-    const std::vector<std::pair<float, int>> presses = {{0, 0}, {15.5f, 0}, {16, 1}, {40, 2}, {63, 3}, {64, -1},
-                                                        {99, -1}};
+    const std::vector<std::pair<float, int>> presses = {{0, 0},  {15.5f, 0}, {16, 1}, {40, 2},
+                                                        {63, 3}, {64, -1},   {99, -1}};
     for (const auto& press : presses) {
         f.callback.codes.clear();
         f.gui.click(150, 100 + press.first);

@@ -28,11 +28,10 @@ TEST(Registry, EveryTagCreatesAFreshControlOfItsClass)
         const std::type_info& type;
     };
     const Case cases[] = {
-        {"container", typeid(Container)},     {"context", typeid(Context)},
-        {"control", typeid(FileDialog)},      {"flow", typeid(Flow)},
-        {"frame", typeid(Frame)},             {"layoutstack", typeid(LayoutStack)},
-        {"panel", typeid(Panel)},             {"panelframe", typeid(PanelFrame)},
-        {"spline", typeid(Spline)},           {"workspace", typeid(Workspace)},
+        {"container", typeid(Container)}, {"context", typeid(Context)},       {"control", typeid(FileDialog)},
+        {"flow", typeid(Flow)},           {"frame", typeid(Frame)},           {"layoutstack", typeid(LayoutStack)},
+        {"panel", typeid(Panel)},         {"panelframe", typeid(PanelFrame)}, {"spline", typeid(Spline)},
+        {"workspace", typeid(Workspace)},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Control> first(ControlRegistry::createControl(c.tag));

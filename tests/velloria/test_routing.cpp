@@ -87,7 +87,7 @@ TEST(Routing, KeysFollowTheActiveChainElseThePointer)
     ASSERT_EQ(t.other->names(), (Names{"keydown"}));
     EXPECT_EQ(t.other->seen[0].key, 65);
 
-    t.gui.click(115, 85); // into the button inside the frame
+    t.gui.click(115, 85);      // into the button inside the frame
     t.gui.mouseMove(300, 300); // still over the frame, away from the button
     t.button->seen.clear();
     t.other->seen.clear();

@@ -24,10 +24,10 @@ TEST(Ruler, TicksFallBelowTheWidthAndWhereTheyCanShow)
         int first, last;
     };
     const Case cases[] = {
-        {10, 200, -2, 202, 0, 20}, // 0, 10, ..., 190
+        {10, 200, -2, 202, 0, 20},  // 0, 10, ..., 190
         {100, 200, -50, 250, 0, 2}, // 0 and 100
         {100, 201, -50, 250, 0, 3},
-        {10, 200, 45, 82, 5, 9},    // 50 to 80 lie in the visible part
+        {10, 200, 45, 82, 5, 9}, // 50 to 80 lie in the visible part
         {10, 200, 50, 50, 0, 0},
         {10, 200, 300, 400, 0, 0},
         {10, 6000, 3000, 3100, 300, 311},
@@ -133,8 +133,8 @@ TEST(Ruler, ScrolledUpOutOfItsParentTheStripStaysInViewOverTheContent)
     bars->layout();
 
     struct Case {
-        float handle;   // vertical handle position; its travel is 158
-        float top;      // where the strip is drawn, from the ruler's top
+        float handle; // vertical handle position; its travel is 158
+        float top;    // where the strip is drawn, from the ruler's top
     };
     const Case cases[] = {
         {0, 0},

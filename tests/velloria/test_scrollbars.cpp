@@ -18,8 +18,8 @@ using namespace zolvane::velloria;
 using kelmora::Rectf;
 using kelmora::Vector2f;
 using test::GuiHarness;
-using test::rectIs;
 using test::RecordingCallback;
+using test::rectIs;
 
 namespace {
 
@@ -33,7 +33,8 @@ struct ScrollFixture {
     explicit ScrollFixture(const std::string& attributes = "", float contentWidth = 400, float contentHeight = 300)
     {
         gui.load("<child><frame id=\"host\"><area x=\"100\" y=\"50\" w=\"200\" h=\"150\"/><child>"
-                 "<scrollbars id=\"s\"" + attributes + "><child><container id=\"content\"><area x=\"0\" y=\"0\" w=\"" +
+                 "<scrollbars id=\"s\"" +
+                 attributes + "><child><container id=\"content\"><area x=\"0\" y=\"0\" w=\"" +
                  std::to_string(contentWidth) + "\" h=\"" + std::to_string(contentHeight) +
                  "\"/></container></child></scrollbars></child></frame></child>");
         bars = gui.find<Scrollbars>("s");
@@ -110,11 +111,11 @@ TEST(Scrollbars, HandlePositionScrollsTheOverflow)
     };
     // Travels: horizontal 188 - 30 = 158, vertical 138 - 30 = 108.
     const Case cases[] = {
-        {400, 300, {79, 54}, {79, 54}, {106, 81}},     // half way: half of (212, 162)
+        {400, 300, {79, 54}, {79, 54}, {106, 81}},      // half way: half of (212, 162)
         {400, 300, {500, 500}, {158, 108}, {212, 162}}, // clamped to the travel
         {400, 300, {-5, -5}, {0, 0}, {0, 0}},
-        {100, 80, {79, 54}, {0, 0}, {0, 0}},   // no overflow: nothing scrolls, the handles rest
-        {400, 80, {79, 54}, {79, 0}, {106, 0}}, // overflow sideways only
+        {100, 80, {79, 54}, {0, 0}, {0, 0}},      // no overflow: nothing scrolls, the handles rest
+        {400, 80, {79, 54}, {79, 0}, {106, 0}},   // overflow sideways only
         {400, 300, {10, 11}, {10, 11}, {13, 16}}, // truncated toward zero: 13.4, 16.5
     };
     for (const Case& c : cases) {

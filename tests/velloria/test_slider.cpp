@@ -14,8 +14,8 @@
 using namespace zolvane;
 using namespace zolvane::velloria;
 using test::GuiHarness;
-using test::rectIs;
 using test::RecordingCallback;
+using test::rectIs;
 
 namespace {
 
@@ -102,7 +102,9 @@ TEST(Slider, WheelStepsClampAndReportAtOnce)
         float start, delta, target;
     };
     const Case cases[] = {
-        {"horisontal", 0.95f, 1, 1.0f}, {"horisontal", 0.5f, -2, 0.3f}, {"vertical", 0.05f, 1, 0.0f},
+        {"horisontal", 0.95f, 1, 1.0f},
+        {"horisontal", 0.5f, -2, 0.3f},
+        {"vertical", 0.05f, 1, 0.0f},
         {"vertical", 0.5f, -1, 0.6f},
     };
     for (const Case& c : cases) {

@@ -132,7 +132,7 @@ TEST(SplineEditor, KeysSelectInsertAndDelete)
 {
     SplineFixture f;
     f.gui.mouseMove(150, 110); // over the editor, away from the keys
-    f.gui.keyDown('A'); // any key selects key 0 when nothing is selected
+    f.gui.keyDown('A');        // any key selects key 0 when nothing is selected
     EXPECT_EQ(f.editor->getSelectedKey(), 0);
     f.gui.keyDown(display::KEY_LEFT);
     EXPECT_EQ(f.editor->getSelectedKey(), 0);
@@ -166,7 +166,7 @@ TEST(SplineEditor, KeysSelectInsertAndDelete)
     f.gui.keyDown(display::KEY_DEL);
     EXPECT_EQ(f.curve->getNumKeys(), 0);
     EXPECT_EQ(f.editor->getSelectedKey(), -1);
-    f.gui.keyDown(display::KEY_DEL); // nothing left to delete
+    f.gui.keyDown(display::KEY_DEL);    // nothing left to delete
     f.gui.keyDown(display::KEY_INSERT); // no keys: (0, 0)
     ASSERT_EQ(f.curve->getNumKeys(), 1);
     EXPECT_FLOAT_EQ(f.curve->getKey(0).time, 0.0f);

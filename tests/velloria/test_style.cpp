@@ -59,8 +59,8 @@ TEST(Style, ColourElementsFillTheNamedEntries)
             char second[16];
             std::snprintf(first, sizeof first, "%02x%02x0000", p, s);
             std::snprintf(second, sizeof second, "0000%02x%02x", p, s);
-            style += std::string("<color name='") + parts[p] + "." + states[s] + "' first='" + first +
-                     "' second='" + second + "'/>";
+            style += std::string("<color name='") + parts[p] + "." + states[s] + "' first='" + first + "' second='" +
+                     second + "'/>";
         }
     }
     style += "</container></velloria>";
@@ -81,13 +81,13 @@ TEST(Style, ColourElementsFillTheNamedEntries)
 TEST(Style, MissingColoursAreOpaqueBlackAndUnknownNamesChangeNothing)
 {
     GuiHarness gui;
-    gui.workspace().setStyleDocument(parseStyle(
-        "<velloria><frame>"
-        "<color name='back.colour' first='ff0000'/><color name='frame.color' first='ff0000'/>"
-        "<color name='back.' first='ff0000'/><color name='text.color' first='00ff00' second='00ff00'/>"
-        "<color name='text.color' first='0000ff'/>"
-        "<color name='back.color' first='ff0000'/>"
-        "</frame></velloria>"));
+    gui.workspace().setStyleDocument(
+        parseStyle("<velloria><frame>"
+                   "<color name='back.colour' first='ff0000'/><color name='frame.color' first='ff0000'/>"
+                   "<color name='back.' first='ff0000'/><color name='text.color' first='00ff00' second='00ff00'/>"
+                   "<color name='text.color' first='0000ff'/>"
+                   "<color name='back.color' first='ff0000'/>"
+                   "</frame></velloria>"));
     auto* frame = new Frame();
     gui.gui().addControl(frame);
     frame->applyStyle();
@@ -106,14 +106,13 @@ TEST(Style, MissingColoursAreOpaqueBlackAndUnknownNamesChangeNothing)
 TEST(Style, StylesApplyOnceByClassOrTypeThroughTheParents)
 {
     GuiHarness gui;
-    gui.workspace().setStyleDocument(parseStyle(
-        "<velloria>"
-        "<!--frame-->"
-        "<frame><color name='back.color' first='ff0000'/></frame>"
-        "<frame><color name='back.color' first='0000ff'/></frame>"
-        "<blue><color name='back.color' first='0000ff'/></blue>"
-        "<container><color name='back.color' first='00ff00'/></container>"
-        "</velloria>"));
+    gui.workspace().setStyleDocument(parseStyle("<velloria>"
+                                                "<!--frame-->"
+                                                "<frame><color name='back.color' first='ff0000'/></frame>"
+                                                "<frame><color name='back.color' first='0000ff'/></frame>"
+                                                "<blue><color name='back.color' first='0000ff'/></blue>"
+                                                "<container><color name='back.color' first='00ff00'/></container>"
+                                                "</velloria>"));
     auto* group = new Container();
     gui.gui().addControl(group);
     auto* byType = new Frame();
@@ -166,7 +165,8 @@ TEST(Style, WithoutAStyleDocumentTheConstructorColoursStay)
 TEST(Style, LayoutClassesSelectStyles)
 {
     GuiHarness gui;
-    gui.load("<child><frame id='plain'><area w='5' h='5'/></frame><frame id='odd' class='odd'><area w='5' h='5'/></frame></child>",
+    gui.load("<child><frame id='plain'><area w='5' h='5'/></frame><frame id='odd' class='odd'><area w='5' "
+             "h='5'/></frame></child>",
              "<velloria><frame><color name='back.color' first='ff0000'/></frame>"
              "<odd><color name='back.color' first='00ff00'/></odd></velloria>");
     Control* plain = gui.gui().findControl("plain");

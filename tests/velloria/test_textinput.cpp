@@ -167,8 +167,8 @@ TEST(TextInput, PressesPutTheCaretBeforeTheCharacterUnderThem)
 {
     FieldFixture f("text='abcd'");
     // Local x: the character k is drawn from 5 + 8 k; index p needs x > 3 + 8 p.
-    const std::vector<std::pair<float, int>> presses = {{-5, 0}, {3, 0}, {11, 0}, {11.5f, 1}, {13, 1},
-                                                        {19, 1}, {19.5f, 2}, {35, 3}, {36, 4}, {500, 4}};
+    const std::vector<std::pair<float, int>> presses = {{-5, 0}, {3, 0},     {11, 0}, {11.5f, 1}, {13, 1},
+                                                        {19, 1}, {19.5f, 2}, {35, 3}, {36, 4},    {500, 4}};
     for (const auto& press : presses) {
         SCOPED_TRACE(press.first);
         EXPECT_EQ(f.a->getIndexAt(press.first), press.second);
@@ -472,18 +472,29 @@ TEST(TextInput, DropsIntoNumberFieldsAreRewrittenAndTheCaretStaysInside)
 
 TEST(TextInput, NumbersInAndOut)
 {
-    const std::vector<std::pair<const char*, int>> ints = {
-        {"42abc", 42}, {"abc", 0}, {"-7", -7}, {"+8", 8}, {" 12", 12}, {"", 0}, {"-", 0},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"0x1f", 0}, {"4.9", 4}};
+    const std::vector<std::pair<const char*, int>> ints = {{"42abc", 42},
+                                                           {"abc", 0},
+                                                           {"-7", -7},
+                                                           {"+8", 8},
+                                                           {" 12", 12},
+                                                           {"", 0},
+                                                           {"-", 0},
+                                                           {"99999999999", INT_MAX},
+                                                           {"-99999999999", INT_MIN},
+                                                           {"0x1f", 0},
+                                                           {"4.9", 4}};
     for (const auto& c : ints) {
         SCOPED_TRACE(c.first);
         FieldFixture f(std::string("text='") + c.first + "'");
         EXPECT_EQ(f.a->getInt(), c.second);
     }
-    const std::vector<std::pair<const char*, float>> floats = {
-        {"1.5e3x", 1500.0f}, {"1e", 1.0f},  {".5", 0.5f},     {"-", 0.0f},       {"1e999", FLT_MAX},
-        {"-1e999", -FLT_MAX}, {"inf", 0.0f}, {"nan", 0.0f},    {"0x10", 0.0f},    {"-2.5E-1", -0.25f},
-        {"7.", 7.0f},         {"e5", 0.0f},  {"1e+2z", 100.0f}};
+    const std::vector<std::pair<const char*, float>> floats = {{"1.5e3x", 1500.0f}, {"1e", 1.0f},
+                                                               {".5", 0.5f},        {"-", 0.0f},
+                                                               {"1e999", FLT_MAX},  {"-1e999", -FLT_MAX},
+                                                               {"inf", 0.0f},       {"nan", 0.0f},
+                                                               {"0x10", 0.0f},      {"-2.5E-1", -0.25f},
+                                                               {"7.", 7.0f},        {"e5", 0.0f},
+                                                               {"1e+2z", 100.0f}};
     for (const auto& c : floats) {
         SCOPED_TRACE(c.first);
         FieldFixture f(std::string("text='") + c.first + "'");

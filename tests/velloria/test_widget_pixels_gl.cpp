@@ -318,22 +318,23 @@ TEST_F(WidgetPixels, TheGraphDrawsItsHistoryAndClampsItsLabel)
 
 TEST_F(WidgetPixels, EveryWidgetDrawsInAWindow)
 {
-    gui->load("<child><window id=\"w\" caption=\"Widgets\"><area x=\"20\" y=\"20\" w=\"600\" h=\"320\"/><child>"
-              "<tabview id=\"tabs\"><child>"
-              "<tabframe id=\"page1\" caption=\"one\"><child>"
-              "<button caption=\"Go\"><area x=\"10\" y=\"10\" w=\"60\" h=\"24\"/></button>"
-              "<slider id=\"slider\" direction=\"horisontal\"><area x=\"10\" y=\"50\" w=\"150\" h=\"12\"/></slider>"
-              "<knob id=\"knob\" value=\"0.3\"><area x=\"180\" y=\"10\" w=\"60\" h=\"60\"/></knob>"
-              "<stat><area x=\"260\" y=\"10\" w=\"150\" h=\"60\"/></stat>"
-              "<ruler><area x=\"10\" y=\"90\" w=\"400\" h=\"60\"/></ruler>"
-              "<colorchooser><area x=\"420\" y=\"10\" w=\"150\" h=\"100\"/></colorchooser>"
-              "</child></tabframe>"
-              "<tabframe id=\"page2\" caption=\"two\"><child><scrollbars id=\"bars\"><child>"
-              "<frame><area x=\"0\" y=\"0\" w=\"900\" h=\"900\"/></frame></child></scrollbars></child></tabframe>"
-              "</child></tabview></child></window></child>",
-              "<velloria><knob><color name=\"back.highlight\" first=\"ff0000\" second=\"00ff00\"/></knob>"
-              "<tabcaption><color name=\"text.pushed\" first=\"000000\"/><color name=\"text.inactive\" first=\"cccccc\"/>"
-              "<color name=\"back.inactive\" first=\"444444\" second=\"222222\"/></tabcaption></velloria>");
+    gui->load(
+        "<child><window id=\"w\" caption=\"Widgets\"><area x=\"20\" y=\"20\" w=\"600\" h=\"320\"/><child>"
+        "<tabview id=\"tabs\"><child>"
+        "<tabframe id=\"page1\" caption=\"one\"><child>"
+        "<button caption=\"Go\"><area x=\"10\" y=\"10\" w=\"60\" h=\"24\"/></button>"
+        "<slider id=\"slider\" direction=\"horisontal\"><area x=\"10\" y=\"50\" w=\"150\" h=\"12\"/></slider>"
+        "<knob id=\"knob\" value=\"0.3\"><area x=\"180\" y=\"10\" w=\"60\" h=\"60\"/></knob>"
+        "<stat><area x=\"260\" y=\"10\" w=\"150\" h=\"60\"/></stat>"
+        "<ruler><area x=\"10\" y=\"90\" w=\"400\" h=\"60\"/></ruler>"
+        "<colorchooser><area x=\"420\" y=\"10\" w=\"150\" h=\"100\"/></colorchooser>"
+        "</child></tabframe>"
+        "<tabframe id=\"page2\" caption=\"two\"><child><scrollbars id=\"bars\"><child>"
+        "<frame><area x=\"0\" y=\"0\" w=\"900\" h=\"900\"/></frame></child></scrollbars></child></tabframe>"
+        "</child></tabview></child></window></child>",
+        "<velloria><knob><color name=\"back.highlight\" first=\"ff0000\" second=\"00ff00\"/></knob>"
+        "<tabcaption><color name=\"text.pushed\" first=\"000000\"/><color name=\"text.inactive\" first=\"cccccc\"/>"
+        "<color name=\"back.inactive\" first=\"444444\" second=\"222222\"/></tabcaption></velloria>");
     PixelReader first = frame("widgets-page1");
     // The knob's dial is white and its pointer red; the slider's handle grey on its track.
     EXPECT_TRUE(colorNear(first.at(20 + 180 + 30, 20 + 22 + 20 + 30 + 20), kWhite, 0.05f));

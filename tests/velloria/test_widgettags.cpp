@@ -29,10 +29,18 @@ TEST(WidgetTags, EachLoadsFromALayoutAsItsClass)
         const std::type_info& type;
     };
     const Case cases[] = {
-        {"button", typeid(Button)},         {"caption", typeid(Caption)},     {"colorchooser", typeid(ColorChooser)},
-        {"knob", typeid(Knob)},             {"ruler", typeid(Ruler)},         {"scrollbars", typeid(Scrollbars)},
-        {"slider", typeid(Slider)},         {"stat", typeid(Stat)},           {"tabview", typeid(TabView)},
-        {"tabcaption", typeid(TabCaption)}, {"tabframe", typeid(TabFrame)},   {"window", typeid(Window)},
+        {"button", typeid(Button)},
+        {"caption", typeid(Caption)},
+        {"colorchooser", typeid(ColorChooser)},
+        {"knob", typeid(Knob)},
+        {"ruler", typeid(Ruler)},
+        {"scrollbars", typeid(Scrollbars)},
+        {"slider", typeid(Slider)},
+        {"stat", typeid(Stat)},
+        {"tabview", typeid(TabView)},
+        {"tabcaption", typeid(TabCaption)},
+        {"tabframe", typeid(TabFrame)},
+        {"window", typeid(Window)},
         {"windowframe", typeid(WindowFrame)},
     };
     std::string layout = "<child>";

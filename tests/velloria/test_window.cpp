@@ -122,14 +122,17 @@ TEST(Window, StylesColourTheBarAndTheFrameButNotTheWindow)
     Window* window = gui.find<Window>("w");
     window->setStyle("window");
     const Vector4f red(1, 0, 0, 1);
-    EXPECT_TRUE(test::colorNear(window->getCaptionBar()->getColors(Control::PART_BACK, Control::STATE_BORDER).first, red));
-    EXPECT_TRUE(test::colorNear(window->getClientFrame()->getColors(Control::PART_BACK, Control::STATE_BORDER).first, red));
+    EXPECT_TRUE(
+        test::colorNear(window->getCaptionBar()->getColors(Control::PART_BACK, Control::STATE_BORDER).first, red));
+    EXPECT_TRUE(
+        test::colorNear(window->getClientFrame()->getColors(Control::PART_BACK, Control::STATE_BORDER).first, red));
     EXPECT_TRUE(test::colorNear(window->getColors(Control::PART_BACK, Control::STATE_BORDER).first, Vector4f()));
 
     // Unstyled, a client frame is magenta at the top and white at the bottom.
     WindowFrame plain;
     EXPECT_TRUE(test::colorNear(plain.getColors(Control::PART_BACK, Control::STATE_COLOR).first, Vector4f(1, 0, 1, 1)));
-    EXPECT_TRUE(test::colorNear(plain.getColors(Control::PART_BACK, Control::STATE_COLOR).second, Vector4f(1, 1, 1, 1)));
+    EXPECT_TRUE(
+        test::colorNear(plain.getColors(Control::PART_BACK, Control::STATE_COLOR).second, Vector4f(1, 1, 1, 1)));
     window->getClientFrame()->applyStyle();
     EXPECT_TRUE(test::colorNear(window->getClientFrame()->getColors(Control::PART_BACK, Control::STATE_COLOR).first,
                                 Vector4f(0, 0, 1, 1)));

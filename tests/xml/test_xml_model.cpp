@@ -76,9 +76,8 @@ TEST(XmlTagTest, NumericGettersConvertLikeTheCLibrary)
         float asFloat;
     };
     const Case cases[] = {
-        {"0x10", 16, 16.0f},   {"010", 8, 10.0f},    {"12abc", 12, 12.0f}, {"abc", 0, 0.0f},
-        {"  -7", -7, -7.0f},  {"+3", 3, 3.0f},      {"12.5", 12, 12.5f},  {"2e3", 2, 2000.0f},
-        {"-0.25", 0, -0.25f}, {"", 0, 0.0f},
+        {"0x10", 16, 16.0f}, {"010", 8, 10.0f},   {"12abc", 12, 12.0f}, {"abc", 0, 0.0f},     {"  -7", -7, -7.0f},
+        {"+3", 3, 3.0f},     {"12.5", 12, 12.5f}, {"2e3", 2, 2000.0f},  {"-0.25", 0, -0.25f}, {"", 0, 0.0f},
     };
     for (const Case& c : cases) {
         XmlTag tag("t");
@@ -100,10 +99,16 @@ TEST(XmlTagTest, IntegersOutsideTheIntRangeClampToIt)
         int asInt;
     };
     const Case cases[] = {
-        {"2147483647", kMax},  {"2147483648", kMax},  {"99999999999", kMax}, {"0xFFFFFFFF", kMax},
-        {"-2147483648", kMin}, {"-2147483649", kMin}, {"-99999999999", kMin},
+        {"2147483647", kMax},
+        {"2147483648", kMax},
+        {"99999999999", kMax},
+        {"0xFFFFFFFF", kMax},
+        {"-2147483648", kMin},
+        {"-2147483649", kMin},
+        {"-99999999999", kMin},
         // Beyond what strtol itself can hold.
-        {"123456789012345678901234567890", kMax},     {"-123456789012345678901234567890", kMin},
+        {"123456789012345678901234567890", kMax},
+        {"-123456789012345678901234567890", kMin},
     };
     for (const Case& c : cases) {
         XmlTag tag("t");
@@ -185,8 +190,7 @@ TEST(XmlCursorTest, AccessOutsideTheChildrenThrowsTheMessageOfEachClass)
     auto document = rootWith({"a"});
     IteratorConst readOnly = static_cast<const XmlParser&>(*document).getChildren();
     XmlParser::Iterator writable = document->getChildren();
-    EXPECT_EQ(errorOf([&] { readOnly->getName(); }),
-              "IteratorConst::operator->; Can't access before first element!");
+    EXPECT_EQ(errorOf([&] { readOnly->getName(); }), "IteratorConst::operator->; Can't access before first element!");
     EXPECT_EQ(errorOf([&] { writable->getName(); }),
               "XmlParser::Iterator::operator->; Can't access before first element, try operator++ first!");
     EXPECT_EQ(errorOf([&] { readOnly.getChildren(); }),

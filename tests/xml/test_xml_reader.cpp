@@ -11,8 +11,8 @@
 using namespace zolvane::xml;
 using zolvane::test::LogCapture;
 using zolvane::xml::test::errorOf;
-using zolvane::xml::test::parseError;
 using zolvane::xml::test::parsed;
+using zolvane::xml::test::parseError;
 
 namespace {
 
@@ -50,7 +50,8 @@ TEST(XmlReaderTest, MalformedInputFailsWithItsPosition)
         {"unquoted value stops at the point", "<r><a b=1.5/></r>", at(1, 11, "'=' expected!", 1, 4)},
         {"double-quoted value over a line end", "<r>\n<a b=\"x\ny\"/></r>",
          at(2, 8, "You must close the value using \"", 1, 4)},
-        {"apostrophe value over a line end", "<r><a b='x\n'/></r>", at(1, 11, "You must close the value using '", 1, 4)},
+        {"apostrophe value over a line end", "<r><a b='x\n'/></r>",
+         at(1, 11, "You must close the value using '", 1, 4)},
         {"empty comment", "<r><!----></r>", at(1, 9, "Xml: Ill formatted comment!", 1, 4)},
         {"comment ending in a dash", "<r><!-- a ---></r>", at(1, 13, "Xml: Ill formatted comment!", 1, 4)},
         {"comment never ends", "<r><!-- abc", at(1, 12, "EOF", 1, 4)},
@@ -172,9 +173,9 @@ TEST(XmlReaderTest, AttributesInEveryQuotingForm)
     // An unquoted value is a word after optional blanks: "e= f" gives e the value f.
     auto document = parsed("<r><a b=1 c = 'x y' d=\"z\" e= f g='it\"s' h=\"it's\" i='&amp;' a-b_c:d='n'\n"
                            "   b='replaced' j=/></r>");
-    const XmlTag::Attributes expected = {{"b", "replaced"}, {"c", "x y"},   {"d", "z"},     {"e", "f"},
-                                         {"g", "it\"s"},    {"h", "it's"},  {"i", "&amp;"}, {"a-b_c:d", "n"},
-                                         {"j", ""}};
+    const XmlTag::Attributes expected = {{"b", "replaced"}, {"c", "x y"},     {"d", "z"},
+                                         {"e", "f"},        {"g", "it\"s"},   {"h", "it's"},
+                                         {"i", "&amp;"},    {"a-b_c:d", "n"}, {"j", ""}};
     EXPECT_EQ(document->getChild(0)->getAttributes(), expected);
 
     // Tabs in values become four blanks and carriage returns go.
@@ -211,14 +212,10 @@ TEST(XmlReaderTest, TextCommentCDataAndExclaimBodies)
         std::string name;
     };
     const std::vector<Expected> expected = {
-        {XmlTag::TAGTYPE_TEXT, "hello    world  "},
-        {XmlTag::TAGTYPE_COMMENT, " a -- b "},
-        {XmlTag::TAGTYPE_COMMENT, "\tkeep\r"},
-        {XmlTag::TAGTYPE_CDATA, "a]b]c>d"},
-        {XmlTag::TAGTYPE_CDATA, "\t<x>\r"},
-        {XmlTag::TAGTYPE_SPECIAL_EXCLAIM, "SPECIAL_EXCLAIM"},
-        {XmlTag::TAGTYPE_PROCESSING, "pi"},
-        {XmlTag::TAGTYPE_TEXT, "two\nlines\n"},
+        {XmlTag::TAGTYPE_TEXT, "hello    world  "}, {XmlTag::TAGTYPE_COMMENT, " a -- b "},
+        {XmlTag::TAGTYPE_COMMENT, "\tkeep\r"},      {XmlTag::TAGTYPE_CDATA, "a]b]c>d"},
+        {XmlTag::TAGTYPE_CDATA, "\t<x>\r"},         {XmlTag::TAGTYPE_SPECIAL_EXCLAIM, "SPECIAL_EXCLAIM"},
+        {XmlTag::TAGTYPE_PROCESSING, "pi"},         {XmlTag::TAGTYPE_TEXT, "two\nlines\n"},
     };
     ASSERT_EQ(document->getNumChildren(), static_cast<int>(expected.size()));
     for (int i = 0; i < document->getNumChildren(); ++i) {

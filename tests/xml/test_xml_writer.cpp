@@ -139,8 +139,12 @@ TEST(XmlWriterTest, EveryKindHasItsLine)
     auto document = parsed("<r><!-- note --><?pi a='1' b=\"2\"?><!DOCTYPE demo SYSTEM><![CDATA[x<y]]>text here\n"
                            "<open></open><closed/></r>");
     const std::vector<std::string> expected = {
-        "<!-- note -->\n", "<?pi a=\"1\" b=\"2\"?>\n", "<!DOCTYPE demo SYSTEM >\n",
-        "<![CDATA[x<y]]>\n", "text here\n\n",          "<open/>\n",
+        "<!-- note -->\n",
+        "<?pi a=\"1\" b=\"2\"?>\n",
+        "<!DOCTYPE demo SYSTEM >\n",
+        "<![CDATA[x<y]]>\n",
+        "text here\n\n",
+        "<open/>\n",
         "<closed/>\n",
     };
     ASSERT_EQ(document->getNumChildren(), static_cast<int>(expected.size()));
@@ -274,10 +278,10 @@ TEST(XmlWriterTest, EmptyChildNamedLikeItsParentKeepsItsSiblings)
 
 TEST(XmlWriterTest, ExclaimTagsReadBackWithTheSameWords)
 {
-    auto document =
-        parsed("<r><!ENTITY x \"a (b)\"><! --x><!c '' d e><!q 'say \"hi\"'><!a b \"e\"><!DOCTYPE demo></r>");
+    auto document = parsed(
+        "<r><!ENTITY x \"a (b)\"><! --x><!c '' d e><!q 'say \"hi\"'><!a b \"e\"><!DOCTYPE demo></r>");
     const std::vector<std::string> expected = {
-        "<!ENTITY x  \"a (b)\">\n", "<! --x >\n",   "<!c \"\" d e>\n",
+        "<!ENTITY x  \"a (b)\">\n", "<! --x >\n",      "<!c \"\" d e>\n",
         "<!q 'say \"hi\"'>\n",      "<!a b  \"e\">\n", "<!DOCTYPE demo>\n",
     };
     ASSERT_EQ(document->getNumChildren(), static_cast<int>(expected.size()));

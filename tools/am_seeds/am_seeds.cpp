@@ -61,7 +61,8 @@ void writePngSeeds(const fs::path& dir)
     put(dir, "palette.png", makePng(png(4, 4, 3, 8)));
     put(dir, "rgb16.png", makePng(png(2, 2, 2, 16)));
     put(dir, "truncated.png", rgb.substr(0, rgb.size() - 20));
-    put(dir, "huge_header.png", makePngWithHeader(65500, 65500, 6, 8, std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)));
+    put(dir, "huge_header.png",
+        makePngWithHeader(65500, 65500, 6, 8, std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)));
 }
 
 void writeJpegSeeds(const fs::path& dir)
@@ -89,8 +90,11 @@ void writeJpegSeeds(const fs::path& dir)
 void writeZipSeeds(const fs::path& dir)
 {
     put(dir, "empty.zip", makeZip({}));
-    put(dir, "mixed.zip", makeZip({{"a.txt", "hello hello hello"}, {"dir/b.bin", std::string("\0\1\2\3", 4), false},
-                                   {"./c.cfg", ""}, {"dir/", ""}}));
+    put(dir, "mixed.zip",
+        makeZip({{"a.txt", "hello hello hello"},
+                 {"dir/b.bin", std::string("\0\1\2\3", 4), false},
+                 {"./c.cfg", ""},
+                 {"dir/", ""}}));
     ZipEntry badCrc{"crc.txt", "checked at the end"};
     badCrc.crc = 1;
     ZipEntry claimsMore{"more.txt", std::string(300, 'm')};

@@ -28,8 +28,7 @@ constexpr float kSpanSeconds = 60.0f;
 // once it has `count` of them; the other frames are not read back.
 class FrameGrabber : public display::DisplayGLFW {
 public:
-    FrameGrabber(std::vector<DemoFrame>* frames, int every, int count)
-        : mFrames(frames), mEvery(every), mCount(count)
+    FrameGrabber(std::vector<DemoFrame>* frames, int every, int count) : mFrames(frames), mEvery(every), mCount(count)
     {
     }
 
@@ -115,8 +114,8 @@ std::vector<DemoFrame> renderDemoFrames(const std::string& dataDir, int width, i
     return frames;
 }
 
-std::vector<DemoFrame> cachedDemoFrames(const std::string& dataDir, const std::string& cacheDir, int width,
-                                        int height, int count)
+std::vector<DemoFrame> cachedDemoFrames(const std::string& dataDir, const std::string& cacheDir, int width, int height,
+                                        int count)
 {
     const std::string folder = (fs::path(cacheDir) / (std::to_string(width) + "x" + std::to_string(height))).string();
     std::vector<DemoFrame> frames;

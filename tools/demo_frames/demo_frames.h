@@ -19,8 +19,8 @@ struct DemoFrame {
 std::vector<DemoFrame> renderDemoFrames(const std::string& dataDir, int width, int height, int count);
 
 // The frames an earlier call saved in cacheDir (PNG files), else renders and saves them.
-std::vector<DemoFrame> cachedDemoFrames(const std::string& dataDir, const std::string& cacheDir, int width,
-                                        int height, int count);
+std::vector<DemoFrame> cachedDemoFrames(const std::string& dataDir, const std::string& cacheDir, int width, int height,
+                                        int count);
 
 // The same with the data folder and the build tree's cache of this build.
 std::vector<DemoFrame> benchDemoFrames(int width, int height, int count);

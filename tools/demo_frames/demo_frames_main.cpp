@@ -19,7 +19,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "demo_frames: count, width and height must be positive, the height even\n");
         return 2;
     }
-    std::filesystem::remove_all(std::filesystem::path(argv[1]) / (std::to_string(width) + "x" + std::to_string(height)));
+    std::filesystem::remove_all(std::filesystem::path(argv[1]) /
+                                (std::to_string(width) + "x" + std::to_string(height)));
     zolvane::tools::cachedDemoFrames(ZOLVANE_DATA_DIR, argv[1], width, height, count);
     return 0;
 }

@@ -66,10 +66,7 @@ public:
     }
 
 private:
-    static unsigned char channel(float v)
-    {
-        return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
-    }
+    static unsigned char channel(float v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); }
 
     int mWidth;
     int mHeight;
@@ -78,8 +75,7 @@ private:
 
 // Where a line of text lights the canvas: glyph cells of cellW x cellH pixels, the line's
 // top-left corner at (left, top).
-std::vector<bool> letterMask(const Canvas& canvas, const std::string& text, int left, int top, int cellW,
-                             int cellH)
+std::vector<bool> letterMask(const Canvas& canvas, const std::string& text, int left, int top, int cellW, int cellH)
 {
     std::vector<bool> mask(size_t(canvas.width()) * canvas.height(), false);
     for (size_t n = 0; n < text.size(); ++n) {
@@ -169,8 +165,8 @@ void drawCloudPicture(const fs::path& file)
     const int cellW = 3;
     const int cellH = 4;
     const int top = (canvas.height() - kGlyphHeight * cellH) / 2;
-    const std::vector<bool> mask =
-        letterMask(canvas, name, centredLeft(canvas.width(), name, cellW), top, cellW, cellH);
+    const std::vector<bool> mask = letterMask(canvas, name, centredLeft(canvas.width(), name, cellW), top, cellW,
+                                              cellH);
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) {
             if (!mask[size_t(y) * canvas.width() + x])
@@ -223,8 +219,7 @@ void drawEndPicture(const fs::path& file)
     for (int y = 222; y < 226; ++y)
         for (int x = 262; x < 762; ++x)
             canvas.at(x, y) = Rgb{255, 200, 120};
-    drawText(canvas, "GREETINGS TO EVERYONE WHO MAKES THINGS MOVE", 350, 3, Rgb{230, 230, 255},
-             Rgb{190, 200, 255});
+    drawText(canvas, "GREETINGS TO EVERYONE WHO MAKES THINGS MOVE", 350, 3, Rgb{230, 230, 255}, Rgb{190, 200, 255});
     drawText(canvas, "THANKS FOR WATCHING!", 400, 3, Rgb{255, 230, 200}, Rgb{255, 200, 160});
     canvas.save(file);
 }

@@ -11,13 +11,13 @@ constexpr int kBeatsPerBar = 4;
 
 // What plays in one bar.
 struct Bar {
-    unsigned kick;  // bit b: a kick on beat b
-    bool clap;      // claps on beats 2 and 4
-    int hats;       // 0 none, 1 off-beat eighths, 2 sixteenths
-    int bass;       // 0 none, 1 driving eighths, 2 one soft note per beat
-    double pad;     // level of the chord pad
-    bool arp;       // sixteenth arpeggio of the chord
-    double build;   // 0 none, else the share 0..1 of a two-bar build-up done at the bar's start
+    unsigned kick; // bit b: a kick on beat b
+    bool clap;     // claps on beats 2 and 4
+    int hats;      // 0 none, 1 off-beat eighths, 2 sixteenths
+    int bass;      // 0 none, 1 driving eighths, 2 one soft note per beat
+    double pad;    // level of the chord pad
+    bool arp;      // sixteenth arpeggio of the chord
+    double build;  // 0 none, else the share 0..1 of a two-bar build-up done at the bar's start
 };
 
 constexpr unsigned kFour = 0xF;
@@ -35,14 +35,14 @@ constexpr Bar kSilentPad{0, false, 0, 0, 0.8, false, 0.0};
 // Bars 0-3 intro and build-up, 4-11 first drop, 12-13 break, 14-19 second drop, 20-25 calm,
 // 26-27 build-up, 28-31 last drop, 32-35 ending.
 inline const Bar kBars[] = {
-    kIntro,  kIntroHats, kBuildA, kBuildB,                                   // 0
-    kDrop,   kDrop,      kDrop,   kDrop,    kDrop, kDrop, kDrop, kDropArp,   // 4
-    kBuildA, kBuildB,                                                        // 12
-    kDropArp, kDropArp,  kDropArp, kDropArp, kDropArp, kDropArp,             // 14
-    kCalm,   kCalm,      kCalm,   kCalm,    kCalm, kCalm,                    // 20
-    kBuildA, kBuildB,                                                        // 26
-    kDropArp, kDropArp,  kDropArp, kDropArp,                                 // 28
-    kHalf,   kHalf,      kLast,   kSilentPad,                                // 32
+    kIntro,   kIntroHats, kBuildA,  kBuildB,                                         // 0
+    kDrop,    kDrop,      kDrop,    kDrop,      kDrop,    kDrop,    kDrop, kDropArp, // 4
+    kBuildA,  kBuildB,                                                               // 12
+    kDropArp, kDropArp,   kDropArp, kDropArp,   kDropArp, kDropArp,                  // 14
+    kCalm,    kCalm,      kCalm,    kCalm,      kCalm,    kCalm,                     // 20
+    kBuildA,  kBuildB,                                                               // 26
+    kDropArp, kDropArp,   kDropArp, kDropArp,                                        // 28
+    kHalf,    kHalf,      kLast,    kSilentPad,                                      // 32
 };
 constexpr int kBarCount = sizeof(kBars) / sizeof(kBars[0]);
 constexpr double kBar = kBeat * kBeatsPerBar;

@@ -283,20 +283,32 @@ int main(int argc, char** argv)
     cube.spline("jump", {{cubeStart, 0.0}});
     // Behind and above, at the side, low in front, high overview: all follow the cube along -z.
     cube.camera("camera", followCube(cubeStart, cubeEnd,
-                                     {{0.0f, 2.6f, 5.5f}, {1.0f, 2.2f, 5.0f}, {0.0f, 2.8f, 6.0f},
-                                      {-1.0f, 2.2f, 5.0f}, {0.0f, 2.6f, 5.5f}},
+                                     {{0.0f, 2.6f, 5.5f},
+                                      {1.0f, 2.2f, 5.0f},
+                                      {0.0f, 2.8f, 6.0f},
+                                      {-1.0f, 2.2f, 5.0f},
+                                      {0.0f, 2.6f, 5.5f}},
                                      Vector3f(0.0f, 0.0f, -2.0f)));
     cube.camera("camera2", followCube(cubeStart, cubeEnd,
-                                      {{5.5f, 1.0f, 1.0f}, {5.0f, 0.6f, -0.5f}, {5.5f, 1.4f, 1.0f},
-                                       {4.5f, 0.8f, 0.0f}, {5.5f, 1.0f, 1.0f}},
+                                      {{5.5f, 1.0f, 1.0f},
+                                       {5.0f, 0.6f, -0.5f},
+                                       {5.5f, 1.4f, 1.0f},
+                                       {4.5f, 0.8f, 0.0f},
+                                       {5.5f, 1.0f, 1.0f}},
                                       Vector3f(0.0f, 0.0f, 0.0f)));
     cube.camera("camera3", followCube(cubeStart, cubeEnd,
-                                      {{1.2f, 0.35f, -6.5f}, {-1.0f, 0.4f, -6.0f}, {1.2f, 0.3f, -7.0f},
-                                       {-1.2f, 0.4f, -6.0f}, {1.0f, 0.35f, -6.5f}},
+                                      {{1.2f, 0.35f, -6.5f},
+                                       {-1.0f, 0.4f, -6.0f},
+                                       {1.2f, 0.3f, -7.0f},
+                                       {-1.2f, 0.4f, -6.0f},
+                                       {1.0f, 0.35f, -6.5f}},
                                       Vector3f(0.0f, 0.0f, 0.0f)));
     cube.camera("camera4", followCube(cubeStart, cubeEnd,
-                                      {{-7.0f, 12.0f, 9.0f}, {-4.0f, 14.0f, 6.0f}, {4.0f, 13.0f, 8.0f},
-                                       {7.0f, 12.0f, 10.0f}, {0.0f, 15.0f, 9.0f}},
+                                      {{-7.0f, 12.0f, 9.0f},
+                                       {-4.0f, 14.0f, 6.0f},
+                                       {4.0f, 13.0f, 8.0f},
+                                       {7.0f, 12.0f, 10.0f},
+                                       {0.0f, 15.0f, 9.0f}},
                                       Vector3f(0.0f, 0.0f, -4.0f)));
 
     Script& city = scripts.emplace_back("City.City.xml", bar(20), bar(28));

@@ -35,7 +35,10 @@ public:
             add(c, nc);
         }
     }
-    void triangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& n) { triangle(a, b, c, n, n, n); }
+    void triangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& n)
+    {
+        triangle(a, b, c, n, n, n);
+    }
     void quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector3& na,
               const Vector3& nb, const Vector3& nc, const Vector3& nd)
     {
@@ -56,8 +59,8 @@ public:
             Vector3 normal;
             int corners[4];
         } sides[6] = {
-            {Vector3(1, 0, 0), {1, 3, 7, 5}}, {Vector3(-1, 0, 0), {0, 4, 6, 2}}, {Vector3(0, 1, 0), {2, 6, 7, 3}},
-            {Vector3(0, -1, 0), {0, 1, 5, 4}}, {Vector3(0, 0, 1), {4, 5, 7, 6}}, {Vector3(0, 0, -1), {0, 2, 3, 1}},
+            {Vector3(1, 0, 0), {1, 3, 7, 5}},  {Vector3(-1, 0, 0), {0, 4, 6, 2}}, {Vector3(0, 1, 0), {2, 6, 7, 3}},
+            {Vector3(0, -1, 0), {0, 1, 5, 4}}, {Vector3(0, 0, 1), {4, 5, 7, 6}},  {Vector3(0, 0, -1), {0, 2, 3, 1}},
         };
         for (const auto& side : sides)
             quad(corner(side.corners[0]), corner(side.corners[1]), corner(side.corners[2]), corner(side.corners[3]),
@@ -101,9 +104,9 @@ float smoothstep(float edge0, float edge1, float x)
 // Ground height: hills that rise away from the valley along z, a faint swell on its floor.
 float groundHeight(float x, float z)
 {
-    const float hills = 2.2f + 2.0f * (0.6f * std::sin(0.09f * x + 0.4f) * std::cos(0.07f * z) +
-                                       0.3f * std::sin(0.17f * x - 0.11f * z + 1.3f) +
-                                       0.1f * std::sin(0.31f * z + 0.23f * x));
+    const float hills = 2.2f +
+                        2.0f * (0.6f * std::sin(0.09f * x + 0.4f) * std::cos(0.07f * z) +
+                                0.3f * std::sin(0.17f * x - 0.11f * z + 1.3f) + 0.1f * std::sin(0.31f * z + 0.23f * x));
     const float floor = -0.04f + 0.03f * std::sin(0.21f * z) * std::cos(0.13f * x);
     return floor + smoothstep(4.0f, 20.0f, std::fabs(x)) * hills;
 }

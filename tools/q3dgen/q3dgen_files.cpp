@@ -46,8 +46,8 @@ std::vector<char> finish(chunklib::WriteBuffer& writer)
 }
 
 // The armature writer of the format does not exist; this writes the chunk by hand.
-void writeBone(chunklib::WriteBuffer& writer, const std::string& name, const Vector3& head, float length,
-               bool animated, int children)
+void writeBone(chunklib::WriteBuffer& writer, const std::string& name, const Vector3& head, float length, bool animated,
+               int children)
 {
     writer.openChunk(0x5190);
     writer.storeString(name);

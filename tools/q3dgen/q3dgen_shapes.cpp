@@ -62,9 +62,8 @@ std::unique_ptr<q3d::Mesh> makeBox(const std::string& name, float size)
         int corners[4];
     };
     const Side sides[6] = {
-        {Vector3(1, 0, 0), {1, 3, 7, 5}},  {Vector3(-1, 0, 0), {0, 4, 6, 2}},
-        {Vector3(0, 1, 0), {2, 6, 7, 3}},  {Vector3(0, -1, 0), {0, 1, 5, 4}},
-        {Vector3(0, 0, 1), {4, 5, 7, 6}},  {Vector3(0, 0, -1), {0, 2, 3, 1}},
+        {Vector3(1, 0, 0), {1, 3, 7, 5}},  {Vector3(-1, 0, 0), {0, 4, 6, 2}}, {Vector3(0, 1, 0), {2, 6, 7, 3}},
+        {Vector3(0, -1, 0), {0, 1, 5, 4}}, {Vector3(0, 0, 1), {4, 5, 7, 6}},  {Vector3(0, 0, -1), {0, 2, 3, 1}},
     };
     const float cornerU[4] = {0, 1, 1, 0};
     const float cornerV[4] = {0, 0, 1, 1};
@@ -114,14 +113,14 @@ std::unique_ptr<q3d::Mesh> makeSphere(const std::string& name, int subdivisions,
 {
     const float t = (1 + std::sqrt(5.0f)) / 2;
     std::vector<Vector3> points = {
-        {-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-        {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1},
+        {-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+        {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1},
     };
     for (Vector3& p : points)
         p.normalize();
     std::vector<uint32_t> triangles = {
-        0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8,
-        3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1,
+        0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2,  10, 7, 6, 7, 1, 8,
+        3, 9,  4, 3, 4, 2, 3, 2, 6, 3, 6, 8,  3, 8,  9,  4, 9, 5, 2, 4,  11, 6,  2,  10, 8,  6, 7, 9, 8, 1,
     };
     for (int level = 0; level < subdivisions; ++level) {
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> middles;
@@ -153,7 +152,8 @@ std::unique_ptr<q3d::Mesh> makeSphere(const std::string& name, int subdivisions,
     for (const Vector3& p : points) {
         positions.push_back(p * radius);
         vertices.push_back(q3d::Vertex{p, static_cast<int32_t>(positions.size() - 1)});
-        uvs.push_back(uv(std::atan2(p.z, p.x) / (2 * kPi) + 0.5f, std::acos(std::fmax(-1.0f, std::fmin(1.0f, p.y))) / kPi));
+        uvs.push_back(
+            uv(std::atan2(p.z, p.x) / (2 * kPi) + 0.5f, std::acos(std::fmax(-1.0f, std::fmin(1.0f, p.y))) / kPi));
     }
     return buildMesh(name, positions, vertices, uvs, triangles);
 }
