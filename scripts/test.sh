@@ -33,5 +33,5 @@ build_and_test build/release -DCMAKE_BUILD_TYPE=Release
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZOLVANE_FUZZ=ON -DZOLVANE_TESTS=OFF -DZOLVANE_BENCH=OFF
-cmake --build build/fuzz -j "$JOBS"
+cmake --build build/fuzz -j "$JOBS" --target fuzz_targets
 sh scripts/fuzz.sh build/fuzz
