@@ -220,6 +220,8 @@ public:
             std::abort();
         mPath = pattern;
         fs::copy(ZOLVANE_DATA_DIR, mPath, fs::copy_options::recursive);
+        // An author's local setup in the data folder would be read instead of the case's.
+        fs::remove(mPath / "setup.local.xml");
         std::ofstream(mPath / "setup.xml")
             << "<demo><time start=\"" << gOptions.spanFrom << "\" length=\"1000\" loop=\"off\" mode=\"free\"/>"
             << "<display width=\"" << c.width << "\" height=\"" << c.height << "\" fullscreen=\"off\" title=\"bench\"/>"
