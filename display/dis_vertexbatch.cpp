@@ -126,11 +126,8 @@ int VertexBatch::addVertex(float x, float y, float z)
 
 void VertexBatch::draw(DisplayGL* display, unsigned int mode, int first, int count) const
 {
-    const bool indexed = !mIndices.empty();
-    const int total = indexed ? getIndexCount() : size();
-    if (indexed)
-        first = 0;
-    if (count < 0 || indexed)
+    const int total = mIndices.empty() ? size() : getIndexCount();
+    if (count < 0)
         count = total - first;
     if (first >= 0 && count > 0 && first + count <= total)
         drawArrays(display, mode, first, count);

@@ -46,8 +46,8 @@ public:
     const float* getVertex(int i) const { return mData.data() + static_cast<size_t>(i) * mStride; }
 
     // Draws primitives of the GL mode (GL_TRIANGLES, GL_QUADS, GL_LINES, GL_POINTS; no strips or
-    // fans, which a piece would cut) from every index, or from vertices first to
-    // first + count - 1 (count -1: to the last) when there are none; then makes the colour,
+    // fans, which a piece would cut) from the indices first to first + count - 1, or from those
+    // vertices when there are no indices (count -1: to the last); then makes the colour,
     // normal and texture coordinate set last current, also when nothing was drawn. The
     // display's vertex buffer is put aside first: the vertices come from memory.
     void draw(DisplayGL* display, unsigned int mode, int first = 0, int count = -1) const;

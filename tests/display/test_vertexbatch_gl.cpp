@@ -277,6 +277,26 @@ TEST_F(VertexBatchGL, ARangeDrawsItsVerticesAndNoOthers)
     for (int i = 0; i < total; ++i)
         lit += pixel(every, i % kWidth, i / kWidth)[0] == 255 ? 1 : 0;
     EXPECT_EQ(lit, total);
+
+    // Ranges of an indexed batch count indices: index k names vertex total - 1 - k.
+    const auto someIndices = drawFrame([&] {
+        glPointSize(1.0f);
+        display->setShader(shader);
+        for (const Range& r : ranges)
+            indexed.draw(display, GL_POINTS, r.first, r.count);
+        indexed.draw(display, GL_POINTS, total - 1, 2);
+        display->setShader(nullptr);
+    });
+    int wrongIndexed = 0;
+    for (int i = 0; i < total; ++i) {
+        const int k = total - 1 - i;
+        bool drawn = false;
+        for (const Range& r : ranges)
+            drawn = drawn || (k >= r.first && (r.count < 0 || k < r.first + r.count));
+        const bool shown = pixel(someIndices, i % kWidth, kHeight - 1 - i / kWidth)[0] == 255;
+        wrongIndexed += shown != drawn ? 1 : 0;
+    }
+    EXPECT_EQ(wrongIndexed, 0);
 }
 
 TEST_F(VertexBatchGL, TheDisplaysVertexBufferIsPutAsideAndCanBeMadeCurrentAgain)
