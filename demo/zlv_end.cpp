@@ -71,18 +71,34 @@ void End::renderPass(float, float, float fraction, int pass)
     mModelView.resetModel();
     mModelView.resetView();
 
+    // Strips in place (e = 0) all lie at height 0 in white, and each begins where the one before
+    // it ends, in the picture as on the screen: a run of them is drawn as one quad. A pixel column
+    // then costs the GL one wide quad instead of one thin quad each, which it rasterises in
+    // blocks of 4 x 4 pixels mostly left empty.
     mStrips.clear();
-    for (int i = 0; i < kStrips; ++i) {
+    for (int i = 0; i < kStrips;) {
         const Strip s = strip(i, fraction);
+        Strip last = s;
+        int next = i + 1;
+        while (s.e == 0.0f && next < kStrips) {
+            const Strip following = strip(next, fraction);
+            if (following.e != 0.0f)
+                break;
+            last = following;
+            ++next;
+        }
+        const float right = last.x + last.dx;
+        const float rightU = last.u + last.du;
         mStrips.setColor(s.colour);
         mStrips.setTexCoord(s.u, 0.0f);
         mStrips.addVertex(s.x, s.y + 1.0f, 0.0f);
-        mStrips.setTexCoord(s.u + s.du, 0.0f);
-        mStrips.addVertex(s.x + s.dx, s.y + 1.0f, 0.0f);
-        mStrips.setTexCoord(s.u + s.du, 1.0f);
-        mStrips.addVertex(s.x + s.dx, s.y - 1.0f, 0.0f);
+        mStrips.setTexCoord(rightU, 0.0f);
+        mStrips.addVertex(right, s.y + 1.0f, 0.0f);
+        mStrips.setTexCoord(rightU, 1.0f);
+        mStrips.addVertex(right, s.y - 1.0f, 0.0f);
         mStrips.setTexCoord(s.u, 1.0f);
         mStrips.addVertex(s.x, s.y - 1.0f, 0.0f);
+        i = next;
     }
     mStrips.draw(mDisplay, GL_QUADS);
 

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dis_displaygl.h"
@@ -63,6 +64,7 @@ Tunnel::Tunnel() : mRandom(0), mFacets(0), mEdges(display::VertexBatch::COLOR)
 
 Tunnel::~Tunnel()
 {
+    mProbe.release();
     display::releaseHeld(mShader);
 }
 
@@ -234,9 +236,11 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     // of the draw name nearby vertices.
     display::setColorRGB(mColor.getColor(localTime));
     mFacets.clear();
+    mFacetStarts.clear();
     int rim[2] = {0, 0};
     for (int s = 0; s < segments; ++s) {
         const int j = range.first + s;
+        mFacetStarts.push_back(mFacets.getIndexCount());
         for (int end = s == 0 ? 0 : 1; end < 2; ++end) {
             rim[end] = mFacets.size();
             for (const Vector3f& point : getCrossSection(j + end).facetRim)
@@ -254,7 +258,18 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
         }
         rim[0] = rim[1];
     }
-    mFacets.draw(mDisplay, GL_TRIANGLES);
+    mFacetStarts.push_back(mFacets.getIndexCount());
+    // The near segments first: what lies beyond them is then tested against their walls (and
+    // what the effects before drew), and left out where it would leave no pixel.
+    const int nearSegments = std::min(segments, kNearSegments);
+    mFacets.draw(mDisplay, GL_TRIANGLES, 0, mFacetStarts[static_cast<size_t>(nearSegments)]);
+    const std::vector<display::OcclusionProbe::Box> stretches = getStretchBoxes(range);
+    const std::vector<bool> stretchShows = mLeaveOutHidden
+                                               ? mProbe.mayShow(mDisplay, projection, view, stretches, kLineReach)
+                                               : std::vector<bool>(stretches.size(), true);
+    mStretchesLeftOut = static_cast<int>(std::count(stretchShows.begin(), stretchShows.end(), false));
+    mDisplay->setShader(mShader);
+    drawShown(mFacets, GL_TRIANGLES, mFacetStarts, stretchShows, segments);
 
     const Vector3f edge = mColor2.getColor(localTime);
     const Vector3f flashed = edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash;
@@ -273,8 +288,10 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
     // strip both copies stay: they run in opposite directions, so their depths round apart and
     // each colour wins some of the pixels.
     mEdges.clear();
+    mEdgeStarts.clear();
     for (int s = 0; s < segments; ++s) {
         const int j = range.first + s;
+        mEdgeStarts.push_back(mEdges.getIndexCount());
         mEdges.setColor(edge);
         for (int end = s == 0 ? 0 : 1; end < 2; ++end) {
             rim[end] = mEdges.size();
@@ -306,8 +323,68 @@ void Tunnel::drawGeometry(float localTime, const Matrix4f& projection, const Mat
         }
         rim[0] = rim[1];
     }
-    mEdges.draw(mDisplay, GL_LINES);
+    mEdgeStarts.push_back(mEdges.getIndexCount());
+    mEdges.draw(mDisplay, GL_LINES, 0, mEdgeStarts[static_cast<size_t>(nearSegments)]);
+    drawShown(mEdges, GL_LINES, mEdgeStarts, stretchShows, segments);
 
     mDisplay->setShader(nullptr);
     glDisable(GL_BLEND);
+}
+
+std::vector<display::OcclusionProbe::Box> Tunnel::getStretchBoxes(const SegmentRange& range)
+{
+    std::vector<display::OcclusionProbe::Box> boxes;
+    const int segments = range.count();
+    for (int from = kNearSegments; from < segments; from += kTestedSegments) {
+        const int to = std::min(from + kTestedSegments, segments);
+        display::OcclusionProbe::Box box;
+        box.lo = box.hi = getCrossSection(range.first + from).facetRim[0];
+        auto take = [&box](const Vector3f& p) {
+            box.lo = Vector3f(std::fmin(box.lo.x, p.x), std::fmin(box.lo.y, p.y), std::fmin(box.lo.z, p.z));
+            box.hi = Vector3f(std::fmax(box.hi.x, p.x), std::fmax(box.hi.y, p.y), std::fmax(box.hi.z, p.z));
+        };
+        // Every point the stretch's facets and edges are drawn from: the rims at both ends of its
+        // segments and the apexes between them.
+        for (int j = range.first + from; j <= range.first + to; ++j) {
+            const CrossSection& section = getCrossSection(j);
+            for (int n = 0; n <= kFacets; ++n) {
+                take(section.facetRim[n]);
+                take(section.edgeRim[n]);
+            }
+            if (j < range.first + to) {
+                for (int n = 0; n < kFacets; ++n) {
+                    take(section.facetApex[n]);
+                    take(section.edgeApex[n]);
+                }
+            }
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+void Tunnel::drawShown(display::VertexBatch& batch, unsigned int mode, const std::vector<int>& indexStarts,
+                       const std::vector<bool>& stretchShows, int segments)
+{
+    // Stretches that show one after another go in one draw, in the order of the segments.
+    int runFrom = -1;
+    auto drawRun = [&](int to) {
+        if (runFrom >= 0) {
+            const int first = indexStarts[static_cast<size_t>(runFrom)];
+            batch.draw(mDisplay, mode, first, indexStarts[static_cast<size_t>(to)] - first);
+        }
+        runFrom = -1;
+    };
+    size_t stretch = 0;
+    for (int from = kNearSegments; from < segments; from += kTestedSegments, ++stretch) {
+        const int to = std::min(from + kTestedSegments, segments);
+        if (stretchShows[stretch]) {
+            if (runFrom < 0)
+                runFrom = from;
+        } else {
+            drawRun(from);
+        }
+        if (to == segments)
+            drawRun(to);
+    }
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "dis_occlusionprobe.h"
 #include "dis_vertexbatch.h"
 #include "km_matrix.h"
 #include "km_vector3.h"
@@ -25,6 +26,12 @@ public:
     static constexpr float kSegmentLength = 0.5f;
     // Segments ahead of the first one at "complete" 1.
     static constexpr int kSegmentsAhead = 500;
+    // The segments drawn before the rest is tested for whether the walls hide it, and the
+    // segments tested together: the tube winds out of sight a few tens of units ahead.
+    static constexpr int kNearSegments = 24;
+    static constexpr int kTestedSegments = 12;
+    // How far beyond its geometry a wide edge line reaches, in pixels.
+    static constexpr float kLineReach = 3.0f;
 
     // The segments drawn: first to last inclusive, none when last < first.
     struct SegmentRange {
@@ -88,6 +95,8 @@ public:
     int getHighlight() const { return mHighlight; }
     float getFlash() const { return mFlash; }
     display::Shader* getShader() const { return mShader; }
+    // The stretches of tube beyond the near segments that the last frame left out as hidden.
+    int getStretchesLeftOut() const { return mStretchesLeftOut; }
 
 protected:
     void drawGeometry(float localTime, const kelmora::Matrix4f& projection, const kelmora::Matrix4f& view);
@@ -119,7 +128,20 @@ protected:
     // Cross-sections from mSectionsFirst on, kept from frame to frame while the camera moves.
     std::deque<CrossSection> mSections;
     int mSectionsFirst = 0;
-    // The facets and the wire edges of the frame.
+    // The facets and the wire edges of the frame; the edges' first index of each segment, and
+    // the index count after the last.
     display::VertexBatch mFacets;
     display::VertexBatch mEdges;
+    std::vector<int> mEdgeStarts;
+    // Whether the stretches of tube beyond the near segments would show; off, every one is drawn.
+    display::OcclusionProbe mProbe;
+    bool mLeaveOutHidden = true;
+    int mStretchesLeftOut = 0;
+    // Draws the facets or the edges of the segments from..to - 1 whose stretch shows (the near
+    // segments always); indices: where each segment's start, and the end, with segments + 1 values.
+    void drawShown(display::VertexBatch& batch, unsigned int mode, const std::vector<int>& indexStarts,
+                   const std::vector<bool>& stretchShows, int segments);
+    // The boxes around the stretches of tube beyond the near segments.
+    std::vector<display::OcclusionProbe::Box> getStretchBoxes(const SegmentRange& range);
+    std::vector<int> mFacetStarts;
 };

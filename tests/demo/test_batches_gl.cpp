@@ -9,7 +9,9 @@
 // channel. The tube draws each wire edge once where the effect's algorithm draws the edges
 // between two facets twice, once in each direction: a wide line's end pixels depend on its
 // direction, so a pixel that only the other copy covered may lose the line (at most
-// kMaxLineEndShare of the pixels, by any step).
+// kMaxLineEndShare of the pixels, by any step). The closing picture's strips in place are one
+// quad: on the pixel rows and columns that fall exactly between two texels, either may show.
+// The tube's stretches that its walls hide are left out: that changes no pixel at all.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -158,6 +160,12 @@ public:
 class SeededTunnel : public Tunnel {
 public:
     SeededTunnel() { mRandom.seed(ImmediateTunnel::kSeed); }
+};
+
+// The batched tube without the test for hidden stretches: every segment drawn.
+class TunnelDrawingEveryStretch : public SeededTunnel {
+public:
+    TunnelDrawingEveryStretch() { mLeaveOutHidden = false; }
 };
 
 class ImmediateNeuro : public Neuro {
@@ -379,7 +387,9 @@ struct Difference {
     int far = 0;
 };
 
-Difference compare(const PixelReader& a, const PixelReader& b, int farAllowed)
+// roundsApart(x, y): a pixel that may differ by any step, not counted in largest or far.
+Difference compare(const PixelReader& a, const PixelReader& b, int farAllowed,
+                   const std::function<bool(int, int)>& roundsApart = nullptr)
 {
     Difference d;
     for (int y = 0; y < a.height(); ++y) {
@@ -392,6 +402,8 @@ Difference compare(const PixelReader& a, const PixelReader& b, int farAllowed)
                                 std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
             if (step > 0)
                 ++d.changed;
+            if (roundsApart && roundsApart(x, y))
+                continue;
             if (step > kMaxChannelStep && ++d.far <= farAllowed)
                 continue;
             d.largest = std::max(d.largest, step);
@@ -411,9 +423,13 @@ protected:
 
     // The programme's effects that are active at one of the times, the one named drawn in its
     // immediate-mode form when asked; the frames are rendered in turn, and the last one read.
+    // afterFrame, when given, is called after each frame with the effect under test.
     PixelReader renderMoment(const std::string& underTest, bool immediate, const std::vector<float>& times,
-                             const std::string& picture)
+                             const std::string& picture,
+                             const std::function<quarnel::Effect*()>& makeUnderTest = nullptr,
+                             const std::function<void(quarnel::Effect*)>& afterFrame = nullptr)
     {
+        quarnel::Effect* tested = nullptr;
         Common* blackboard = new Common();
         blackboard->setEffectType("common");
         blackboard->setName("Common");
@@ -428,8 +444,12 @@ protected:
             const float end = probe.getEnd();
             if (std::none_of(times.begin(), times.end(), [&](float t) { return start < t && t < end; }))
                 continue;
-            quarnel::Effect* effect = immediate && underTest == name ? makeImmediateEffect(name)
-                                                                     : makeProgrammeEffect(name);
+            quarnel::Effect* effect = underTest != name ? makeProgrammeEffect(name)
+                                      : makeUnderTest   ? makeUnderTest()
+                                      : immediate       ? makeImmediateEffect(name)
+                                                        : makeProgrammeEffect(name);
+            if (underTest == name)
+                tested = effect;
             effect->setEffectType(name);
             effect->setName(name);
             add(effect, start, end);
@@ -439,6 +459,8 @@ protected:
         for (float t : times) {
             renderFrame(t, t - previous);
             previous = t;
+            if (afterFrame)
+                afterFrame(tested);
         }
         PixelReader pixels = readPixels(picture);
         for (auto it = effects.rbegin(); it != effects.rend(); ++it)
@@ -449,13 +471,14 @@ protected:
     }
 
     // lineEndShare: the share of the pixels that may differ by any step.
-    void expectSamePicture(const std::string& name, const std::vector<float>& times, double lineEndShare = 0.0)
+    void expectSamePicture(const std::string& name, const std::vector<float>& times, double lineEndShare = 0.0,
+                           const std::function<bool(int, int)>& roundsApart = nullptr)
     {
         const std::string picture = name + "_" + std::to_string(static_cast<int>(times.back() * 100));
         const PixelReader batched = renderMoment(name, false, times, picture + "_batched");
         const PixelReader immediate = renderMoment(name, true, times, picture + "_immediate");
         const int pixels = batched.width() * batched.height();
-        const Difference d = compare(batched, immediate, static_cast<int>(lineEndShare * pixels));
+        const Difference d = compare(batched, immediate, static_cast<int>(lineEndShare * pixels), roundsApart);
         EXPECT_LE(d.changed, static_cast<int>(kMaxChangedShare * pixels)) << name << " at " << times.back();
         EXPECT_LE(d.largest, kMaxChannelStep) << name << " at " << times.back();
         std::printf("%s at %.2f: %d of %d pixels differ, %d of them by more than %d\n", name.c_str(), times.back(),
@@ -481,11 +504,48 @@ TEST_F(BatchesGl, TunnelFacetsAndEdgesAsBefore)
 {
     // A quiet frame, then the frame of a beat that flashes two strips and the one after it.
     expectSamePicture("Tunnel", {22.0f}, kMaxLineEndShare);
+    expectSamePicture("Tunnel", {30.5f}, kMaxLineEndShare);
     expectSamePicture("Tunnel", {25.19f, 25.24f, 25.29f}, kMaxLineEndShare);
     // Back and far ahead in time, as seeks go: the tube's stretch behind the camera comes back,
     // and one never seen before is built.
     expectSamePicture("Tunnel", {33.0f, 21.0f}, kMaxLineEndShare);
     expectSamePicture("Tunnel", {21.0f, 33.0f}, kMaxLineEndShare);
+}
+
+TEST_F(BatchesGl, TunnelLeavesOutOnlyStretchesThatNoPixelShows)
+{
+    // The whole span of the tube, frame after frame, drawn with the test for hidden stretches
+    // and without it: the same pixels in every frame, while some frames leave stretches out
+    // (where the tube winds out of sight) and others draw all of them (where one can see far
+    // down it, as at 30.5).
+    std::vector<float> times;
+    for (float t = 20.75f; t < 34.1f; t += 0.125f)
+        times.push_back(t);
+    auto everyFrame = [&](bool leaveOutHidden, std::vector<PixelReader>& frames, std::vector<int>& leftOut) {
+        renderMoment(
+            "Tunnel", false, times, leaveOutHidden ? "Tunnel_culled" : "Tunnel_all",
+            [&]() -> quarnel::Effect* { return leaveOutHidden ? new SeededTunnel() : new TunnelDrawingEveryStretch(); },
+            [&](quarnel::Effect* tunnel) {
+                frames.push_back(readPixels("Tunnel_frame"));
+                leftOut.push_back(static_cast<Tunnel*>(tunnel)->getStretchesLeftOut());
+            });
+    };
+    std::vector<PixelReader> culled, all;
+    std::vector<int> leftOut, noneLeftOut;
+    everyFrame(true, culled, leftOut);
+    everyFrame(false, all, noneLeftOut);
+    ASSERT_EQ(culled.size(), times.size());
+    ASSERT_EQ(all.size(), times.size());
+    int framesLeavingOut = 0, framesDrawingAll = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(compare(culled[i], all[i], 0).changed, 0) << "at " << times[i];
+        EXPECT_EQ(noneLeftOut[i], 0);
+        framesLeavingOut += leftOut[i] > 0 ? 1 : 0;
+        framesDrawingAll += leftOut[i] == 0 ? 1 : 0;
+    }
+    std::printf("%d of %zu frames left stretches out\n", framesLeavingOut, times.size());
+    EXPECT_GT(framesLeavingOut, static_cast<int>(times.size()) / 3);
+    EXPECT_GT(framesDrawingAll, 0);
 }
 
 TEST_F(BatchesGl, NeuroNodesAndTubesAsBefore)
@@ -511,10 +571,29 @@ TEST_F(BatchesGl, ZolvanePointsAsBefore)
 
 TEST_F(BatchesGl, EndStripsAsBefore)
 {
-    expectSamePicture("End", {55.5f});
-    expectSamePicture("End", {58.0f});
-    expectSamePicture("End", {56.0f});
-    expectSamePicture("End", {56.75f});
+    // The strips in place are drawn as one quad: its texture coordinates round otherwise than
+    // those of the thin quads. The picture is sampled without filtering, so on a pixel row or
+    // column whose centre falls exactly on the edge between two texels the rounding picks either
+    // texel: there the pictures may differ by any step.
+    const int textureWidth = 1024, textureHeight = 512;
+    {
+        End* probe = add(new End());
+        probe->setEffectType("End");
+        probe->setName("End");
+        setupAll();
+        const display::Texture::TextureDeclaration picture = probe->getTexture()->getDeclaration();
+        delete probe;
+        effects.clear();
+        ASSERT_EQ(picture.width, textureWidth);
+        ASSERT_EQ(picture.height, textureHeight);
+    }
+    auto onTexelEdge = [&](int x, int y) {
+        return (2 * x + 1) * textureWidth % (2 * kWidth) == 0 || (2 * y + 1) * textureHeight % (2 * kHeight) == 0;
+    };
+    expectSamePicture("End", {55.5f}, 0.0, onTexelEdge);
+    expectSamePicture("End", {58.0f}, 0.0, onTexelEdge);
+    expectSamePicture("End", {56.0f}, 0.0, onTexelEdge);
+    expectSamePicture("End", {56.75f}, 0.0, onTexelEdge);
 }
 
 } // namespace
