@@ -340,8 +340,8 @@ std::vector<display::OcclusionProbe::Box> Tunnel::getStretchBoxes(const SegmentR
         display::OcclusionProbe::Box box;
         box.lo = box.hi = getCrossSection(range.first + from).facetRim[0];
         auto take = [&box](const Vector3f& p) {
-            box.lo = Vector3f(std::fmin(box.lo.x, p.x), std::fmin(box.lo.y, p.y), std::fmin(box.lo.z, p.z));
-            box.hi = Vector3f(std::fmax(box.hi.x, p.x), std::fmax(box.hi.y, p.y), std::fmax(box.hi.z, p.z));
+            box.lo.minimize(p);
+            box.hi.maximize(p);
         };
         // Every point the stretch's facets and edges are drawn from: the rims at both ends of its
         // segments and the apexes between them.
@@ -367,24 +367,21 @@ void Tunnel::drawShown(display::VertexBatch& batch, unsigned int mode, const std
                        const std::vector<bool>& stretchShows, int segments)
 {
     // Stretches that show one after another go in one draw, in the order of the segments.
-    int runFrom = -1;
-    auto drawRun = [&](int to) {
-        if (runFrom >= 0) {
-            const int first = indexStarts[static_cast<size_t>(runFrom)];
-            batch.draw(mDisplay, mode, first, indexStarts[static_cast<size_t>(to)] - first);
-        }
-        runFrom = -1;
+    auto drawSegments = [&](int from, int to) {
+        if (from >= 0)
+            batch.draw(mDisplay, mode, indexStarts[static_cast<size_t>(from)],
+                       indexStarts[static_cast<size_t>(to)] - indexStarts[static_cast<size_t>(from)]);
     };
+    int runFrom = -1;
     size_t stretch = 0;
     for (int from = kNearSegments; from < segments; from += kTestedSegments, ++stretch) {
-        const int to = std::min(from + kTestedSegments, segments);
         if (stretchShows[stretch]) {
             if (runFrom < 0)
                 runFrom = from;
-        } else {
-            drawRun(from);
+            continue;
         }
-        if (to == segments)
-            drawRun(to);
+        drawSegments(runFrom, from);
+        runFrom = -1;
     }
+    drawSegments(runFrom, segments);
 }

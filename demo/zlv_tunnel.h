@@ -128,10 +128,11 @@ protected:
     // Cross-sections from mSectionsFirst on, kept from frame to frame while the camera moves.
     std::deque<CrossSection> mSections;
     int mSectionsFirst = 0;
-    // The facets and the wire edges of the frame; the edges' first index of each segment, and
+    // The facets and the wire edges of the frame; of each, the first index of every segment and
     // the index count after the last.
     display::VertexBatch mFacets;
     display::VertexBatch mEdges;
+    std::vector<int> mFacetStarts;
     std::vector<int> mEdgeStarts;
     // Whether the stretches of tube beyond the near segments would show; off, every one is drawn.
     display::OcclusionProbe mProbe;
@@ -143,5 +144,4 @@ protected:
                    const std::vector<bool>& stretchShows, int segments);
     // The boxes around the stretches of tube beyond the near segments.
     std::vector<display::OcclusionProbe::Box> getStretchBoxes(const SegmentRange& range);
-    std::vector<int> mFacetStarts;
 };

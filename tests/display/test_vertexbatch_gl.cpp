@@ -236,22 +236,29 @@ TEST_F(VertexBatchGL, ARangeDrawsItsVerticesAndNoOthers)
         int count;
     };
     const Range ranges[] = {{0, 1}, {kWidth + 3, VertexBatch::kPiece + 5}, {total - 5, -1}};
-    const auto rgb = drawFrame([&] {
-        glPointSize(1.0f);
-        display->setShader(shader);
+    auto inRanges = [&](int k) {
         for (const Range& r : ranges)
-            batch.draw(display, GL_POINTS, r.first, r.count);
-        // Outside the batch: nothing.
-        batch.draw(display, GL_POINTS, total - 1, 2);
-        display->setShader(nullptr);
-    });
+            if (k >= r.first && (r.count < 0 || k < r.first + r.count))
+                return true;
+        return false;
+    };
+    auto drawRanges = [&](const VertexBatch& drawn) {
+        return drawFrame([&] {
+            glPointSize(1.0f);
+            display->setShader(shader);
+            for (const Range& r : ranges)
+                drawn.draw(display, GL_POINTS, r.first, r.count);
+            // Outside the batch: nothing.
+            drawn.draw(display, GL_POINTS, total - 1, 2);
+            display->setShader(nullptr);
+        });
+    };
+    const auto rgb = drawRanges(batch);
     int wrong = 0;
     for (int i = 0; i < total; ++i) {
         const int x = i % kWidth;
         const int y = i / kWidth;
-        bool drawn = false;
-        for (const Range& r : ranges)
-            drawn = drawn || (i >= r.first && (r.count < 0 || i < r.first + r.count));
+        const bool drawn = inRanges(i);
         // Rows come back top row first.
         const Rgb p = pixel(rgb, x, kHeight - 1 - y);
         const Rgb expected = drawn ? Rgb{255, (x % 2) ? 255 : 128, 0} : Rgb{0, 0, 0};
@@ -279,22 +286,11 @@ TEST_F(VertexBatchGL, ARangeDrawsItsVerticesAndNoOthers)
     EXPECT_EQ(lit, total);
 
     // Ranges of an indexed batch count indices: index k names vertex total - 1 - k.
-    const auto someIndices = drawFrame([&] {
-        glPointSize(1.0f);
-        display->setShader(shader);
-        for (const Range& r : ranges)
-            indexed.draw(display, GL_POINTS, r.first, r.count);
-        indexed.draw(display, GL_POINTS, total - 1, 2);
-        display->setShader(nullptr);
-    });
+    const auto someIndices = drawRanges(indexed);
     int wrongIndexed = 0;
     for (int i = 0; i < total; ++i) {
-        const int k = total - 1 - i;
-        bool drawn = false;
-        for (const Range& r : ranges)
-            drawn = drawn || (k >= r.first && (r.count < 0 || k < r.first + r.count));
         const bool shown = pixel(someIndices, i % kWidth, kHeight - 1 - i / kWidth)[0] == 255;
-        wrongIndexed += shown != drawn ? 1 : 0;
+        wrongIndexed += shown != inRanges(total - 1 - i) ? 1 : 0;
     }
     EXPECT_EQ(wrongIndexed, 0);
 }
