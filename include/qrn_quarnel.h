@@ -112,6 +112,9 @@ protected:
 
     // Whether the time bar shows this frame (also on every frame of a dump).
     bool isOsdDrawn() const;
+    // A dump's clock has reached the demo's length (when it has one): the frame is neither
+    // drawn nor written, and the run ends.
+    bool hasDumpReachedTheEnd() const;
     // Frees the editor, the effects, the factories and the frame writer.
     void releaseObjects();
 
@@ -155,8 +158,9 @@ protected:
     bool mConsole;
     // The setup file that was read, for messages.
     std::string mSetupName;
-    // The music reached its end with looping off: the frame loop ends after this frame.
-    bool mMusicEnded;
+    // The music reached its end with looping off, or a dump went past the end of the demo: the
+    // frame loop ends after this frame.
+    bool mRunEnded;
     bool mFinished;
     bool mAbandoned;
     int mUnsavedFiles;

@@ -20,7 +20,7 @@ Quarnel::Quarnel()
       mNoSound(false), mMuted(false), mLength(500.0f), mLoaded(false), mHasDisplay(false), mLoop(false), mPaused(false),
       mStart(0.0f), mLastTime(0.0f), mMusicTime(0.0f), mTime(0.0f), mPauseTime(0.0f), mFullscreen(false),
       mAspect(-1.0f), mHeight(0), mWidth(0), mSamples(0), mOsdShow(true), mOsdLocation(OSD_TOP), mOsdDelay(2.0f),
-      mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f), mConsole(false), mMusicEnded(false), mFinished(false),
+      mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f), mConsole(false), mRunEnded(false), mFinished(false),
       mAbandoned(false), mUnsavedFiles(0)
 {
 }
@@ -82,6 +82,13 @@ void Quarnel::updateTime()
     mMusicTime = mNoSound ? mTime : mMusic.getPosition();
 }
 
+bool Quarnel::hasDumpReachedTheEnd() const
+{
+    // At the length itself no effect that ends with the demo is active any more (spans are
+    // open at both ends), so that frame is the first one left out.
+    return mWriter != nullptr && mLength > 0.0f && mTime >= mLength;
+}
+
 bool Quarnel::isOsdDrawn() const
 {
     return (mOsdShow && mOsdShownAt + mOsdDelay > mMusicTime) || mWriter != nullptr;
@@ -104,15 +111,23 @@ void Quarnel::onDraw()
         // The end of the music is a normal end: this frame is drawn, then the loop stops and
         // the edits are written back as on Escape.
         if (!mLoop) {
-            if (!mMusicEnded)
+            if (!mRunEnded)
                 ZLV_LOG("log", "app", "Quarnel; the music ended");
-            mMusicEnded = true;
+            mRunEnded = true;
         } else {
             mMusic.setPosition(0.0f);
         }
     }
 
     updateTime();
+    if (hasDumpReachedTheEnd()) {
+        // A dump renders the demo once: from its length on no effect draws, and every further
+        // frame would be one more empty file. The loop ends as at the end of the music.
+        if (!mRunEnded)
+            ZLV_LOG("log", "app", "Quarnel; the dump reached the end of the demo");
+        mRunEnded = true;
+        return;
+    }
     const float t0 = mDisplay != nullptr ? mDisplay->getTime() : 0.0f;
 
     for (int pass = Effect::PASS_UPDATE; pass < Effect::PASS_COUNT; ++pass) {

@@ -351,7 +351,7 @@ void Quarnel::run()
     seek(mStart);
     mOsdShownAt = -100.0f;
     // The display's own loop, which also stops at the end of the music.
-    while (!mMusicEnded && mDisplay->runFrame()) {
+    while (!mRunEnded && mDisplay->runFrame()) {
     }
 }
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Plays the whole programme in the X server of the test command, from a copy of the data
 # folder, dumping frames at a low rate into a small window; the run must get through every
-# section and end with status 0 at Escape. Frames are kept in $ZLV_TEST_PNG_DIR when it is set.
-# usage: demo_run.sh <demo program> <data folder> <frames per second> <frames>
+# section and end by itself with status 0 once the dump reaches the end of the demo, having
+# written exactly the frames before it. Frames are kept in $ZLV_TEST_PNG_DIR when it is set.
+# usage: demo_run.sh <demo program> <data folder> <frames per second> <frames before the end>
 set -eu
 app="$1"
 data="$2"
@@ -21,6 +22,7 @@ cp -R "$data"/. "$work"/
 rm -f "$work"/setup.local.xml
 cat > "$work/setup.local.xml" <<SETUP
 <demo>
+	<time start="0.00" length="61.55" loop="off" mode="vsync"/>
 	<display width="320" height="180"/>
 	<dump name="frames/f.png" fps="$fps"/>
 	<osd show="off"/>
@@ -29,17 +31,19 @@ SETUP
 
 (cd "$work" && exec "$app" > out.txt 2>&1) &
 pid=$!
-last="$(printf 'frames/f.%06d.png' $((frames - 1)))"
 tries=0
-until [ -f "$work/$last" ]; do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the program ended before frame $((frames - 1))"; }
+while kill -0 "$pid" 2>/dev/null; do
     tries=$((tries + 1))
-    [ "$tries" -lt 3000 ] || { kill "$pid"; fail "fewer than $frames frames after 300 seconds"; }
+    [ "$tries" -lt 2800 ] || { kill "$pid"; fail "still dumping after 280 seconds"; }
     sleep 0.1
 done
-find_window
-finish Escape
+wait_for_end 0
 grep -q "\[error\]" "$work/out.txt" && fail "errors in the log"
+written="$(find "$work/frames" -name 'f.*.png' | wc -l)"
+[ "$written" -eq "$frames" ] || fail "$written frames written, not $frames"
+[ -f "$work/$(printf 'frames/f.%06d.png' $((frames - 1)))" ] || fail "the frames are not numbered from 0"
+# The normal end writes the setup back, as Escape does.
+grep -q '<dump name="frames/f.png"' "$work/setup.local.xml" || fail "the setup was not written back"
 # A black 320x180 frame packs into less than 1.5 KB; a drawn scene takes several.
 drawn=0
 for frame in "$work"/frames/*.png; do

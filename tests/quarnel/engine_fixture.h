@@ -71,7 +71,6 @@ public:
     using Quarnel::mLoop;
     using Quarnel::mLoopMode;
     using Quarnel::mMusic;
-    using Quarnel::mMusicEnded;
     using Quarnel::mMusicFile;
     using Quarnel::mMusicTime;
     using Quarnel::mMuted;
@@ -83,6 +82,7 @@ public:
     using Quarnel::mPaused;
     using Quarnel::mPauseTime;
     using Quarnel::mProgress;
+    using Quarnel::mRunEnded;
     using Quarnel::mSamples;
     using Quarnel::mStart;
     using Quarnel::mTime;

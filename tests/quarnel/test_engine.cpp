@@ -182,6 +182,33 @@ TEST(EngineClock, DumpingAdvancesOneFramePerDrawWhateverThePause)
     engine.mWriter = nullptr;
 }
 
+TEST(EngineClock, DumpEndsWhenItsClockReachesTheLengthOfTheDemo)
+{
+    struct Case {
+        float length;
+        int framesDrawn; // of five
+        bool ended;
+    };
+    // A setup without a length (0) gives the dump no end: Escape ends it, as before.
+    for (const Case& c : {Case{0.75f, 2, true}, Case{1.25f, 4, true}, Case{0.0f, 5, false}}) {
+        SilentEngine engine;
+        std::vector<PassCall> calls;
+        engine.addRecording("E", -1.0f, 100.0f, &calls);
+        engine.mWriter = reinterpret_cast<zolvane::am::VideoFile*>(0x1); // only its presence counts
+        engine.mDumpFps = 4.0f;
+        engine.mLength = c.length;
+        engine.mTime = 0.0f;
+        for (int frame = 1; frame <= 5; ++frame)
+            engine.onDraw();
+        EXPECT_EQ(calls.size(), 8u * c.framesDrawn) << c.length;
+        if (!calls.empty()) {
+            EXPECT_FLOAT_EQ(calls.back().time, (c.framesDrawn / 4.0f) + 1.0f) << c.length;
+        }
+        EXPECT_EQ(engine.mRunEnded, c.ended) << c.length;
+        engine.mWriter = nullptr;
+    }
+}
+
 TEST(EngineClock, SeekBeforeTheStartClampsToZero)
 {
     SilentEngine engine;

@@ -143,6 +143,31 @@ TEST_F(EngineRun, DumpWritesEveryFrameAtItsOwnTimeWithoutTheTimeBar)
     EXPECT_FALSE(dir.exists("frames/shot.000012.png"));
 }
 
+TEST_F(EngineRun, DumpEndsByItselfAtTheEndOfTheDemoAndWritesTheSetupBack)
+{
+    dir.write("setup.local.xml", "<demo><time length=\"1\"/><display width=\"320\" height=\"240\"/>"
+                                 "<dump name=\"frames/shot.png\" fps=\"4\"/></demo>");
+    {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        EngineTestEffect* effect = addTestEffect(engine);
+        effect->afterFrame = [](int) { zolvane::test::pinGLDriver(); };
+        // No key ends this run: it returns once the dump reaches 1 s.
+        engine.run();
+        ASSERT_EQ(effect->frameTimes.size(), 3u);
+        EXPECT_FLOAT_EQ(effect->frameTimes.back(), 0.75f);
+        EXPECT_EQ(engine.finish(), 0);
+    }
+    for (int k = 0; k < 3; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "frames/shot.%06d.png", k);
+        EXPECT_TRUE(dir.exists(name)) << name;
+    }
+    EXPECT_FALSE(dir.exists("frames/shot.000003.png"));
+    const std::string setup = dir.read("setup.local.xml");
+    EXPECT_NE(setup.find("<dump name=\"frames/shot.png\" fps=\"4\"/>"), std::string::npos) << setup;
+}
+
 TEST_F(EngineRun, TimeBarStartsHiddenUntilAKeyShowsIt)
 {
     dir.write("setup.xml", "<demo><display width=\"320\" height=\"240\"/><music mute=\"nosound\"/></demo>");

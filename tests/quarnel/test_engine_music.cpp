@@ -139,7 +139,7 @@ TEST_F(MusicRun, EndWithoutLoopingDrawsTheFrameAndEndsTheLoop)
     engine.onDraw();
     // A normal end: the frame is drawn and the loop stops after it; nothing ends the process.
     EXPECT_EQ(calls.size(), 8u);
-    EXPECT_TRUE(engine.mMusicEnded);
+    EXPECT_TRUE(engine.mRunEnded);
 }
 
 TEST_F(MusicRun, UnplayableMusicRunsSilently)
