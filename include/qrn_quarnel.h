@@ -115,6 +115,9 @@ protected:
     // A dump's clock has reached the demo's length (when it has one): the frame is neither
     // drawn nor written, and the run ends.
     bool hasDumpReachedTheEnd() const;
+    // Playing without music (none set up, or "nosound"), the timer has reached the demo's
+    // length (when it has one) and is not held by a pause.
+    bool hasSilentPlayReachedTheEnd() const;
     // Frees the editor, the effects, the factories and the frame writer.
     void releaseObjects();
 
@@ -158,8 +161,8 @@ protected:
     bool mConsole;
     // The setup file that was read, for messages.
     std::string mSetupName;
-    // The music reached its end with looping off, or a dump went past the end of the demo: the
-    // frame loop ends after this frame.
+    // The music (or, without music, the timer) reached the end with looping off, or a dump
+    // reached the demo's length: the frame loop ends after this frame.
     bool mRunEnded;
     bool mFinished;
     bool mAbandoned;

@@ -89,6 +89,11 @@ bool Quarnel::hasDumpReachedTheEnd() const
     return mWriter != nullptr && mLength > 0.0f && mTime >= mLength;
 }
 
+bool Quarnel::hasSilentPlayReachedTheEnd() const
+{
+    return mNoSound && mWriter == nullptr && !mPaused && mLength > 0.0f && mTimer.getTime() >= mLength;
+}
+
 bool Quarnel::isOsdDrawn() const
 {
     return (mOsdShow && mOsdShownAt + mOsdDelay > mMusicTime) || mWriter != nullptr;
@@ -107,15 +112,18 @@ void Quarnel::onDraw()
         onKeyDown(&space);
     }
 
-    if (!mNoSound && mMusic.isFinished()) {
-        // The end of the music is a normal end: this frame is drawn, then the loop stops and
-        // the edits are written back as on Escape.
+    // The end of the music is a normal end: this frame is drawn, then the loop stops and the
+    // edits are written back as on Escape. Without music the timer stands in for it.
+    const bool musicEnded = !mNoSound && mMusic.isFinished();
+    if (musicEnded || hasSilentPlayReachedTheEnd()) {
         if (!mLoop) {
             if (!mRunEnded)
-                ZLV_LOG("log", "app", "Quarnel; the music ended");
+                ZLV_LOG("log", "app", musicEnded ? "Quarnel; the music ended" : "Quarnel; the demo reached its end");
             mRunEnded = true;
-        } else {
+        } else if (musicEnded) {
             mMusic.setPosition(0.0f);
+        } else {
+            mTimer.setTime(0.0f);
         }
     }
 

@@ -209,6 +209,40 @@ TEST(EngineClock, DumpEndsWhenItsClockReachesTheLengthOfTheDemo)
     }
 }
 
+TEST(EngineClock, WithoutMusicTheTimerEndsTheRunAtTheLengthOrStartsOver)
+{
+    struct Case {
+        const char* what;
+        float length;
+        bool loop;
+        bool paused;
+        bool ended;
+        bool startedOver;
+    };
+    const Case cases[] = {
+        {"the end", 5.0f, false, false, true, false},
+        {"the end, looping", 5.0f, true, false, false, true},
+        {"the end, paused", 5.0f, false, true, false, false},
+        {"no length", 0.0f, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SilentEngine engine;
+        std::vector<PassCall> calls;
+        engine.addRecording("E", -1.0f, 100.0f, &calls);
+        engine.mLength = c.length;
+        engine.mLoop = c.loop;
+        engine.frameAt(4.5f);
+        EXPECT_FALSE(engine.mRunEnded) << c.what;
+        if (c.paused)
+            engine.key(KEY_SPACE);
+        engine.frameAt(5.5f);
+        EXPECT_EQ(engine.mRunEnded, c.ended) << c.what;
+        // The last frame is drawn either way, as at the end of the music.
+        EXPECT_EQ(calls.size(), 16u) << c.what;
+        EXPECT_EQ(engine.getTime() < 1.0f, c.startedOver) << c.what << ": " << engine.getTime();
+    }
+}
+
 TEST(EngineClock, SeekBeforeTheStartClampsToZero)
 {
     SilentEngine engine;
