@@ -350,7 +350,7 @@ void Quarnel::run()
     std::fflush(stdout);
     seek(mStart);
     mOsdShownAt = -100.0f;
-    // The display's own loop, which also stops at the end of the music.
+    // The display's own loop, which also stops at the end of the demo (mRunEnded).
     while (!mRunEnded && mDisplay->runFrame()) {
     }
 }
