@@ -112,11 +112,13 @@ protected:
 
     // Whether the time bar shows this frame (also on every frame of a dump).
     bool isOsdDrawn() const;
-    // A dump's clock has reached the demo's length (when it has one): the frame is neither
-    // drawn nor written, and the run ends.
+    // The time is at or past the demo's length, when the setup gives it one.
+    bool hasReachedTheLength(float time) const;
+    // A dump's clock has reached the demo's length: the frame is neither drawn nor written,
+    // and the run ends.
     bool hasDumpReachedTheEnd() const;
     // Playing without music (none set up, or "nosound"), the timer has reached the demo's
-    // length (when it has one) and is not held by a pause.
+    // length and is not held by a pause.
     bool hasSilentPlayReachedTheEnd() const;
     // Frees the editor, the effects, the factories and the frame writer.
     void releaseObjects();

@@ -82,16 +82,22 @@ void Quarnel::updateTime()
     mMusicTime = mNoSound ? mTime : mMusic.getPosition();
 }
 
+bool Quarnel::hasReachedTheLength(float time) const
+{
+    // A setup without a length gives the demo no end of its own.
+    return mLength > 0.0f && time >= mLength;
+}
+
 bool Quarnel::hasDumpReachedTheEnd() const
 {
     // At the length itself no effect that ends with the demo is active any more (spans are
     // open at both ends), so that frame is the first one left out.
-    return mWriter != nullptr && mLength > 0.0f && mTime >= mLength;
+    return mWriter != nullptr && hasReachedTheLength(mTime);
 }
 
 bool Quarnel::hasSilentPlayReachedTheEnd() const
 {
-    return mNoSound && mWriter == nullptr && !mPaused && mLength > 0.0f && mTimer.getTime() >= mLength;
+    return mNoSound && mWriter == nullptr && !mPaused && hasReachedTheLength(mTimer.getTime());
 }
 
 bool Quarnel::isOsdDrawn() const
