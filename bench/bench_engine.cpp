@@ -33,9 +33,6 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr float kStepsPerSecond = 2.0f;
 constexpr int kFrames = 120;
-// Frames of the unmeasured first run, which loads the programme's files into the page cache
-// and warms the shader cache for the runs that follow.
-constexpr int kWarmUpFrames = 10;
 // Every this many frames one capture is kept for the encoding baseline.
 constexpr int kKeepEvery = 10;
 
@@ -228,7 +225,11 @@ double ratio(double a, double b)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    runEngine(Writer::None, kWarmUpFrames);
+    // An unmeasured first run over the same frames loads the programme's files into the page
+    // cache and has the GL build and cache the shader variants of every section. Warmed on
+    // fewer frames, the first measured run (the dumper's) came out some 15 % slower than the
+    // same dumper run after it.
+    runEngine(Writer::None, kFrames);
     benchmark::RunSpecifiedBenchmarks();
     auto ms = [](const char* key) { return gMilliseconds[key]; };
     const double render = ms("frame_ms") - ms("capture_ms") - ms("write_ms");
