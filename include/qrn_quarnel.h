@@ -120,6 +120,8 @@ protected:
     // Playing without music (none set up, or "nosound"), the timer has reached the demo's
     // length and is not held by a pause.
     bool hasSilentPlayReachedTheEnd() const;
+    // The frame loop ends after this frame; the reason is logged once.
+    void endRun(const char* reason);
     // Frees the editor, the effects, the factories and the frame writer.
     void releaseObjects();
 

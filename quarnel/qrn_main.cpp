@@ -100,6 +100,13 @@ bool Quarnel::hasSilentPlayReachedTheEnd() const
     return mNoSound && mWriter == nullptr && !mPaused && hasReachedTheLength(mTimer.getTime());
 }
 
+void Quarnel::endRun(const char* reason)
+{
+    if (!mRunEnded)
+        ZLV_LOG("log", "app", "%s", reason);
+    mRunEnded = true;
+}
+
 bool Quarnel::isOsdDrawn() const
 {
     return (mOsdShow && mOsdShownAt + mOsdDelay > mMusicTime) || mWriter != nullptr;
@@ -122,24 +129,19 @@ void Quarnel::onDraw()
     // edits are written back as on Escape. Without music the timer stands in for it.
     const bool musicEnded = !mNoSound && mMusic.isFinished();
     if (musicEnded || hasSilentPlayReachedTheEnd()) {
-        if (!mLoop) {
-            if (!mRunEnded)
-                ZLV_LOG("log", "app", musicEnded ? "Quarnel; the music ended" : "Quarnel; the demo reached its end");
-            mRunEnded = true;
-        } else if (musicEnded) {
+        if (!mLoop)
+            endRun(musicEnded ? "Quarnel; the music ended" : "Quarnel; the demo reached its end");
+        else if (musicEnded)
             mMusic.setPosition(0.0f);
-        } else {
+        else
             mTimer.setTime(0.0f);
-        }
     }
 
     updateTime();
     if (hasDumpReachedTheEnd()) {
         // A dump renders the demo once: from its length on no effect draws, and every further
         // frame would be one more empty file. The loop ends as at the end of the music.
-        if (!mRunEnded)
-            ZLV_LOG("log", "app", "Quarnel; the dump reached the end of the demo");
-        mRunEnded = true;
+        endRun("Quarnel; the dump reached the end of the demo");
         return;
     }
     const float t0 = mDisplay != nullptr ? mDisplay->getTime() : 0.0f;
