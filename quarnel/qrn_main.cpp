@@ -126,15 +126,14 @@ void Quarnel::onDraw()
     }
 
     // The end of the music is a normal end: this frame is drawn, then the loop stops and the
-    // edits are written back as on Escape. Without music the timer stands in for it.
+    // edits are written back as on Escape. Without music the timer stands in for it. Looping
+    // starts the programme over as a seek to 0 does: music, clock and time bar together.
     const bool musicEnded = !mNoSound && mMusic.isFinished();
     if (musicEnded || hasSilentPlayReachedTheEnd()) {
         if (!mLoop)
             endRun(musicEnded ? "Quarnel; the music ended" : "Quarnel; the demo reached its end");
-        else if (musicEnded)
-            mMusic.setPosition(0.0f);
         else
-            mTimer.setTime(0.0f);
+            seek(0.0f);
     }
 
     updateTime();

@@ -313,6 +313,82 @@ TEST_F(EngineRun, EndOfTheMusicEndsTheRunAndWritesTheEditsBack)
     EXPECT_NE(setup.find("<music filename=\"tune.wav\" mute=\"on\"/>"), std::string::npos) << setup;
 }
 
+TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
+{
+    zolvane::test::SoundSpec tune;
+    tune.format = zolvane::test::SoundFormat::WAV;
+    tune.sampleRate = 8000;
+    tune.frames = 28000; // 3.5 s, played from 0.5 s: the end comes 3 s after the start
+    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    dir.write("setup.local.xml", "<demo>\n\t<time start=\"0.5\" loop=\"on\"/>\n"
+                                 "\t<display width=\"320\" height=\"240\"/>\n"
+                                 "\t<music filename=\"tune.wav\" mute=\"off\"/>\n</demo>\n");
+    dir.write("script/test.Bars.xml", "<effect>\n\t<time start=\"0\" end=\"30\"/>\n</effect>\n");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    // What a frame drawn after the loop shows: the time its code spells and a pixel of the
+    // gradient that drifts with the time.
+    struct Seen {
+        float time;
+        float code;
+        zolvane::kelmora::Vector4f pixel;
+    };
+    std::vector<Seen> afterLoop;
+    float latestBeforeLoop = 0.0f;
+    {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        EngineTestEffect* effect = addTestEffect(engine);
+        effect->afterFrame = [&](int drawn) {
+            zolvane::test::pinGLDriver();
+            DisplayGLFW& window = windowOf(engine);
+            const float time = effect->frameTimes.back();
+            if (drawn == 1) {
+                // The author's edits before the loop: the box moved, the music muted.
+                effect->setSpan(0.0f, 25.0f);
+                const zolvane::display::KeyEvent m = zolvane::test::keyEvent('M');
+                engine.onKeyDown(&m);
+            }
+            if (afterLoop.empty() && time > latestBeforeLoop - 1.0f) {
+                latestBeforeLoop = std::max(latestBeforeLoop, time);
+                // A clock that ran on past the end would never come back.
+                if (time > 5.0f)
+                    Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+                return;
+            }
+            // The effect drew this frame before the pass that calls back here.
+            PixelReader pixels(320, 240);
+            const zolvane::kelmora::Vector4f code = pixels.at(8, 8);
+            afterLoop.push_back(
+                Seen{time,
+                     EngineTestEffect::decodeTimeCode(static_cast<unsigned char>(code.x * 255.0f + 0.5f),
+                                                      static_cast<unsigned char>(code.y * 255.0f + 0.5f)),
+                     pixels.at(160, 200)});
+            if (time > 0.5f)
+                Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+        };
+        engine.run();
+        EXPECT_FALSE(engine.mMusic.isFinished());
+        EXPECT_EQ(engine.finish(), 0);
+    }
+    // The clock ran up to the end of the music, then started over with it.
+    EXPECT_GT(latestBeforeLoop, 3.0f);
+    EXPECT_LT(latestBeforeLoop, 4.2f);
+    ASSERT_GE(afterLoop.size(), 2u);
+    EXPECT_LT(afterLoop.front().time, 0.3f);
+    for (const Seen& seen : afterLoop)
+        EXPECT_NEAR(seen.code, seen.time, 0.006f) << seen.time;
+    // The picture moves on with the time: it is not a frame left standing.
+    EXPECT_FALSE(zolvane::test::colorNear(afterLoop.front().pixel, afterLoop.back().pixel, 0.01f))
+        << afterLoop.front().time << " and " << afterLoop.back().time;
+
+    const std::string bars = dir.read("script/test.Bars.xml");
+    EXPECT_NE(bars.find("<time start=\"0\" end=\"25\"/>"), std::string::npos) << bars;
+    const std::string setup = dir.read("setup.local.xml");
+    EXPECT_NE(setup.find("<music filename=\"tune.wav\" mute=\"on\"/>"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("<time start=\"0.50\" loop=\"on\" length=\"3.5\"/>"), std::string::npos) << setup;
+}
+
 // Asks to stop from inside its own set-up.
 class ClosingEffect : public zolvane::quarnel::Effect {
 public:

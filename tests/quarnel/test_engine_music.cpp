@@ -116,15 +116,35 @@ TEST_F(MusicRun, SpaceStopsAndResumesTheMusicAndMMutesIt)
     EXPECT_TRUE(engine.mMuted);
 }
 
-TEST_F(MusicRun, EndWithLoopingRewindsTheMusic)
+TEST_F(MusicRun, EndWithLoopingStartsTheProgrammeOverWithTheMusic)
 {
     writeSetup(0.5f, "<time loop=\"on\"/>");
     TestEngine engine;
     start(engine);
-    ASSERT_TRUE(waitFor([&] { return engine.mMusic.isFinished(); }));
+    std::vector<zolvane::test::PassCall> calls;
+    // Drawn only near the start of the programme.
+    engine.addRecording("E", -1.0f, 0.3f, &calls);
+    engine.seek(0.35f);
     engine.onDraw();
-    // Back at the start (the device may have taken one more block since).
-    EXPECT_LT(engine.mMusic.getPosition(), 0.4f);
+    ASSERT_NEAR(engine.getTime(), 0.35f, 0.05f);
+    EXPECT_TRUE(calls.empty());
+
+    // Loop after loop: at every end the music, the clock and so the effects start over.
+    for (int loop = 1; loop <= 2; ++loop) {
+        ASSERT_TRUE(waitFor([&] { return engine.mMusic.isFinished(); })) << loop;
+        calls.clear();
+        engine.onDraw();
+        EXPECT_FALSE(engine.mRunEnded) << loop;
+        // Back at the start (the device may have taken one more block since).
+        EXPECT_LT(engine.mMusic.getPosition(), 0.4f) << loop;
+        EXPECT_NEAR(engine.getTime(), 0.0f, 0.05f) << loop;
+        ASSERT_EQ(calls.size(), 8u) << loop;
+        EXPECT_NEAR(calls[0].time, engine.getTime() + 1.0f, 1e-5f) << loop;
+        // As after a seek: the step runs from the music's new position, not from the end.
+        EXPECT_NEAR(calls[0].step, 0.0f, 0.05f) << loop;
+        // The music plays on from the start: it is not left standing at its end.
+        EXPECT_FALSE(engine.mMusic.isFinished()) << loop;
+    }
 }
 
 TEST_F(MusicRun, EndWithoutLoopingDrawsTheFrameAndEndsTheLoop)
