@@ -48,7 +48,8 @@ public:
 protected:
     kelmora::Vector3f colorAt(float u) const;
     float stripCentre() const { return (STRIP_TOP + mArea.getHeight()) / 2.0f; }
-    // Shows the picker window with this track as the picker's only callback.
+    // Shows the picker window on the key's colour, with this track as the picker's only
+    // callback.
     void openPicker(int key);
     // Keeps the remembered key indices naming the same keys.
     void keyAdded(int added);

@@ -28,6 +28,10 @@ public:
     float getBrightness() const { return mBrightness; }
     // Local position of the last pick; x below 0: nothing picked yet.
     kelmora::Vector2f getPickPoint() const { return mPick; }
+    // Marks the point whose colour this is (components held in [0, 1]) and takes the grey
+    // level it needs; a fully saturated colour keeps the grey level, a grey keeps the hue.
+    // The colour is kept exactly as given; nobody is told.
+    void showColor(const kelmora::Vector3f& color);
 
     // The colour at a local point of a strip of that size whose bottom edge is that grey; a
     // point outside counts as the nearest point inside.
@@ -80,6 +84,9 @@ public:
 
     // The picked colour (ColorChooserWheel::getColor).
     kelmora::Vector3f getColor() const;
+    // Shows a colour to start from: the wheel marks it and the slider takes its grey level at
+    // once. Nobody is told: until the user picks, getColor is this colour exactly.
+    void setColor(const kelmora::Vector3f& color);
     ColorChooserFrame* getFrame() const { return mFrame; }
 
 private:

@@ -107,6 +107,9 @@ void Color::openPicker(int key)
     if (velloria::Control* picker = workspace->findControl("picker")) {
         picker->clearCallbacks();
         picker->addCallback(this);
+        // The picker starts from the key's own colour, so that OK without a pick keeps it.
+        if (auto* chooser = dynamic_cast<velloria::ColorChooser*>(picker))
+            chooser->setColor(Vector3f(mKeys.getValue(0, key), mKeys.getValue(1, key), mKeys.getValue(2, key)));
     }
     if (velloria::Control* window = workspace->findControl("picker_window"))
         window->setVisible(true);

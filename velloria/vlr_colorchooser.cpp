@@ -76,6 +76,54 @@ void ColorChooserWheel::setBrightness(float level)
     updateColor();
 }
 
+void ColorChooserWheel::showColor(const Vector3f& color)
+{
+    const float c[3] = {clamp01(color.x), clamp01(color.y), clamp01(color.z)};
+    int high = 0;
+    int low = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (c[k] > c[high])
+            high = k;
+        if (c[k] < c[low])
+            low = k;
+    }
+    mColor = Vector3f(c[0], c[1], c[2]);
+    // Every colour of the strip is hue x (1 - f) + grey x f, and the hue has one channel at 1
+    // and one at 0: the spread of the channels gives f, the lowest channel the grey.
+    const float spread = c[high] - c[low];
+    const float f = 1.0f - spread;
+    if (f > 0.0f)
+        mBrightness = clamp01(c[low] / f);
+
+    const Rectf area = getArea();
+    const float width = area.getWidth();
+    const float height = area.getHeight();
+    if (!(width > 0.0f && height > 0.0f)) {
+        mPick = Vector2f(-1.0f, -1.0f);
+        return;
+    }
+    float x = mPick.x >= 0.0f ? mPick.x : 0.0f;
+    if (spread > 0.0f) {
+        // The sector whose edges hold this channel at 1 and that one at 0, and how far along
+        // it the third channel has come (rising or falling with the sector).
+        const int middle = 3 - high - low;
+        const float along = (c[middle] - c[low]) / spread;
+        static const int kSectorOf[3][3] = {{-1, 0, 5}, {3, -1, 4}, {2, 1, -1}}; // [high][low]
+        const int sector = kSectorOf[high][low];
+        const bool rising = sector % 2 == 0;
+        const float s = width / kSectors;
+        x = std::floor(static_cast<float>(sector) * s) + (rising ? along : 1.0f - along) * s;
+        // The strip starts a sector at a whole pixel; a point before the sector's exact start
+        // would be read in the sector before, so it is moved to that start.
+        if (static_cast<int>(x / s) < sector) {
+            x = static_cast<float>(sector) * s;
+            while (static_cast<int>(x / s) < sector)
+                x = std::nextafter(x, width);
+        }
+    }
+    mPick = Vector2f(std::min(x, width), f * height);
+}
+
 void ColorChooserWheel::updateColor()
 {
     const Rectf area = getArea();
@@ -246,6 +294,13 @@ void ColorChooser::onCallback(Control* source, int)
 Vector3f ColorChooser::getColor() const
 {
     return mFrame->getWheel()->getColor();
+}
+
+void ColorChooser::setColor(const Vector3f& color)
+{
+    ColorChooserWheel* wheel = mFrame->getWheel();
+    wheel->showColor(color);
+    mFrame->getSlider()->setValue(1.0f - wheel->getBrightness(), true);
 }
 
 } // namespace zolvane::velloria

@@ -5,6 +5,7 @@
 #include "track_bench.h"
 #include "ts_gui.h"
 #include "vlr_colorchooser.h"
+#include "vlr_slider.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,10 @@ const Vector3f kRed(1, 0, 0);
 const Vector3f kBlue(0, 0, 1);
 const Vector3f kGreen(0, 1, 0);
 
-// The editor's picker window: a colour chooser and its OK button, hidden.
-const char* const kPickerLayout = "<child><container id='picker_window'><area x='500' y='300' w='200' h='200'/><child>"
-                                  "<colorchooser id='picker'><area x='0' y='0' w='200' h='150'/></colorchooser>"
-                                  "<button id='picker_ok'><area x='0' y='160' w='50' h='20'/></button>"
+// The editor's picker window below the tracks' box: a colour chooser and its OK button, hidden.
+const char* const kPickerLayout = "<child><container id='picker_window'><area x='0' y='455' w='200' h='145'/><child>"
+                                  "<colorchooser id='picker'><area x='0' y='0' w='200' h='120'/></colorchooser>"
+                                  "<button id='picker_ok'><area x='0' y='122' w='50' h='20'/></button>"
                                   "</child></container></child>";
 
 // A colour track 100 pixels wide (10 s) in a box, on a GUI with the picker window; red at 1 s,
@@ -87,6 +88,19 @@ struct ColorFixture {
     }
     // What the picker tells its callbacks when its colour changes.
     void pickerChanged() { picker->notify(velloria::NOTIFY_COLOR_CHANGED); }
+    velloria::ColorChooser* chooser() { return dynamic_cast<velloria::ColorChooser*>(picker); }
+    // Onto the chooser's wheel and a click there, at a point of the wheel. A command sent to a
+    // menu directly (TrackBench::command) skips the release that ends a real choice, which a
+    // track pressed on still waits for: it comes first.
+    void pickAt(float x, float y)
+    {
+        velloria::Control* wheel = chooser()->getFrame()->getWheel();
+        const kelmora::Vector2f start = TrackBench::at(color, 0.0f, 0.0f);
+        bench.gui.mouseUp(start.x, start.y);
+        bench.move(wheel, x, y);
+        bench.press(wheel, x, y);
+        bench.release(wheel, x, y);
+    }
     void okClicked() { ok->notify(velloria::NOTIFY_CLICKED); }
 };
 
@@ -150,10 +164,11 @@ TEST(ColorTrack, PickerRecoloursOnlyTheEditedKeyUntilOk)
     EXPECT_TRUE(f.window->isVisible());
     EXPECT_FALSE(f.color->isDraggingKey());
 
-    // Nothing is picked yet: the chooser holds the colour of its top left corner, red.
-    const Vector3f picked = dynamic_cast<velloria::ColorChooser*>(f.picker)->getColor();
-    f.pickerChanged();
+    // A colour picked on the wheel goes into the key.
+    f.pickAt(100.0f, 30.0f);
+    const Vector3f picked = f.chooser()->getColor();
     expectColor(keyColor(*f.color, 1), picked);
+    EXPECT_GT(picked.y, 0.5f); // greenish: no longer the key's blue
     expectColor(keyColor(*f.color, 0), kRed);
 
     f.okClicked();
@@ -162,6 +177,46 @@ TEST(ColorTrack, PickerRecoloursOnlyTheEditedKeyUntilOk)
     f.pickerChanged();
     expectColor(keyColor(*f.color, 1), kGreen);
     expectColor(keyColor(*f.color, 2), picked);
+}
+
+TEST(ColorTrack, ThePickerOpensOnTheColourOfTheKeyItEdits)
+{
+    ColorFixture f;
+    f.color->getKeys().removeKey(1); // the second key a dark blue
+    addKey(*f.color, 0.9f, Vector3f(0, 0, 0.3f));
+    velloria::ColorChooserWheel* wheel = f.chooser()->getFrame()->getWheel();
+
+    // Purple picked for the first key, then OK.
+    f.doubleClick(0);
+    expectColor(f.chooser()->getColor(), kRed);
+    const float purpleX = wheel->getArea().getWidth() / 6.0f;
+    f.pickAt(purpleX, 0.0f);
+    expectColor(keyColor(*f.color, 0), Vector3f(1, 0, 1));
+    f.okClicked();
+
+    // Opened on the dark blue key (also from its menu): the cross, the disc and the slider
+    // show that blue, not the purple of the last pick.
+    for (bool fromMenu : {false, true}) {
+        if (fromMenu) {
+            f.pointAt(1);
+            f.rightClick(f.dotX(1));
+            TrackBench::command(f.color, "context.edit");
+        } else {
+            f.doubleClick(1);
+        }
+        ASSERT_EQ(f.color->getEditKey(), 1);
+        expectColor(f.chooser()->getColor(), Vector3f(0, 0, 0.3f));
+        const kelmora::Vector2f mark = wheel->getPickPoint();
+        EXPECT_NEAR(mark.y, 0.7f * wheel->getArea().getHeight(), 1e-3f);
+        expectColor(velloria::ColorChooserWheel::colorAt(mark, wheel->getArea().getWidth(),
+                                                         wheel->getArea().getHeight(), wheel->getBrightness()),
+                    Vector3f(0, 0, 0.3f));
+        EXPECT_NEAR(f.chooser()->getFrame()->getSlider()->getValue(true), 1.0f, 1e-6f); // grey level 0
+        // OK without a pick leaves both keys as they were.
+        f.okClicked();
+        expectColor(keyColor(*f.color, 1), Vector3f(0, 0, 0.3f));
+        expectColor(keyColor(*f.color, 0), Vector3f(1, 0, 1));
+    }
 }
 
 TEST(ColorTrack, EditedKeyStaysTheSameKeyWhenOthersComeAndGo)
@@ -178,10 +233,11 @@ TEST(ColorTrack, EditedKeyStaysTheSameKeyWhenOthersComeAndGo)
     f.rightClick(f.dotX(2));
     TrackBench::command(f.color, "context.delete");
     EXPECT_EQ(f.color->getEditKey(), 2);
-    f.pickerChanged();
+    f.pickAt(100.0f, 30.0f);
+
     expectColor(keyColor(*f.color, 0), kRed);
     expectColor(keyColor(*f.color, 1), kRed);
-    expectColor(keyColor(*f.color, 2), dynamic_cast<velloria::ColorChooser*>(f.picker)->getColor());
+    expectColor(keyColor(*f.color, 2), f.chooser()->getColor());
     EXPECT_NE(keyColor(*f.color, 2).z, 1.0f); // no longer the blue it was
 
     f.pointAt(2); // the edited key itself deleted: the picker edits nothing from now on

@@ -250,3 +250,81 @@ TEST(ColorChooser, TheSliderChangesTheGreyBeforeTheOwnerReads)
         EXPECT_TRUE(colorIs(f.owner.read.back(), c.grey, c.grey, c.grey)) << c.what;
     }
 }
+
+TEST(ColorChooser, AColourToStartFromIsMarkedWhereThePickGivesItBack)
+{
+    struct Case {
+        const char* what;
+        kelmora::Vector3f color;
+        float grey;    // the slider's grey level before
+        float r, g, b; // what it shows (the colour held in the unit cube)
+        float x, y;    // the marked point
+        float newGrey; // the slider's grey level after
+    };
+    const Case cases[] = {
+        {"purple, saturated: the grey level stays", {1, 0, 1}, 0.4f, 1, 0, 1, 100, 0, 0.4f},
+        {"dark blue", {0, 0, 0.3f}, 1.0f, 0, 0, 0.3f, 200, 84, 0},
+        {"a pale orange", {1, 0.75f, 0.5f}, 0.0f, 1, 0.75f, 0.5f, 550, 60, 1},
+        {"a dull green between the edges", {0.25f, 0.5f, 0.375f}, 0.0f, 0.25f, 0.5f, 0.375f, 350, 90, 1.0f / 3},
+        {"grey: the hue is any, the bottom row", {0.6f, 0.6f, 0.6f}, 0.0f, 0.6f, 0.6f, 0.6f, 0, 120, 0.6f},
+        {"black", {0, 0, 0}, 0.5f, 0, 0, 0, 0, 120, 0},
+        {"outside the unit cube", {1.5f, -0.2f, 0.5f}, 0.0f, 1, 0, 0.5f, 50, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WideChooser f(c.grey);
+        ColorChooserWheel* wheel = f.chooser->getFrame()->getWheel();
+        f.chooser->setColor(c.color);
+        // Shown exactly and told nobody: OK without a pick keeps the colour as it was.
+        EXPECT_TRUE(f.owner.read.empty()) << c.what;
+        EXPECT_TRUE(colorIs(f.chooser->getColor(), c.r, c.g, c.b)) << c.what;
+        EXPECT_NEAR(wheel->getPickPoint().x, c.x, 1e-3f) << c.what;
+        EXPECT_NEAR(wheel->getPickPoint().y, c.y, 1e-3f) << c.what;
+        EXPECT_NEAR(wheel->getBrightness(), c.newGrey, 1e-5f) << c.what;
+        EXPECT_NEAR(f.slider()->getValue(true), 1.0f - c.newGrey, 1e-5f) << c.what;
+        EXPECT_NEAR(f.slider()->getValue(false), 1.0f - c.newGrey, 1e-5f) << c.what; // no glide
+
+        // A pick on the mark gives the same colour back (the bottom row is the last inside).
+        const Vector2f mark = wheel->getPickPoint();
+        f.gui.click(100 + mark.x, 100 + std::min(mark.y, 119.999f));
+        ASSERT_EQ(f.owner.read.size(), 1u) << c.what;
+        EXPECT_TRUE(colorIs(f.owner.read.back(), c.r, c.g, c.b)) << c.what;
+    }
+}
+
+TEST(ColorChooser, EveryColourOfTheCubeIsShownWhereThePickGivesItBack)
+{
+    WideChooser f(0.0f);
+    ColorChooserWheel* wheel = f.chooser->getFrame()->getWheel();
+    // Sectors of whole pixels and of fractions, whose edges the strip rounds down: there the
+    // colours of the part of a pixel before a sector's exact start are not on the strip, and
+    // the nearest one is marked.
+    for (float width : {600.0f, 184.0f, 97.0f}) {
+        const float tolerance = width == 600.0f ? 1e-4f : 6.0f / width;
+        wheel->setArea(0, 0, width, 120);
+        for (float r = 0; r <= 1.0f; r += 0.125f)
+            for (float g = 0; g <= 1.0f; g += 0.25f)
+                for (float b = 0; b <= 1.0f; b += 0.125f) {
+                    f.chooser->setColor(kelmora::Vector3f(r, g, b));
+                    const Vector2f mark = wheel->getPickPoint();
+                    ASSERT_TRUE(mark.x >= 0 && mark.x <= width && mark.y >= 0 && mark.y <= 120)
+                        << width << ": " << mark.x << ", " << mark.y;
+                    const kelmora::Vector3f back = ColorChooserWheel::colorAt(mark, width, 120, wheel->getBrightness());
+                    ASSERT_NEAR(back.x, r, tolerance) << width << ": " << mark.x << ", " << mark.y;
+                    ASSERT_NEAR(back.y, g, tolerance) << width << ": " << mark.x << ", " << mark.y;
+                    ASSERT_NEAR(back.z, b, tolerance) << width << ": " << mark.x << ", " << mark.y;
+                    // The disc shows the colour itself.
+                    ASSERT_TRUE(colorIs(f.chooser->getColor(), r, g, b));
+                }
+    }
+}
+
+TEST(ColorChooser, AWheelWithoutSizeStillHoldsTheColourItWasGiven)
+{
+    GuiHarness gui;
+    gui.load("<child><colorchooser id=\"c\"><area x=\"0\" y=\"0\" w=\"0\" h=\"0\"/></colorchooser></child>");
+    auto* chooser = gui.find<ColorChooser>("c");
+    chooser->setColor(kelmora::Vector3f(0.2f, 0.4f, 0.8f));
+    EXPECT_TRUE(colorIs(chooser->getColor(), 0.2f, 0.4f, 0.8f));
+    EXPECT_FLOAT_EQ(chooser->getFrame()->getWheel()->getPickPoint().x, -1.0f); // nothing to mark
+    EXPECT_NEAR(chooser->getFrame()->getWheel()->getBrightness(), 0.5f, 1e-5f);
+}
