@@ -36,6 +36,12 @@ const char kScriptFolder[] = "script";
 // Drag handles at both ends of the title bar.
 constexpr float kHandleWidth = 10.0f;
 
+// A box narrower than three handles gets narrower ones, so that its middle still moves it.
+float handleWidthFor(float boxWidth)
+{
+    return std::max(0.0f, std::min(kHandleWidth, boxWidth / 3.0f));
+}
+
 bool isDirectory(const char* path)
 {
     struct stat info;
@@ -374,10 +380,11 @@ void Effect::onPointerMove(const velloria::Event& event, const Vector2f& pointer
     }
     const Rectf area = getArea();
     if (mHover && pointer.y < area.y1 + kTitleHeight) {
+        const float handle = handleWidthFor(area.getWidth());
         mDragMode = DRAG_MOVE;
-        if (Rectf(area.x1, area.y1, area.x1 + kHandleWidth, area.y2).contains(pointer))
+        if (Rectf(area.x1, area.y1, area.x1 + handle, area.y2).contains(pointer))
             mDragMode = DRAG_LEFT;
-        if (Rectf(area.x2 - kHandleWidth, area.y1, area.x2, area.y2).contains(pointer))
+        if (Rectf(area.x2 - handle, area.y1, area.x2, area.y2).contains(pointer))
             mDragMode = DRAG_RIGHT;
     } else {
         mDragMode = DRAG_NONE;
@@ -449,16 +456,23 @@ void Effect::draw(Rectf own, Rectf parent, Rectf clip)
     }
     useColors(part, state);
     render->fillRect(inner, 0);
+    if (mLocked && isInactive()) {
+        // Locked and off: the lower half tells that it is off too.
+        useColors(PART_BACK, STATE_INACTIVE);
+        render->fillRect(Rectf(inner.x1, inner.getCenter().y, inner.x2, inner.y2), 0);
+    }
     if (mDragMode == DRAG_MOVE) {
         useColors(PART_BACK, mDragging ? STATE_PUSHED : STATE_HIGHLIGHT);
         render->fillRect(inner, 0);
     }
 
-    Rectf left(inner.x1, inner.y1, inner.x1 + kHandleWidth, inner.y2);
+    // The handles as wide as the pointer finds them.
+    const float handle = handleWidthFor(own.getWidth());
+    Rectf left(inner.x1, inner.y1, inner.x1 + handle, inner.y2);
     left.grow(-1.0f);
     useColors(PART_CAPTION, mDragMode == DRAG_LEFT ? (mDragging ? STATE_PUSHED : STATE_HIGHLIGHT) : STATE_COLOR);
     render->fillRect(left, 0);
-    Rectf right(inner.x2 - kHandleWidth, inner.y1, inner.x2, inner.y2);
+    Rectf right(inner.x2 - handle, inner.y1, inner.x2, inner.y2);
     right.grow(-1.0f);
     useColors(PART_CAPTION, mDragMode == DRAG_RIGHT ? (mDragging ? STATE_PUSHED : STATE_HIGHLIGHT) : STATE_COLOR);
     render->fillRect(right, 0);

@@ -104,6 +104,7 @@ const std::map<std::string, std::vector<MustSee>>& mustSee()
           {"back.highlight.first", "title under the pointer", "back.color.first"},
           {"back.inactive.first", "title of a box switched off", "back.color.first"},
           {"caption.inactive.first", "title of a locked box", "back.color.first"},
+          {"back.inactive.first", "lower half of the title of a box both off and locked", "caption.inactive.first"},
           {"caption.color.first", "resize handles", nullptr},
           {"caption.highlight.first", "handle under the pointer", "caption.color.first"},
           {"caption.pushed.first", "dragged handle", "caption.color.first"},

@@ -365,6 +365,44 @@ TEST_F(EffectBox, HoverPicksTheDragMode)
     }
 }
 
+TEST_F(EffectBox, NarrowBoxesHaveNarrowerHandlesAndAMiddleThatMovesThem)
+{
+    struct Case {
+        float seconds; // the box's length, from 10 s
+        float x;       // pointer over the title bar
+        int mode;
+    };
+    // Each handle is at most a third of the box: 17 px (1.7 s) gives handles of 5.67 px.
+    const Case cases[] = {
+        {1.7f, 100.0f, Effect::DRAG_LEFT},  {1.7f, 105.5f, Effect::DRAG_LEFT},  {1.7f, 105.8f, Effect::DRAG_MOVE},
+        {1.7f, 108.5f, Effect::DRAG_MOVE},  {1.7f, 111.2f, Effect::DRAG_MOVE},  {1.7f, 111.5f, Effect::DRAG_RIGHT},
+        {1.7f, 116.9f, Effect::DRAG_RIGHT}, {2.0f, 106.5f, Effect::DRAG_LEFT},  {2.0f, 110.0f, Effect::DRAG_MOVE},
+        {2.0f, 113.5f, Effect::DRAG_RIGHT}, {0.6f, 101.9f, Effect::DRAG_LEFT},  {0.6f, 103.0f, Effect::DRAG_MOVE},
+        {0.6f, 104.1f, Effect::DRAG_RIGHT}, {3.0f, 109.9f, Effect::DRAG_LEFT},  {3.0f, 115.0f, Effect::DRAG_MOVE},
+        {3.0f, 120.0f, Effect::DRAG_RIGHT}, {20.0f, 109.9f, Effect::DRAG_LEFT}, {20.0f, 110.0f, Effect::DRAG_MOVE},
+    };
+    addBox(10.0f, 30.0f);
+    for (const Case& c : cases) {
+        const Rectf box = area();
+        effect->setArea(100.0f, box.y1, 100.0f + 10.0f * c.seconds, box.y2);
+        move(c.x, 10.0f);
+        EXPECT_EQ(effect->getDragMode(), c.mode) << c.seconds << " s at " << c.x;
+        move(600.0f, 600.0f);
+    }
+}
+
+TEST_F(EffectBox, TheMiddleOfANarrowBoxMovesItWhole)
+{
+    addBox(10.0f, 11.7f); // 17 px, narrower than two handles of 10
+    drag(108.5f, 138.5f);
+    EXPECT_NEAR(effect->getStart(), 13.0f, 1e-4f);
+    EXPECT_NEAR(effect->getEnd(), 14.7f, 1e-4f);
+    // Its handles still resize it, to the smallest width of 20 px at least.
+    drag(101.0f + 30.0f, 91.0f + 30.0f);
+    EXPECT_NEAR(effect->getStart(), 12.0f, 1e-4f);
+    EXPECT_NEAR(effect->getEnd(), 14.7f, 1e-4f);
+}
+
 TEST_F(EffectBox, DraggingTheLeftEdgeStopsAtTheSmallestWidth)
 {
     addBox(10.0f, 30.0f);
