@@ -220,6 +220,8 @@ void Trigger::draw(Rectf own, Rectf, Rectf clip)
     inner.grow(-1.0f);
     const float scale = PluginBase::PIXELS_PER_SECOND;
     for (const Action& action : mActions) {
+        // Only the first action is edited: the hovered tick is one of its ticks.
+        const bool edited = &action == &mActions.front();
         const double delay = effectiveDelay(action);
         if (!std::isfinite(action.start))
             continue;
@@ -233,7 +235,7 @@ void Trigger::draw(Rectf own, Rectf, Rectf clip)
             const double x = k == 0 ? origin : origin + step * k;
             if (x >= clip.x2)
                 break;
-            if (k == mHoverTick)
+            if (edited && k == mHoverTick)
                 useColors(PART_CAPTION, mDraggingTick ? STATE_PUSHED : STATE_HIGHLIGHT);
             else
                 useColors(PART_CAPTION, STATE_COLOR);

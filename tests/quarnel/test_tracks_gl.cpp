@@ -109,6 +109,30 @@ TEST_F(TracksGl, TriggerDrawsOneTickPerGoingOffAndFlashesWhenOneGoesOff)
     EXPECT_TRUE(colorNear(half.at(35, 16 + 10), Vector4f(0.5f, 0, 0.125f, 1), 0.03f));
 }
 
+TEST_F(TracksGl, OnlyTheTickOfTheEditedActionIsHighlighted)
+{
+    Trigger* trigger = add(new Trigger(), 0.0f, 300.0f);
+    // The first action is the one the mouse edits; the second has its ticks elsewhere.
+    trigger->getActions() = {Trigger::Action{2.0f, 1.0f, 3, 0}, Trigger::Action{10.0f, 1.0f, 3, 0}};
+    const int y = 2 + 10;
+    const int first = 10 + 20; // tick 0 of each action
+    const int second = 10 + 100;
+    gui->mouseMove(first, y);
+    PixelReader hovered = frame("trigger-hovered");
+    EXPECT_TRUE(colorNear(hovered.at(first, y), kYellow, 0.1f));
+    EXPECT_TRUE(colorNear(hovered.at(second, y), kGreen, 0.1f));
+
+    gui->mouseDown(first, y);
+    gui->mouseMove(first + 20, y); // the whole first action moves 2 s on
+    PixelReader dragged = frame("trigger-dragged");
+    EXPECT_TRUE(trigger->isDraggingTick());
+    EXPECT_FLOAT_EQ(trigger->getActions()[0].start, 4.0f);
+    EXPECT_TRUE(colorNear(dragged.at(first + 20, y), kMagenta, 0.1f));
+    EXPECT_TRUE(colorNear(dragged.at(second, y), kGreen, 0.1f));
+    EXPECT_TRUE(colorNear(dragged.at(second + 10, y), kGreen, 0.1f)); // its tick 1
+    gui->mouseUp(first + 20, y);
+}
+
 TEST_F(TracksGl, TriggerWithAHugeRepeatCountDrawsOnlyTheVisibleTicks)
 {
     Trigger* trigger = add(new Trigger(), 0.0f, 3000.0f);
