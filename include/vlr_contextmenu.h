@@ -33,8 +33,8 @@ public:
     // The first item with the caption, -1 when none; a match is drawn as selected.
     virtual int selectItem(std::string caption);
     virtual void setFixedWidth(float width);
-    // Sizes the menu to its items and keeps it inside the window; offset is the workspace
-    // position of the origin the menu's area is expressed in.
+    // Sizes the menu to its items and keeps it inside the window (its bottom and both sides);
+    // offset is the workspace position of the origin the menu's area is expressed in.
     virtual void fitToItems(kelmora::Vector2f offset);
     // Prefixes this menu's caption and passes the choice up to the owner.
     virtual void chooseItem(Event event);
@@ -44,8 +44,13 @@ public:
     const std::string& getSelectedCaption() const { return mSelectedCaption; }
     // Row i in the coordinates of getArea.
     kelmora::Rectf getRow(int index);
+    // The top-left corner in workspace coordinates, also for a sub-menu of a sub-menu.
+    kelmora::Vector2f getWorkspacePosition();
 
 protected:
+    // Places the item's sub-menu beside this menu, level with the row, inside the window.
+    void openSubMenu(Context& item, float rowTop);
+
     float mMargin;
     float mExtraWidth;
     float mItemSpacing;

@@ -71,11 +71,9 @@ int Context::handleEvent(Event& event)
             mOpenItem = -1;
             if (item->getNumChildren() != 0) {
                 mOpenItem = i;
-                item->setPosition(
-                    Vector2f(getArea().getWidth() + 1.0f, static_cast<float>(i) * (mItemSpacing + ROW_HEIGHT)));
                 if (!item->getParent())
                     item->setParent(this);
-                item->fitToItems(getPosition());
+                openSubMenu(*item, static_cast<float>(i) * (mItemSpacing + ROW_HEIGHT));
             }
         }
     }
@@ -105,6 +103,34 @@ int Context::handleEvent(Event& event)
         mParent->closePopup();
 
     return result;
+}
+
+Vector2f Context::getWorkspacePosition()
+{
+    // A sub-menu's area is kept in its menu's coordinates, a pop-up's in the workspace's.
+    Vector2f position = getPosition();
+    if (mParent && mParent->getType() == "context") {
+        if (Context* menu = dynamic_cast<Context*>(mParent))
+            position += menu->getWorkspacePosition();
+    }
+    return position;
+}
+
+void Context::openSubMenu(Context& item, float rowTop)
+{
+    // Right of this menu, level with the row; where that runs past the window's right edge,
+    // left of it. fitToItems keeps it inside the window from there.
+    // In the style's menu colours, as the workspace styles the pop-up it shows.
+    item.applyStyle();
+    const Vector2f origin = getWorkspacePosition();
+    const float width = getArea().getWidth();
+    item.setPosition(Vector2f(width + 1.0f, rowTop));
+    item.fitToItems(origin);
+    const float subWidth = item.getArea().getWidth();
+    if (item.getArea().x1 < width + 1.0f) {
+        item.setPosition(Vector2f(-subWidth - 1.0f, rowTop));
+        item.fitToItems(origin);
+    }
 }
 
 void Context::draw(Rectf own, Rectf parent, Rectf clip)
@@ -213,10 +239,21 @@ void Context::fitToItems(Vector2f offset)
     if (mFixedWidth > 0.0f)
         r.x2 = r.x1 + mFixedWidth;
     if (display::DisplayGL* display = getDisplay()) {
-        const float windowHeight = static_cast<float>(display->getWindowMode().height);
+        const display::WindowMode mode = display->getWindowMode();
+        const float windowWidth = static_cast<float>(mode.width);
+        const float windowHeight = static_cast<float>(mode.height);
         const Rectf onScreen = r + offset;
+        // A menu taller than the window starts above its top; one wider than the window starts
+        // at its left edge, where its captions begin.
         if (onScreen.y2 > windowHeight)
             r -= Vector2f(0.0f, onScreen.y2 - windowHeight);
+        if (windowWidth > 0.0f) {
+            if (onScreen.x2 > windowWidth)
+                r -= Vector2f(onScreen.x2 - windowWidth, 0.0f);
+            const float left = r.x1 + offset.x;
+            if (left < 0.0f)
+                r += Vector2f(-left, 0.0f);
+        }
     }
     setArea(r.x1, r.y1, r.x2, r.y2);
     mOpenItem = -1;

@@ -191,3 +191,146 @@ TEST(ContextMenu, LoadBuildsNestedItemsFromTheLayout)
     EXPECT_EQ(menu->getChild(1)->getId(), "");
     EXPECT_EQ(menu->getChild(1)->getNumChildren(), 0u);
 }
+
+namespace {
+
+// A menu three levels deep, as the curve editor's: "repeat" > "after" > "added" is the deepest
+// entry. On the test font (8 pixels a glyph) the levels are 94 x 95, 78 x 35 and 102 x 50.
+struct DeepMenu {
+    Context menu;
+    Context* repeat = nullptr;
+    Context* after = nullptr;
+
+    DeepMenu()
+    {
+        menu.addItem("add key", "");
+        menu.addItem("-------", "");
+        Context* type = menu.addItem("type", "");
+        for (const char* caption : {"square", "linear", "smooth"})
+            type->addItem(caption, "");
+        repeat = menu.addItem("repeat", "");
+        for (Context* side : {repeat->addItem("before", ""), repeat->addItem("after", "")})
+            for (const char* caption : {"none", "identical", "added"})
+                side->addItem(caption, "");
+        after = dynamic_cast<Context*>(repeat->getChild(1));
+        menu.addItem("-------", "");
+        Context* tangents = menu.addItem("tangents", "");
+        tangents->addItem("show", "");
+        tangents->addItem("hide", "");
+    }
+};
+
+Rectf inWorkspace(Context& menu)
+{
+    const Vector2f at = menu.getWorkspacePosition();
+    const Rectf area = menu.getArea();
+    return Rectf(at.x, at.y, at.x + area.getWidth(), at.y + area.getHeight());
+}
+
+// The middle of row i of a menu, in workspace coordinates.
+Vector2f rowMiddle(Context& menu, int i)
+{
+    const Rectf row = menu.getRow(i) - topLeft(menu.getArea()) + topLeft(inWorkspace(menu));
+    return row.getCenter();
+}
+
+testing::AssertionResult insideTheWindow(const Rectf& r)
+{
+    if (r.x1 >= 0 && r.y1 >= 0 && r.x2 <= 800 && r.y2 <= 600)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2
+                                       << ") leaves the 800 x 600 window";
+}
+
+bool besides(const Rectf& sub, const Rectf& menu)
+{
+    return sub.x1 >= menu.x2 || sub.x2 <= menu.x1;
+}
+
+} // namespace
+
+TEST(ContextMenu, EveryLevelOpensInsideTheWindowAndItsDeepestEntryCanBeChosen)
+{
+    // Opened at the window's corners and edges, and in the middle.
+    const Vector2f places[] = {{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 599}, {799, 300}, {400, 300}, {700, 540}};
+    for (const Vector2f& place : places) {
+        GuiHarness gui;
+        gui.loadEmpty();
+        auto* owner = new ProbeControl("owner", 0, 0, 50, 50);
+        gui.gui().addControl(owner);
+        test::RecordingCallback callback;
+        owner->addCallback(&callback);
+        DeepMenu deep;
+        deep.menu.setPosition(place);
+        owner->openPopup(&deep.menu);
+        const std::string where = std::to_string(place.x) + ", " + std::to_string(place.y);
+        EXPECT_TRUE(insideTheWindow(inWorkspace(deep.menu))) << where;
+
+        Vector2f p = rowMiddle(deep.menu, 3);
+        gui.mouseMove(p.x, p.y);
+        ASSERT_EQ(deep.menu.getOpenItem(), 3) << where;
+        EXPECT_TRUE(insideTheWindow(inWorkspace(*deep.repeat))) << where << ": repeat";
+        EXPECT_TRUE(besides(inWorkspace(*deep.repeat), inWorkspace(deep.menu))) << where;
+
+        p = rowMiddle(*deep.repeat, 1);
+        gui.mouseMove(p.x, p.y);
+        ASSERT_EQ(deep.repeat->getOpenItem(), 1) << where;
+        EXPECT_TRUE(insideTheWindow(inWorkspace(*deep.after))) << where << ": after";
+        EXPECT_TRUE(besides(inWorkspace(*deep.after), inWorkspace(*deep.repeat))) << where;
+
+        p = rowMiddle(*deep.after, 2);
+        gui.mouseMove(p.x, p.y);
+        EXPECT_EQ(deep.after->getHoverItem(), 2) << where;
+        gui.mouseDown(p.x, p.y);
+        gui.mouseUp(p.x, p.y);
+        ASSERT_EQ(callback.commands.size(), 1u) << where;
+        EXPECT_EQ(callback.commands[0].second, "context.repeat.after.added") << where;
+        EXPECT_EQ(gui.workspace().getPopup(), nullptr) << where;
+    }
+}
+
+TEST(ContextMenu, AMenuWiderThanTheWindowStartsAtItsLeftEdge)
+{
+    GuiHarness gui;
+    gui.loadEmpty();
+    auto* holder = new ProbeControl("holder", 0, 0, 10, 10);
+    gui.gui().addControl(holder);
+    Context menu;
+    menu.addItem("a", "");
+    menu.setFixedWidth(1000);
+    menu.setPosition(Vector2f(300, 100));
+    holder->openPopup(&menu);
+    EXPECT_TRUE(test::rectIs(menu.getArea(), 0, 100, 1000, 120));
+    // Past the right edge it moves left until it fits.
+    menu.setFixedWidth(-1);
+    menu.setPosition(Vector2f(790, 100));
+    holder->openPopup(&menu);
+    EXPECT_TRUE(test::rectIs(menu.getArea(), 762, 100, 800, 120));
+    gui.workspace().closePopup();
+}
+
+TEST(ContextMenu, SubMenusTakeTheStylesMenuColours)
+{
+    GuiHarness gui;
+    gui.load("<child/>", "<velloria><context><color name='back.color' first='102030' second='405060'/>"
+                         "<color name='text.highlight' first='ff0000' second='00ff00'/></context></velloria>");
+    auto* owner = new ProbeControl("owner", 0, 0, 50, 50);
+    gui.gui().addControl(owner);
+    DeepMenu deep;
+    deep.menu.setPosition(Vector2f(100, 100));
+    owner->openPopup(&deep.menu);
+    Vector2f p = rowMiddle(deep.menu, 3);
+    gui.mouseMove(p.x, p.y);
+    p = rowMiddle(*deep.repeat, 1);
+    gui.mouseMove(p.x, p.y);
+    ASSERT_EQ(deep.repeat->getOpenItem(), 1);
+    for (Context* level : {deep.repeat, deep.after}) {
+        EXPECT_TRUE(test::colorNear(level->getColors(Control::PART_BACK, Control::STATE_COLOR).first,
+                                    kelmora::Vector4f(0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1)))
+            << level->getCaption();
+        EXPECT_TRUE(test::colorNear(level->getColors(Control::PART_TEXT, Control::STATE_HIGHLIGHT).second,
+                                    kelmora::Vector4f(0, 1, 0, 1)))
+            << level->getCaption();
+    }
+    gui.workspace().closePopup();
+}
