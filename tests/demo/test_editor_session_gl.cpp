@@ -47,9 +47,10 @@ namespace {
 
 // What the session saw and did, checked against the saved scripts afterwards.
 struct Outcome {
-    float boxStart = 0.0f;   // the box's start before the drag
-    float keyTime = -1.0f;   // where the colour key was added, as a fraction of the track
-    float greyOfPick = 0.0f; // the grey level while picking
+    float boxStart = 0.0f;    // the box's start before the drag
+    float keyTime = -1.0f;    // where the colour key was added, as a fraction of the track
+    float greyOfPick = 0.0f;  // the grey level while picking
+    float greyAtOpen = -1.0f; // the grey level of the key's colour the picker opened on
 };
 
 // The window's pixels as the step sees them, saved as session_<step>.png into
@@ -280,6 +281,7 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
                 auto* chooser = dynamic_cast<zolvane::velloria::ColorChooser*>(gui->findControl("picker"));
                 const Rectf wheel = chooser->getFrame()->getWheel()->getAbsoluteArea();
                 const float sector = wheel.getWidth() / 6.0f;
+                outcome.greyAtOpen = chooser->getFrame()->getWheel()->getBrightness();
                 session.click(Vector2f(wheel.x1 + sector, wheel.y1 + 0.5f));
                 pick = Vector2f(wheel.x1 + 4.0f * sector, wheel.y1 + 0.5f);
                 session.click(pick);
@@ -376,7 +378,7 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
         EXPECT_EQ(k.b, was[j].b);
         ++j;
     }
-    EXPECT_EQ(outcome.greyOfPick, 0.0f);
+    EXPECT_EQ(outcome.greyOfPick, outcome.greyAtOpen); // picks on the wheel leave the slider
     EXPECT_LT(colours[added].r, 0.02f);
     EXPECT_GT(colours[added].g, 0.98f);
     EXPECT_LT(colours[added].b, 0.02f);
