@@ -364,7 +364,7 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
                      EngineTestEffect::decodeTimeCode(static_cast<unsigned char>(code.x * 255.0f + 0.5f),
                                                       static_cast<unsigned char>(code.y * 255.0f + 0.5f)),
                      pixels.at(160, 200)});
-            if (time > 0.5f)
+            if (time > 0.25f)
                 Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
         };
         engine.run();
