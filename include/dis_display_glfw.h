@@ -87,6 +87,7 @@ private:
 
     void initGLFW();
     void toggleFullscreen();
+    void rememberWindowedSize(int width, int height);
     int closeProcedure();
     void fillEvent(Event& event) const;
     void readWindow(int width, int height, unsigned int format, void* pixels) const;
@@ -131,6 +132,9 @@ private:
     std::set<std::string> mExtensions;
     float mFramePeriod = 0.0f;
     bool mTogglePending = false;
+    // The window's size when not full screen, which leaving full screen gives back.
+    int mWindowedWidth = 0;
+    int mWindowedHeight = 0;
     void* mWindow = nullptr;
     GlfwJoystick mJoystick;
 };
