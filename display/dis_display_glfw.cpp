@@ -27,6 +27,7 @@
 #include "am_image.h"
 #include "dis_fbo_gl.h"
 #include "dis_glerror.h"
+#include "dis_occlusionqueries_gl.h"
 #include "dis_shader_gl.h"
 #include "dis_texture_gl.h"
 #include "dis_timer.h"
@@ -831,6 +832,11 @@ ShaderSource* DisplayGLFW::loadVertexShaderSource(const std::string& file, bool)
 ShaderSource* DisplayGLFW::loadPixelShaderSource(const std::string& file, bool)
 {
     return mResources.adopt(new PixelShaderSource_GL(this, file));
+}
+
+OcclusionQueries* DisplayGLFW::createOcclusionQueries()
+{
+    return mResources.adopt(new OcclusionQueries_GL(this));
 }
 
 void DisplayGLFW::releaseResource(Resource* resource)

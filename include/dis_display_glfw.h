@@ -62,6 +62,7 @@ public:
     Shader* loadShaderFiles(const std::string& vertexFile, const std::string& pixelFile, const VertexDef* def) override;
     ShaderSource* loadVertexShaderSource(const std::string& file, bool unused) override;
     ShaderSource* loadPixelShaderSource(const std::string& file, bool unused) override;
+    OcclusionQueries* createOcclusionQueries() override;
     void releaseResource(Resource* resource) override;
     const std::set<Resource*>& getResources() const override { return mResources.getResources(); }
 

@@ -7,6 +7,7 @@
 #include "dm_effect_fake.h"
 #include "dm_effect_gl.h"
 #include "dm_track_script.h"
+#include "dis_keys.h"
 #include "dis_shader_gl.h"
 #include "zlv_clear.h"
 #include "zlv_cube.h"
@@ -312,6 +313,40 @@ TEST_F(BeatsGl, TunnelDrawsTheWholeTubeForAHugeCompleteValueAndCopesWithAnUndefi
     // Nothing of the tube ahead; the frame ends normally.
     renderFrame(2.3f);
     EXPECT_EQ(countLit(readPixels("tunnel_complete_nan")), 0);
+}
+
+TEST_F(BeatsGl, TunnelStillLeavesOutHiddenStretchesAfterAFullScreenToggle)
+{
+    // Alt+Enter remakes the GL context: the queries that find the hidden stretches are made
+    // again in the new one, so the tube draws as before, in full screen and back.
+    using Hook = zolvane::display::DisplayGLFW::TestHook;
+    addCommon();
+    Tunnel* tunnel = add(new Tunnel());
+    applyScript(*tunnel, tunnelTracks("1"));
+    setupAll();
+    const float t = 0.5f; // the tube winds out of sight: stretches are left out
+    renderFrame(t);
+    const PixelReader before = readPixels("tunnel_before_toggle");
+    const int leftOut = tunnel->getStretchesLeftOut();
+    EXPECT_GT(leftOut, 0);
+    for (const bool fullscreen : {true, false}) {
+        Hook::key(*sDisplay, zolvane::display::glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_LALT), Hook::PRESS);
+        Hook::key(*sDisplay, zolvane::display::glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_ENTER), Hook::RELEASE);
+        Hook::key(*sDisplay, zolvane::display::glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_LALT), Hook::RELEASE);
+        sDisplay->runFrame();
+        ASSERT_EQ(sDisplay->getWindowMode().fullscreen, fullscreen);
+        renderFrame(t);
+        EXPECT_GT(tunnel->getStretchesLeftOut(), 0) << "full screen " << fullscreen;
+    }
+    ASSERT_EQ(sDisplay->getWindowMode().width, kWidth);
+    ASSERT_EQ(sDisplay->getWindowMode().height, kHeight);
+    EXPECT_EQ(tunnel->getStretchesLeftOut(), leftOut);
+    const PixelReader after = readPixels("tunnel_after_toggle");
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += after.rgba(x, y) != before.rgba(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 // ---- Neuro
