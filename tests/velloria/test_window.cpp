@@ -48,6 +48,69 @@ TEST(Window, StaysInsideItsParentWhenMoved)
     EXPECT_TRUE(test::rectIs(loose.getStoredArea(), 5000, 0, 5300, 200));
 }
 
+TEST(Window, WorkspaceWindowsFollowTheNearerEdgesAndStayInsideWhenTheDisplayIsResized)
+{
+    GuiHarness gui;
+    auto window = [](const char* id, float x, float y, float w, float h, const char* extra = "") {
+        return std::string("<window id=\"") + id + "\"" + extra + "><area x=\"" + std::to_string(x) + "\" y=\"" +
+               std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+               "\"/></window>";
+    };
+    // In the 800 x 600 workspace they were placed in.
+    gui.load("<child>" + window("left", 10, 10, 200, 100) + window("right", 580, 10, 210, 100) +
+             window("bottom", 300, 450, 200, 140) + window("corner", 590, 490, 200, 100) +
+             window("wide", 0, 300, 900, 50) + window("hidden", 580, 200, 210, 100, " hidden=\"true\"") + "</child>");
+    struct At {
+        const char* id;
+        float x, y;
+    };
+    const auto expectAt = [&](int width, int height, const std::vector<At>& places) {
+        gui.fake()->resize(width, height);
+        for (const At& at : places) {
+            Window* w = gui.find<Window>(at.id);
+            ASSERT_NE(w, nullptr) << at.id;
+            const kelmora::Rectf area = w->getStoredArea();
+            EXPECT_FLOAT_EQ(area.x1, at.x) << at.id << " at " << width << "x" << height;
+            EXPECT_FLOAT_EQ(area.y1, at.y) << at.id << " at " << width << "x" << height;
+        }
+    };
+    // Larger: the windows by the right and bottom edges keep their distance to them.
+    expectAt(1000, 700,
+             {{"left", 10, 10},
+              {"right", 780, 10},
+              {"bottom", 300, 550},
+              {"corner", 790, 590},
+              {"wide", 0, 400},
+              {"hidden", 780, 200}});
+    // Back: as they were placed.
+    expectAt(800, 600,
+             {{"left", 10, 10},
+              {"right", 580, 10},
+              {"bottom", 300, 450},
+              {"corner", 590, 490},
+              {"wide", 0, 300},
+              {"hidden", 580, 200}});
+    // Smaller: inside, captions reachable; what is wider than the workspace starts at its left.
+    expectAt(400, 300,
+             {{"left", 10, 10},
+              {"right", 180, 10},
+              {"bottom", 200, 150},
+              {"corner", 190, 190},
+              {"wide", 0, 0},
+              {"hidden", 180, 200}});
+    // No room at all (as some systems report an iconified window): nothing moves.
+    expectAt(0, 0,
+             {{"left", 10, 10},
+              {"right", 180, 10},
+              {"bottom", 200, 150},
+              {"corner", 190, 190},
+              {"wide", 0, 0},
+              {"hidden", 180, 200}});
+    // A window pushed against an edge keeps to it.
+    expectAt(800, 600, {{"right", 580, 10}, {"bottom", 600, 450}, {"corner", 590, 490}});
+    EXPECT_TRUE(test::rectIs(gui.workspace().getArea(), 0, 0, 800, 600));
+}
+
 TEST(Window, LayoutContentGoesIntoTheClientFrame)
 {
     GuiHarness gui;
