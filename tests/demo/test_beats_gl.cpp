@@ -7,7 +7,6 @@
 #include "dm_effect_fake.h"
 #include "dm_effect_gl.h"
 #include "dm_track_script.h"
-#include "dis_keys.h"
 #include "dis_shader_gl.h"
 #include "zlv_clear.h"
 #include "zlv_cube.h"
@@ -52,6 +51,16 @@ int count(const PixelReader& pixels, const Pixel& match, int x0 = 0, int y0 = 0,
 int countLit(const PixelReader& pixels)
 {
     return count(pixels, [](const Vector4f& p) { return !isBlack(p); });
+}
+
+// Pixels that differ between two pictures of the same size.
+int countDiffering(const PixelReader& a, const PixelReader& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.rgba(x, y) != b.rgba(x, y) ? 1 : 0;
+    return n;
 }
 
 // Mean column of the matching pixels.
@@ -304,11 +313,7 @@ TEST_F(BeatsGl, TunnelDrawsTheWholeTubeForAHugeCompleteValueAndCopesWithAnUndefi
 
     renderFrame(1.3f);
     const PixelReader huge = readPixels("tunnel_complete_1e30");
-    int differing = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            differing += huge.rgba(x, y) != whole.rgba(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(countDiffering(huge, whole), 0);
 
     // Nothing of the tube ahead; the frame ends normally.
     renderFrame(2.3f);
@@ -319,7 +324,6 @@ TEST_F(BeatsGl, TunnelStillLeavesOutHiddenStretchesAfterAFullScreenToggle)
 {
     // Alt+Enter remakes the GL context: the queries that find the hidden stretches are made
     // again in the new one, so the tube draws as before, in full screen and back.
-    using Hook = zolvane::display::DisplayGLFW::TestHook;
     addCommon();
     Tunnel* tunnel = add(new Tunnel());
     applyScript(*tunnel, tunnelTracks("1"));
@@ -330,9 +334,7 @@ TEST_F(BeatsGl, TunnelStillLeavesOutHiddenStretchesAfterAFullScreenToggle)
     const int leftOut = tunnel->getStretchesLeftOut();
     EXPECT_GT(leftOut, 0);
     for (const bool fullscreen : {true, false}) {
-        Hook::key(*sDisplay, zolvane::display::glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_LALT), Hook::PRESS);
-        Hook::key(*sDisplay, zolvane::display::glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_ENTER), Hook::RELEASE);
-        Hook::key(*sDisplay, zolvane::display::glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_LALT), Hook::RELEASE);
+        zolvane::display::DisplayGLFW::TestHook::altEnter(*sDisplay);
         sDisplay->runFrame();
         ASSERT_EQ(sDisplay->getWindowMode().fullscreen, fullscreen);
         renderFrame(t);
@@ -342,11 +344,7 @@ TEST_F(BeatsGl, TunnelStillLeavesOutHiddenStretchesAfterAFullScreenToggle)
     ASSERT_EQ(sDisplay->getWindowMode().height, kHeight);
     EXPECT_EQ(tunnel->getStretchesLeftOut(), leftOut);
     const PixelReader after = readPixels("tunnel_after_toggle");
-    int differing = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            differing += after.rgba(x, y) != before.rgba(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(countDiffering(after, before), 0);
 }
 
 // ---- Neuro

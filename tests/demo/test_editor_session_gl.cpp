@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,20 @@ struct WindowCase {
     bool resizedHalfWay;
 };
 
+std::string describe(const WindowCase& c)
+{
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.resizedHalfWay ? "_resized" : "");
+}
+
 std::string caseName(const testing::TestParamInfo<WindowCase>& info)
 {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-           (info.param.resizedHalfWay ? "_resized" : "");
+    return describe(info.param);
+}
+
+// Test listings name the case by its window.
+void PrintTo(const WindowCase& c, std::ostream* out)
+{
+    *out << describe(c);
 }
 
 // The data folder's setup with another window size, as the author's local setup.
@@ -255,13 +266,7 @@ TEST_P(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForB
             view = bars->getInnerFrame()->getAbsoluteArea();
             away = Vector2f(view.x2 - 30.0f, view.getCenter().y);
         };
-        const auto toggleFullScreen = [&] {
-            using Hook = DisplayGLFW::TestHook;
-            using zolvane::display::glfw2KeyToGlfw;
-            Hook::key(session.window(), glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_LALT), Hook::PRESS);
-            Hook::key(session.window(), glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_ENTER), Hook::RELEASE);
-            Hook::key(session.window(), glfw2KeyToGlfw(zolvane::display::GLFW2_KEY_LALT), Hook::RELEASE);
-        };
+        const auto toggleFullScreen = [&] { DisplayGLFW::TestHook::altEnter(session.window()); };
 
         session.steps = {
             // Pause (the music would end the program) and show the editor.

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dis_keys.h"
 #include "dis_occlusionprobe.h"
 #include "dis_occlusionqueries_gl.h"
 #include "fixture_gl.h"
@@ -168,7 +167,6 @@ TEST_F(OcclusionProbeGL, AWallHidesWhatLiesBehindItAndTheProbeWritesNothing)
 
 TEST_F(OcclusionProbeGL, ItsQueriesAreOneDisplayResourceThatAFullScreenToggleMakesAgain)
 {
-    using Hook = DisplayGLFW::TestHook;
     const std::vector<OcclusionProbe::Box> boxes = {box(-6.0f, -3.0f, 20.0f, 22.0f), box(3.0f, 6.0f, 20.0f, 22.0f)};
     const std::vector<bool> expected = {false, true};
     const auto probeFrame = [&] {
@@ -188,9 +186,7 @@ TEST_F(OcclusionProbeGL, ItsQueriesAreOneDisplayResourceThatAFullScreenToggleMak
 
     // Alt+Enter drops the context with every GL object in it and makes them again in the new one.
     for (const bool fullscreen : {true, false}) {
-        Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_LALT), Hook::PRESS);
-        Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_ENTER), Hook::RELEASE);
-        Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_LALT), Hook::RELEASE);
+        DisplayGLFW::TestHook::altEnter(*display);
         display->runFrame();
         ASSERT_EQ(display->getWindowMode().fullscreen, fullscreen);
         ASSERT_EQ(queryResources().size(), 1u);

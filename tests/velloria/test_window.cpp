@@ -60,54 +60,40 @@ TEST(Window, WorkspaceWindowsFollowTheNearerEdgesAndStayInsideWhenTheDisplayIsRe
     gui.load("<child>" + window("left", 10, 10, 200, 100) + window("right", 580, 10, 210, 100) +
              window("bottom", 300, 450, 200, 140) + window("corner", 590, 490, 200, 100) +
              window("wide", 0, 300, 900, 50) + window("hidden", 580, 200, 210, 100, " hidden=\"true\"") + "</child>");
-    struct At {
-        const char* id;
-        float x, y;
+    const char* const ids[] = {"left", "right", "bottom", "corner", "wide", "hidden"};
+    struct Step {
+        const char* what;
+        int width, height;
+        Vector2f at[6]; // of the windows in the order of ids
     };
-    const auto expectAt = [&](int width, int height, const std::vector<At>& places) {
-        gui.fake()->resize(width, height);
-        for (const At& at : places) {
-            Window* w = gui.find<Window>(at.id);
-            ASSERT_NE(w, nullptr) << at.id;
-            const kelmora::Rectf area = w->getStoredArea();
-            EXPECT_FLOAT_EQ(area.x1, at.x) << at.id << " at " << width << "x" << height;
-            EXPECT_FLOAT_EQ(area.y1, at.y) << at.id << " at " << width << "x" << height;
+    const Step steps[] = {
+        {"larger: by the right and bottom edges they keep their distance to them",
+         1000,
+         700,
+         {{10, 10}, {780, 10}, {300, 550}, {790, 590}, {0, 400}, {780, 200}}},
+        {"back: as they were placed", 800, 600, {{10, 10}, {580, 10}, {300, 450}, {590, 490}, {0, 300}, {580, 200}}},
+        {"smaller: inside with their captions; what is wider than it starts at its left",
+         400,
+         300,
+         {{10, 10}, {180, 10}, {200, 150}, {190, 190}, {0, 0}, {180, 200}}},
+        {"no room (as some systems report an iconified window): nothing moves",
+         0,
+         0,
+         {{10, 10}, {180, 10}, {200, 150}, {190, 190}, {0, 0}, {180, 200}}},
+        {"back from there: a window pushed against an edge keeps to it",
+         800,
+         600,
+         {{10, 10}, {580, 10}, {600, 450}, {590, 490}, {0, 0}, {580, 500}}},
+    };
+    for (const Step& step : steps) {
+        gui.fake()->resize(step.width, step.height);
+        for (int i = 0; i < 6; ++i) {
+            Window* w = gui.find<Window>(ids[i]);
+            ASSERT_NE(w, nullptr) << ids[i];
+            EXPECT_FLOAT_EQ(w->getStoredArea().x1, step.at[i].x) << ids[i] << ", " << step.what;
+            EXPECT_FLOAT_EQ(w->getStoredArea().y1, step.at[i].y) << ids[i] << ", " << step.what;
         }
-    };
-    // Larger: the windows by the right and bottom edges keep their distance to them.
-    expectAt(1000, 700,
-             {{"left", 10, 10},
-              {"right", 780, 10},
-              {"bottom", 300, 550},
-              {"corner", 790, 590},
-              {"wide", 0, 400},
-              {"hidden", 780, 200}});
-    // Back: as they were placed.
-    expectAt(800, 600,
-             {{"left", 10, 10},
-              {"right", 580, 10},
-              {"bottom", 300, 450},
-              {"corner", 590, 490},
-              {"wide", 0, 300},
-              {"hidden", 580, 200}});
-    // Smaller: inside, captions reachable; what is wider than the workspace starts at its left.
-    expectAt(400, 300,
-             {{"left", 10, 10},
-              {"right", 180, 10},
-              {"bottom", 200, 150},
-              {"corner", 190, 190},
-              {"wide", 0, 0},
-              {"hidden", 180, 200}});
-    // No room at all (as some systems report an iconified window): nothing moves.
-    expectAt(0, 0,
-             {{"left", 10, 10},
-              {"right", 180, 10},
-              {"bottom", 200, 150},
-              {"corner", 190, 190},
-              {"wide", 0, 0},
-              {"hidden", 180, 200}});
-    // A window pushed against an edge keeps to it.
-    expectAt(800, 600, {{"right", 580, 10}, {"bottom", 600, 450}, {"corner", 590, 490}});
+    }
     EXPECT_TRUE(test::rectIs(gui.workspace().getArea(), 0, 0, 800, 600));
 }
 
