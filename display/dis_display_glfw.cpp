@@ -27,6 +27,7 @@
 #include "am_image.h"
 #include "dis_fbo_gl.h"
 #include "dis_glerror.h"
+#include "dis_occlusionqueries_gl.h"
 #include "dis_shader_gl.h"
 #include "dis_texture_gl.h"
 #include "dis_timer.h"
@@ -240,6 +241,9 @@ void DisplayGLFW::open(const WindowMode& mode)
             throw Exception("Could not open window");
         mWindow = created;
         glfwMakeContextCurrent(created);
+        // Full screen takes the monitor's size; the asked one is the window to come back to.
+        if (mWindowMode.fullscreen)
+            rememberWindowedSize(mode.width, mode.height);
         glfwGetWindowSize(created, &mWindowMode.width, &mWindowMode.height);
         try {
             DIS_GL_STATUS();
@@ -334,11 +338,25 @@ void DisplayGLFW::close()
     mActiveChannel = 0;
 }
 
+void DisplayGLFW::rememberWindowedSize(int width, int height)
+{
+    mWindowedWidth = width;
+    mWindowedHeight = height;
+}
+
 void DisplayGLFW::toggleFullscreen()
 {
     logMessage("log", "app", __FILE__, __LINE__, "onKey", "DisplayGLFW - ALT+ENTER");
     WindowMode mode = mWindowMode;
     mode.fullscreen = !mode.fullscreen;
+    // Back from full screen, the window gets the size it had before (or was first asked for),
+    // not the monitor's.
+    if (!mode.fullscreen && mWindowedWidth > 0 && mWindowedHeight > 0) {
+        mode.width = mWindowedWidth;
+        mode.height = mWindowedHeight;
+        mode.renderWidth = mWindowedWidth;
+        mode.renderHeight = mWindowedHeight;
+    }
     disposeResources();
     close();
     open(mode);
@@ -816,6 +834,11 @@ ShaderSource* DisplayGLFW::loadPixelShaderSource(const std::string& file, bool)
     return mResources.adopt(new PixelShaderSource_GL(this, file));
 }
 
+OcclusionQueries* DisplayGLFW::createOcclusionQueries()
+{
+    return mResources.adopt(new OcclusionQueries_GL(this));
+}
+
 void DisplayGLFW::releaseResource(Resource* resource)
 {
     if (resource == nullptr)
@@ -961,6 +984,8 @@ void DisplayGLFW::onWindowSize(int width, int height)
     mWindowMode.height = height;
     mWindowMode.renderWidth = width;
     mWindowMode.renderHeight = height;
+    if (!mWindowMode.fullscreen)
+        rememberWindowedSize(width, height);
     for (size_t i = 0; i < mListeners.size(); ++i)
         mListeners[i]->onResize(oldWidth, oldHeight);
     mRedrawRequested = true;

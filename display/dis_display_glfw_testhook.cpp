@@ -77,6 +77,14 @@ void DisplayGLFW::TestHook::close(DisplayGLFW& display)
         cb(w);
 }
 
+void DisplayGLFW::TestHook::altEnter(DisplayGLFW& display)
+{
+    key(display, GLFW_KEY_LEFT_ALT, PRESS);
+    key(display, GLFW_KEY_ENTER, PRESS);
+    key(display, GLFW_KEY_ENTER, RELEASE);
+    key(display, GLFW_KEY_LEFT_ALT, RELEASE);
+}
+
 void DisplayGLFW::TestHook::postEmptyEvent()
 {
     glfwPostEmptyEvent();

@@ -18,6 +18,9 @@ struct DisplayGLFW::TestHook {
     static void scroll(DisplayGLFW& display, double dx, double dy);
     static void windowSize(DisplayGLFW& display, int width, int height);
     static void close(DisplayGLFW& display);
+    // Alt+Enter as the keyboard sends it (Alt down, Enter down and up, Alt up): the next
+    // frame goes full screen or back.
+    static void altEnter(DisplayGLFW& display);
     // Wakes a frame that waits for events.
     static void postEmptyEvent();
     // Makes the display behave as on a GL without that extension.

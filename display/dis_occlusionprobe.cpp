@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dis_displaygl.h"
+#include "dis_occlusionqueries.h"
 #include "km_vector4.h"
 
 namespace zolvane::display {
@@ -65,14 +66,12 @@ OcclusionProbe::Proxy OcclusionProbe::makeProxy(const kelmora::Matrix4f& project
 
 OcclusionProbe::~OcclusionProbe()
 {
-    // The owner releases them while its context is current; a context already gone took them.
+    release();
 }
 
 void OcclusionProbe::release()
 {
-    if (!mQueries.empty() && haveQueries())
-        glDeleteQueries(static_cast<GLsizei>(mQueries.size()), mQueries.data());
-    mQueries.clear();
+    releaseHeld(mQueries);
 }
 
 std::vector<bool> OcclusionProbe::mayShow(DisplayGL* display, const kelmora::Matrix4f& projection,
@@ -82,11 +81,9 @@ std::vector<bool> OcclusionProbe::mayShow(DisplayGL* display, const kelmora::Mat
     std::vector<bool> shows(boxes.size(), true);
     if (boxes.empty() || !haveQueries())
         return shows;
-    if (mQueries.size() < boxes.size()) {
-        const size_t had = mQueries.size();
-        mQueries.resize(boxes.size());
-        glGenQueries(static_cast<GLsizei>(boxes.size() - had), mQueries.data() + had);
-    }
+    if (mQueries == nullptr)
+        mQueries = display->createOcclusionQueries();
+    mQueries->reserve(static_cast<int>(boxes.size()));
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -112,22 +109,20 @@ std::vector<bool> OcclusionProbe::mayShow(DisplayGL* display, const kelmora::Mat
         const Proxy proxy = makeProxy(projection, modelView, boxes[i], viewport[2], viewport[3], marginPixels);
         if (!proxy.testable)
             continue;
-        glBeginQuery(GL_SAMPLES_PASSED, mQueries[i]);
+        mQueries->beginQuery(static_cast<int>(i));
         glBegin(GL_QUADS);
         glVertex3f(proxy.left, proxy.bottom, proxy.depth);
         glVertex3f(proxy.right, proxy.bottom, proxy.depth);
         glVertex3f(proxy.right, proxy.top, proxy.depth);
         glVertex3f(proxy.left, proxy.top, proxy.depth);
         glEnd();
-        glEndQuery(GL_SAMPLES_PASSED);
+        mQueries->endQuery();
         queried[i] = true;
     }
     for (size_t i = 0; i < boxes.size(); ++i) {
         if (!queried[i])
             continue;
-        GLuint samples = 1;
-        glGetQueryObjectuiv(mQueries[i], GL_QUERY_RESULT, &samples);
-        shows[i] = samples > 0;
+        shows[i] = mQueries->getSamplesPassed(static_cast<int>(i)) > 0;
     }
 
     glMatrixMode(GL_PROJECTION);

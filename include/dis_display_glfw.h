@@ -62,6 +62,7 @@ public:
     Shader* loadShaderFiles(const std::string& vertexFile, const std::string& pixelFile, const VertexDef* def) override;
     ShaderSource* loadVertexShaderSource(const std::string& file, bool unused) override;
     ShaderSource* loadPixelShaderSource(const std::string& file, bool unused) override;
+    OcclusionQueries* createOcclusionQueries() override;
     void releaseResource(Resource* resource) override;
     const std::set<Resource*>& getResources() const override { return mResources.getResources(); }
 
@@ -87,6 +88,7 @@ private:
 
     void initGLFW();
     void toggleFullscreen();
+    void rememberWindowedSize(int width, int height);
     int closeProcedure();
     void fillEvent(Event& event) const;
     void readWindow(int width, int height, unsigned int format, void* pixels) const;
@@ -131,6 +133,9 @@ private:
     std::set<std::string> mExtensions;
     float mFramePeriod = 0.0f;
     bool mTogglePending = false;
+    // The window's size when not full screen, which leaving full screen gives back.
+    int mWindowedWidth = 0;
+    int mWindowedHeight = 0;
     void* mWindow = nullptr;
     GlfwJoystick mJoystick;
 };

@@ -28,10 +28,11 @@
 // unbinds buffers, target, shader and all eight texture units. A listener thus starts each
 // frame from a known state but finds whatever the listeners before it left in that frame.
 //
-// Resources: every VBO, IBO, FBO, texture and shader is made by the display's factories,
-// born disposed with one reference (its GL object appears at first use) and owned by the
-// display. Holders call release() when done; the display deletes a resource when its count
-// reaches zero and deletes whatever is left when it is destroyed (logging how many).
+// Resources: every VBO, IBO, FBO, texture, shader and set of occlusion queries is made by the
+// display's factories, born disposed with one reference (its GL object appears at first use)
+// and owned by the display. Holders call release() when done; the display deletes a resource
+// when its count reaches zero and deletes whatever is left when it is destroyed (logging how
+// many).
 // Listeners are not owned: a listener's destructor detaches it.
 #pragma once
 
@@ -53,6 +54,7 @@ class Resource;
 class Shader;
 class ShaderSource;
 class FBO;
+class OcclusionQueries;
 class VertexDef;
 class DisplayGL;
 
@@ -181,6 +183,8 @@ public:
     virtual Shader* loadShader(const std::string& baseName, const VertexDef* def);
     virtual ShaderSource* loadVertexShaderSource(const std::string& file, bool unused) = 0;
     virtual ShaderSource* loadPixelShaderSource(const std::string& file, bool unused) = 0;
+    // A set of occlusion queries, none reserved yet.
+    virtual OcclusionQueries* createOcclusionQueries() = 0;
     virtual void releaseResource(Resource* resource) = 0;
     virtual const std::set<Resource*>& getResources() const = 0;
 

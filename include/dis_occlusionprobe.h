@@ -15,6 +15,7 @@
 namespace zolvane::display {
 
 class DisplayGL;
+class OcclusionQueries;
 
 class OcclusionProbe {
 public:
@@ -40,6 +41,7 @@ public:
                            int viewportWidth, int viewportHeight, float marginPixels);
 
     OcclusionProbe() = default;
+    // Releases the queries: before the display goes.
     ~OcclusionProbe();
     OcclusionProbe(const OcclusionProbe&) = delete;
     OcclusionProbe& operator=(const OcclusionProbe&) = delete;
@@ -51,11 +53,12 @@ public:
     std::vector<bool> mayShow(DisplayGL* display, const kelmora::Matrix4f& projection,
                               const kelmora::Matrix4f& modelView, const std::vector<Box>& boxes, float marginPixels);
 
-    // Releases the queries; the GL context they were made in must be current.
+    // Gives the queries back to the display that made them.
     void release();
 
 private:
-    std::vector<unsigned int> mQueries;
+    // A resource of the display, made at the first probe.
+    OcclusionQueries* mQueries = nullptr;
 };
 
 } // namespace zolvane::display

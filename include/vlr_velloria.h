@@ -24,7 +24,8 @@ public:
     int onKeyUp(const display::KeyEvent* event) override;
     int onCharDown(const display::CharEvent* event) override;
     int onCharUp(const display::CharEvent* event) override;
-    // The workspace takes the window's size (the arguments are not used).
+    // The workspace takes the window's size (the arguments are not used); when that changed
+    // it, its windows follow (Workspace::fitWindows).
     void onResize(int width, int height) override;
     void onDraw() override;
     virtual void addControl(Control* control);
@@ -43,6 +44,8 @@ private:
     Workspace mWorkspace;
     ControlRegistry mRegistry;
     kelmora::Vector2f mViewOffset;
+    // The workspace's size that its windows were last fitted to.
+    kelmora::Vector2f mFittedSize;
     int mLastMoveX;
     int mLastMoveY;
     std::string mStyleFailure;

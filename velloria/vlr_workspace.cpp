@@ -6,6 +6,7 @@
 #include "vlr_contextmenu.h"
 #include "vlr_dragobject.h"
 #include "vlr_events.h"
+#include "vlr_window.h"
 #include "xml_parser.h"
 
 namespace zolvane::velloria {
@@ -119,6 +120,30 @@ void Workspace::closePopup()
 void Workspace::setStyleDocument(xml::XmlParser* document)
 {
     mStyleDocument.reset(document);
+}
+
+void Workspace::fitWindows(Vector2f from)
+{
+    const float width = mArea.getWidth();
+    const float height = mArea.getHeight();
+    // Without room every window keeps its place.
+    if (!(width > 0.0f && height > 0.0f))
+        return;
+    for (Control* child : mChild) {
+        auto* window = dynamic_cast<Window*>(child);
+        if (window == nullptr)
+            continue;
+        const Rectf area = window->getStoredArea();
+        Vector2f p = topLeft(area);
+        // A window that did not fit stays at its left (top) edge.
+        const float right = from.x - area.x2;
+        if (right >= 0.0f && right < area.x1)
+            p.x = width - right - area.getWidth();
+        const float bottom = from.y - area.y2;
+        if (bottom >= 0.0f && bottom < area.y1)
+            p.y = height - bottom - area.getHeight();
+        window->setPosition(p);
+    }
 }
 
 void Workspace::forgetControl(Control* control)

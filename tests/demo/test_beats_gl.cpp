@@ -53,6 +53,16 @@ int countLit(const PixelReader& pixels)
     return count(pixels, [](const Vector4f& p) { return !isBlack(p); });
 }
 
+// Pixels that differ between two pictures of the same size.
+int countDiffering(const PixelReader& a, const PixelReader& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.rgba(x, y) != b.rgba(x, y) ? 1 : 0;
+    return n;
+}
+
 // Mean column of the matching pixels.
 float meanColumn(const PixelReader& pixels, const Pixel& match)
 {
@@ -303,15 +313,38 @@ TEST_F(BeatsGl, TunnelDrawsTheWholeTubeForAHugeCompleteValueAndCopesWithAnUndefi
 
     renderFrame(1.3f);
     const PixelReader huge = readPixels("tunnel_complete_1e30");
-    int differing = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            differing += huge.rgba(x, y) != whole.rgba(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(countDiffering(huge, whole), 0);
 
     // Nothing of the tube ahead; the frame ends normally.
     renderFrame(2.3f);
     EXPECT_EQ(countLit(readPixels("tunnel_complete_nan")), 0);
+}
+
+TEST_F(BeatsGl, TunnelStillLeavesOutHiddenStretchesAfterAFullScreenToggle)
+{
+    // Alt+Enter remakes the GL context: the queries that find the hidden stretches are made
+    // again in the new one, so the tube draws as before, in full screen and back.
+    addCommon();
+    Tunnel* tunnel = add(new Tunnel());
+    applyScript(*tunnel, tunnelTracks("1"));
+    setupAll();
+    const float t = 0.5f; // the tube winds out of sight: stretches are left out
+    renderFrame(t);
+    const PixelReader before = readPixels("tunnel_before_toggle");
+    const int leftOut = tunnel->getStretchesLeftOut();
+    EXPECT_GT(leftOut, 0);
+    for (const bool fullscreen : {true, false}) {
+        zolvane::display::DisplayGLFW::TestHook::altEnter(*sDisplay);
+        sDisplay->runFrame();
+        ASSERT_EQ(sDisplay->getWindowMode().fullscreen, fullscreen);
+        renderFrame(t);
+        EXPECT_GT(tunnel->getStretchesLeftOut(), 0) << "full screen " << fullscreen;
+    }
+    ASSERT_EQ(sDisplay->getWindowMode().width, kWidth);
+    ASSERT_EQ(sDisplay->getWindowMode().height, kHeight);
+    EXPECT_EQ(tunnel->getStretchesLeftOut(), leftOut);
+    const PixelReader after = readPixels("tunnel_after_toggle");
+    EXPECT_EQ(countDiffering(after, before), 0);
 }
 
 // ---- Neuro

@@ -1,9 +1,11 @@
 // A session in the editor as the demo's author works, on a copy of the data folder: the real
-// layout, style, font, effects and music (on SDL's dummy driver), input through the window.
-// Show the editor, scroll down to the last effect and to its lowest track, drag its box, add
-// a colour key and pick its colour on the wheel, select and delete a value key, quit with
-// Escape. The scripts then hold exactly those edits, and what the window showed on the way
-// was read back from its pixels.
+// layout, style, font, effects and music (on SDL's dummy driver), input through the window,
+// in windows of three sizes. Show the editor, scroll down to the last effect and to its lowest
+// track, drag its box, add a colour key and pick its colour on the wheel, select and delete a
+// value key, quit with Escape. The scripts then hold exactly those edits, and what the window
+// showed on the way was read back from its pixels: the timeline along the window's bottom edge
+// with its scrollbars and the colour chooser inside the window. One session is resized and
+// goes full screen and back half way, and the windows follow.
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
@@ -13,12 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "demo_session.h"
 #include "dis_display_glfw.h"
 #include "dis_keys.h"
+#include "km_rect.h"
 #include "qrn_color.h"
 #include "qrn_effect.h"
 #include "qrn_gui.h"
@@ -148,14 +152,79 @@ std::map<std::string, std::string> readScripts(const zolvane::test::TempDir& dir
     return scripts;
 }
 
+// The window's size from the setup, and whether the session is resized and goes full screen
+// and back half way.
+struct WindowCase {
+    int width;
+    int height;
+    bool resizedHalfWay;
+};
+
+std::string describe(const WindowCase& c)
+{
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.resizedHalfWay ? "_resized" : "");
+}
+
+std::string caseName(const testing::TestParamInfo<WindowCase>& info)
+{
+    return describe(info.param);
+}
+
+// Test listings name the case by its window.
+void PrintTo(const WindowCase& c, std::ostream* out)
+{
+    *out << describe(c);
+}
+
+// The data folder's setup with another window size, as the author's local setup.
+std::string setupWithWindow(const std::string& setup, int width, int height)
+{
+    const std::string from = "width=\"1280\" height=\"720\"";
+    const size_t at = setup.find(from);
+    EXPECT_NE(at, std::string::npos) << setup;
+    if (at == std::string::npos)
+        return setup;
+    return setup.substr(0, at) + "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"" +
+           setup.substr(at + from.size());
+}
+
+testing::AssertionResult inside(const Rectf& r, int width, int height)
+{
+    if (r.x1 >= 0.0f && r.y1 >= 0.0f && r.x2 <= static_cast<float>(width) && r.y2 <= static_cast<float>(height))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ") to (" << r.x2 << ", " << r.y2
+                                       << ") is not inside " << width << "x" << height;
+}
+
+// The middle of a scrollbar's handle, in the window, shows the handle's colour.
+testing::AssertionResult handleShows(const PixelReader& pixels, zolvane::velloria::Scrollbars* bars,
+                                     const Rectf& handle, const char* which)
+{
+    const Rectf absolute = handle + zolvane::velloria::topLeft(bars->getAbsoluteArea());
+    if (!inside(absolute, pixels.width(), pixels.height()))
+        return testing::AssertionFailure()
+               << which << " handle " << inside(absolute, pixels.width(), pixels.height()).message();
+    const zolvane::velloria::ColorPair& colors = bars->getColors(zolvane::velloria::Control::PART_CAPTION,
+                                                                 zolvane::velloria::Control::STATE_COLOR);
+    const Vector2f middle = absolute.getCenter();
+    return withinGradient(toColor(pixels.rgba(static_cast<int>(middle.x), static_cast<int>(middle.y))), colors.first,
+                          colors.second)
+           << " at the " << which << " handle";
+}
+
+class EditorSession : public testing::TestWithParam<WindowCase> {};
+
 } // namespace
 
-TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByte)
+TEST_P(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByte)
 {
+    const WindowCase window = GetParam();
     zolvane::test::LogCapture log;
     zolvane::test::TempDir dir;
     fs::copy(ZOLVANE_DATA_DIR, dir.path(), fs::copy_options::recursive);
     fs::remove(fs::path(dir.path()) / "setup.local.xml");
+    const std::string setup = setupWithWindow(dir.read("setup.xml"), window.width, window.height);
+    dir.write("setup.local.xml", setup);
     const std::map<std::string, std::string> before = readScripts(dir);
     zolvane::test::ScopedWorkingDirectory cwd(dir.path());
     Outcome outcome;
@@ -178,6 +247,27 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
         Vector2f away;     // a place over the timeline where nothing reacts to the pointer
         Vector2f keyPoint; // of the colour key
         Vector2f pick;     // the second, kept pick on the wheel
+
+        // The window has that size; the timeline spans its bottom edge with both scrollbars
+        // drawn inside it, and every other window lies inside it.
+        const auto expectFitted = [&](int width, int height, const std::string& when) {
+            const zolvane::display::WindowMode mode = session.window().getWindowMode();
+            EXPECT_EQ(mode.width, width) << when;
+            EXPECT_EQ(mode.height, height) << when;
+            const PixelReader pixels = readFrame(session);
+            const Rectf timeline = gui->findControl("main_window")->getAbsoluteArea();
+            EXPECT_TRUE(zolvane::test::rectIs(timeline, 0.0f, static_cast<float>(mode.height) - 280.0f,
+                                              static_cast<float>(mode.width), static_cast<float>(mode.height)))
+                << when;
+            for (const char* id : {"main_window", "stat_window", "picker_window"})
+                EXPECT_TRUE(inside(gui->findControl(id)->getAbsoluteArea(), mode.width, mode.height)) << id << when;
+            EXPECT_TRUE(handleShows(pixels, bars, bars->getVerticalHandle(), "vertical")) << when;
+            EXPECT_TRUE(handleShows(pixels, bars, bars->getHorizontalHandle(), "horizontal")) << when;
+            // Where the view is now, for the steps after.
+            view = bars->getInnerFrame()->getAbsoluteArea();
+            away = Vector2f(view.x2 - 30.0f, view.getCenter().y);
+        };
+        const auto toggleFullScreen = [&] { DisplayGLFW::TestHook::altEnter(session.window()); };
 
         session.steps = {
             // Pause (the music would end the program) and show the editor.
@@ -202,7 +292,7 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
             // The last effect lies below the window; the wheel over the timeline brings it
             // into view.
             [&] {
-                view = bars->getInnerFrame()->getAbsoluteArea();
+                expectFitted(window.width, window.height, " when the editor opened");
                 away = Vector2f(view.x2 - 30.0f, view.getCenter().y);
                 EXPECT_GE(tunnel->getAbsoluteArea().y1, view.y2);
                 session.moveTo(away);
@@ -280,6 +370,8 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
             [&] {
                 auto* chooser = dynamic_cast<zolvane::velloria::ColorChooser*>(gui->findControl("picker"));
                 const Rectf wheel = chooser->getFrame()->getWheel()->getAbsoluteArea();
+                EXPECT_TRUE(inside(gui->findControl("picker_window")->getAbsoluteArea(), window.width, window.height));
+                EXPECT_TRUE(inside(wheel, window.width, window.height));
                 const float sector = wheel.getWidth() / 6.0f;
                 outcome.greyAtOpen = chooser->getFrame()->getWheel()->getBrightness();
                 session.click(Vector2f(wheel.x1 + sector, wheel.y1 + 0.5f));
@@ -292,6 +384,9 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
             [&] {
                 const PixelReader pixels = readFrame(session);
                 const Vector4f green(0.0f, 1.0f, 0.0f, 1.0f);
+                EXPECT_TRUE(
+                    inside(Rectf(pick.x, pick.y, pick.x + 5.0f, pick.y + 5.0f), pixels.width(), pixels.height()));
+                EXPECT_TRUE(inside(gui->findControl("picker_ok")->getAbsoluteArea(), pixels.width(), pixels.height()));
                 EXPECT_TRUE(near(toColor(pixels.rgba(pick.x + 4.0f, pick.y + 4.0f)), green, 0.02f))
                     << "the picker's mark";
                 const Rectf track = color->getAbsoluteArea();
@@ -301,6 +396,7 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
                 EXPECT_FALSE(gui->findControl("picker_window")->isVisible());
                 return !gui->findControl("picker_window")->isVisible();
             },
+            // (Resized half way, then full screen and back: see below.)
             // Further down to the lowest track, the value curve "glow".
             [&] {
                 session.moveTo(away);
@@ -331,6 +427,37 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
                 return true;
             },
         };
+        if (window.resizedHalfWay) {
+            // After the picker's OK: a smaller window, full screen, and back to the smaller one.
+            const size_t afterOk = 8;
+            const std::vector<std::function<bool()>> halfWay = {
+                [&] {
+                    zolvane::display::WindowMode mode = session.window().getWindowMode();
+                    mode.width = mode.renderWidth = 800;
+                    mode.height = mode.renderHeight = 600;
+                    session.window().open(mode);
+                    return true;
+                },
+                [&] {
+                    expectFitted(800, 600, " after the resize");
+                    toggleFullScreen();
+                    return true;
+                },
+                [&] {
+                    EXPECT_TRUE(session.window().getWindowMode().fullscreen);
+                    const zolvane::display::WindowMode mode = session.window().getWindowMode();
+                    expectFitted(mode.width, mode.height, " in full screen");
+                    toggleFullScreen();
+                    return true;
+                },
+                [&] {
+                    EXPECT_FALSE(session.window().getWindowMode().fullscreen);
+                    expectFitted(800, 600, " back from full screen");
+                    return true;
+                },
+            };
+            session.steps.insert(session.steps.begin() + afterOk, halfWay.begin(), halfWay.end());
+        }
         engine.run();
         failedStep = session.getFailedStep();
         finished = session.isFinished();
@@ -339,6 +466,12 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
     EXPECT_EQ(failedStep, -1);
     ASSERT_TRUE(finished);
     EXPECT_FALSE(log.contains("[error]"));
+    // The author's setup keeps its window, whatever the window was made on the way.
+    const std::string savedSetup = dir.read("setup.local.xml");
+    EXPECT_NE(savedSetup.find("<display width=\"" + std::to_string(window.width) + "\" height=\"" +
+                              std::to_string(window.height) + "\" fullscreen=\"off\""),
+              std::string::npos)
+        << savedSetup;
 
     const std::map<std::string, std::string> after = readScripts(dir);
     ASSERT_EQ(after.size(), before.size());
@@ -393,3 +526,8 @@ TEST(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForByt
     EXPECT_EQ(values[1].time, wasValues[2].time);
     EXPECT_EQ(values[1].value, wasValues[2].value);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, EditorSession,
+                         testing::Values(WindowCase{800, 600, false}, WindowCase{1280, 720, true},
+                                         WindowCase{1600, 900, false}),
+                         caseName);

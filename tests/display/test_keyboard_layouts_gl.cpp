@@ -190,6 +190,19 @@ TEST(KeyboardLayouts, GermanYAndZAreNotSwapped)
                            {"Return", KEY_ENTER}});
 }
 
+TEST(KeyboardLayouts, LettersOutsideLatinOneArriveAsTheKeysAtTheirUsPlaces)
+{
+    // No code stands for a Cyrillic letter: its key acts as the one at its place on a US
+    // keyboard, the Latin letter printed beside it on such keyboards. The key of "й" is Q.
+    expectKeysUnder("ru", {{"Cyrillic_shorti", 'Q'},
+                           {"Cyrillic_ef", 'A'},
+                           {"Cyrillic_ya", 'Z'},
+                           {"Cyrillic_te", 'N'},
+                           {"Cyrillic_ha", '['},
+                           {"Escape", KEY_ESC},
+                           {"Tab", KEY_TAB}});
+}
+
 TEST(KeyboardLayouts, UsKeysKeepTheirCodes)
 {
     expectKeysUnder("us", {{"q", 'Q'},

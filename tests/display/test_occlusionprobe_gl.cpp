@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dis_occlusionprobe.h"
+#include "dis_occlusionqueries_gl.h"
 #include "fixture_gl.h"
 #include "km_angle.h"
 #include "km_matrix.h"
@@ -82,12 +83,42 @@ class OcclusionProbeGL : public test::GLFixture {
 protected:
     void SetUp() override { openWindow(kWidth, kHeight); }
     void TearDown() override { probe.release(); }
+
+    // A red wall over the left half of the window at that depth, depth test on.
+    static void drawWall(float depth)
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glBegin(GL_QUADS);
+        glVertex3f(-1.0f, -1.0f, depth);
+        glVertex3f(0.0f, -1.0f, depth);
+        glVertex3f(0.0f, 1.0f, depth);
+        glVertex3f(-1.0f, 1.0f, depth);
+        glEnd();
+    }
+
+    // The query resources among the display's.
+    std::vector<OcclusionQueries_GL*> queryResources() const
+    {
+        std::vector<OcclusionQueries_GL*> found;
+        for (Resource* r : display->getResources())
+            if (auto* queries = dynamic_cast<OcclusionQueries_GL*>(r))
+                found.push_back(queries);
+        return found;
+    }
+
+    const Matrix4f identity = Matrix4f(Vector3f(0.0f, 0.0f, 0.0f));
     OcclusionProbe probe;
 };
 
 TEST_F(OcclusionProbeGL, AWallHidesWhatLiesBehindItAndTheProbeWritesNothing)
 {
-    const Matrix4f identity(Vector3f(0.0f, 0.0f, 0.0f));
     const float wall = depthAt(10.0f);
     // Half a unit at distance 20 is a few pixels: the boxes stay clear of the wall's edge.
     struct Case {
@@ -110,20 +141,7 @@ TEST_F(OcclusionProbeGL, AWallHidesWhatLiesBehindItAndTheProbeWritesNothing)
     GLboolean depthWrites = GL_FALSE;
     GLint matrixMode = 0;
     const auto rgb = drawFrame([&] {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glColor3f(1.0f, 0.0f, 0.0f);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glBegin(GL_QUADS);
-        glVertex3f(-1.0f, -1.0f, wall);
-        glVertex3f(0.0f, -1.0f, wall);
-        glVertex3f(0.0f, 1.0f, wall);
-        glVertex3f(-1.0f, 1.0f, wall);
-        glEnd();
+        drawWall(wall);
         glMatrixMode(GL_PROJECTION);
         shows = probe.mayShow(display, projection(), identity, boxes, 3.0f);
         glGetBooleanv(GL_COLOR_WRITEMASK, colourWrites);
@@ -145,6 +163,51 @@ TEST_F(OcclusionProbeGL, AWallHidesWhatLiesBehindItAndTheProbeWritesNothing)
     // The wall on the left, and the later quad on the right: the probe wrote no colour or depth.
     EXPECT_EQ(pixel(rgb, kWidth / 4, kHeight / 2), (test::Rgb{255, 0, 0}));
     EXPECT_EQ(pixel(rgb, 3 * kWidth / 4, kHeight / 2), (test::Rgb{0, 0, 255}));
+}
+
+TEST_F(OcclusionProbeGL, ItsQueriesAreOneDisplayResourceThatAFullScreenToggleMakesAgain)
+{
+    const std::vector<OcclusionProbe::Box> boxes = {box(-6.0f, -3.0f, 20.0f, 22.0f), box(3.0f, 6.0f, 20.0f, 22.0f)};
+    const std::vector<bool> expected = {false, true};
+    const auto probeFrame = [&] {
+        std::vector<bool> shows;
+        drawFrame([&] {
+            drawWall(depthAt(10.0f));
+            shows = probe.mayShow(display, projection(), identity, boxes, 3.0f);
+        });
+        return shows;
+    };
+    EXPECT_TRUE(queryResources().empty()); // made at the first probe
+    EXPECT_EQ(probeFrame(), expected);
+    ASSERT_EQ(queryResources().size(), 1u);
+    OcclusionQueries_GL* queries = queryResources()[0];
+    EXPECT_EQ(queries->getCount(), 2);
+    EXPECT_EQ(queries->getReferenceCount(), 1);
+
+    // Alt+Enter drops the context with every GL object in it and makes them again in the new one.
+    for (const bool fullscreen : {true, false}) {
+        DisplayGLFW::TestHook::altEnter(*display);
+        display->runFrame();
+        ASSERT_EQ(display->getWindowMode().fullscreen, fullscreen);
+        ASSERT_EQ(queryResources().size(), 1u);
+        EXPECT_FALSE(queries->isDisposed());
+        ASSERT_EQ(queries->getQueriesGL().size(), 2u);
+        EXPECT_EQ(probeFrame(), expected) << "full screen " << fullscreen;
+        for (unsigned int name : queries->getQueriesGL())
+            EXPECT_TRUE(glIsQuery(name)) << name;
+    }
+
+    // Probing more boxes reserves more queries in the same resource; releasing gives it back.
+    std::vector<OcclusionProbe::Box> more = boxes;
+    more.push_back(box(-6.0f, -3.0f, 5.0f, 6.0f));
+    drawFrame([&] {
+        drawWall(depthAt(10.0f));
+        EXPECT_EQ(probe.mayShow(display, projection(), identity, more, 3.0f), (std::vector<bool>{false, true, true}));
+    });
+    EXPECT_EQ(queries->getCount(), 3);
+    EXPECT_EQ(queryResources().size(), 1u);
+    probe.release();
+    EXPECT_TRUE(queryResources().empty());
 }
 
 } // namespace

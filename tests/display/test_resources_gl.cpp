@@ -834,4 +834,35 @@ TEST_F(DisplayResourcesGL, FullScreenToggleDisposesAndRestoresEverything)
     display->runFrame();
     EXPECT_TRUE(display->getWindowMode().fullscreen);
     display->removeListener(&eater);
+
+    // Back from full screen the window has the size it had before, not the monitor's; after a
+    // resize, the new size.
+    const auto toggle = [&] {
+        Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_ENTER), Hook::RELEASE);
+        display->runFrame();
+    };
+    toggle();
+    EXPECT_FALSE(display->getWindowMode().fullscreen);
+    EXPECT_EQ(display->getWindowMode().width, 64);
+    EXPECT_EQ(display->getWindowMode().height, 48);
+    Hook::windowSize(*display, 80, 60);
+    toggle();
+    EXPECT_TRUE(display->getWindowMode().fullscreen);
+    toggle();
+    EXPECT_FALSE(display->getWindowMode().fullscreen);
+    EXPECT_EQ(display->getWindowMode().width, 80);
+    EXPECT_EQ(display->getWindowMode().height, 60);
+    EXPECT_EQ(display->getWindowMode().renderWidth, 80);
+    EXPECT_EQ(display->getWindowMode().renderHeight, 60);
+    expectQuadrants(texture);
+
+    // Opened full screen, the first window is the size that was asked for.
+    display->close();
+    WindowMode fullscreen("full", 100, 70, true);
+    fullscreen.loopMode = LOOP_FREE;
+    display->open(fullscreen);
+    toggle();
+    EXPECT_FALSE(display->getWindowMode().fullscreen);
+    EXPECT_EQ(display->getWindowMode().width, 100);
+    EXPECT_EQ(display->getWindowMode().height, 70);
 }

@@ -408,4 +408,60 @@ TEST_F(Editor, DataLayoutHasEverythingTheEditorNeeds)
     EXPECT_FALSE(find("picker_window")->isVisible());
 }
 
+TEST_F(Editor, TheDataLayoutFitsEveryWindowItIsIn)
+{
+    for (const char* name : {"layout.xml", "style.xml"})
+        fs::copy_file(fs::path(ZOLVANE_DATA_DIR) / name, fs::path(dir.path()) / name,
+                      fs::copy_options::overwrite_existing);
+    const std::string layout = dir.read("layout.xml");
+    using zolvane::kelmora::Rectf;
+    // The timeline spans the bottom edge, as high as the layout made it where there is room;
+    // every other window lies inside with its caption bar, also while hidden.
+    const auto expectFitted = [&](int width, int height, const std::string& when) {
+        const float w = static_cast<float>(width);
+        const float h = static_cast<float>(height);
+        const float timeline = std::min(280.0f, h);
+        EXPECT_TRUE(zolvane::test::rectIs(find("main_window")->getArea(), 0.0f, h - timeline, w, h)) << when;
+        for (const char* id : {"stat_window", "picker_window"}) {
+            const Rectf area = find(id)->getArea();
+            EXPECT_TRUE(area.x1 >= 0.0f && area.y1 >= 0.0f && area.y1 + 22.0f <= h && area.x1 < w) << id << when;
+            if (area.getWidth() <= w && area.getHeight() <= h) {
+                EXPECT_TRUE(area.x2 <= w && area.y2 <= h) << id << when;
+            }
+        }
+        // The view of the timeline ends inside the window: both scrollbars can be reached.
+        const Rectf view = scrollbars()->getAbsoluteArea();
+        EXPECT_TRUE(view.x2 <= w && view.y2 <= h) << when;
+    };
+    const std::pair<int, int> sizes[] = {{320, 240}, {800, 600}, {1280, 720}, {1600, 900}, {1920, 1080}};
+    for (const auto& start : sizes) {
+        const std::string at = " started at " + std::to_string(start.first) + "x" + std::to_string(start.second);
+        fake->resize(start.first, start.second);
+        build(layout);
+        expectFitted(start.first, start.second, at);
+        // In the window the layout was made for, every window stands where the layout puts it.
+        if (start.first == 1280) {
+            EXPECT_TRUE(zolvane::test::rectIs(find("stat_window")->getArea(), 1010, 10, 1270, 140));
+            EXPECT_TRUE(zolvane::test::rectIs(find("picker_window")->getArea(), 940, 160, 1260, 400));
+        }
+        // Resized (a full-screen toggle is one too): the windows follow, and come back.
+        const Rectf stat = find("stat_window")->getArea();
+        for (const auto& size : sizes) {
+            fake->resize(size.first, size.second);
+            expectFitted(size.first, size.second,
+                         at + ", resized to " + std::to_string(size.first) + "x" + std::to_string(size.second));
+        }
+        fake->resize(start.first, start.second);
+        EXPECT_TRUE(zolvane::test::rectIs(find("stat_window")->getArea(), stat.x1, stat.y1, stat.x2, stat.y2)) << at;
+    }
+
+    // The author makes the timeline lower by its corner: a resize keeps that height.
+    fake->resize(1280, 720);
+    zolvane::velloria::Control* timeline = find("main_window");
+    timeline->setArea(0.0f, 520.0f, 900.0f, 720.0f);
+    gui->onCallback(scrollbars(), zolvane::velloria::NOTIFY_RESIZED);
+    fake->resize(1600, 900);
+    EXPECT_TRUE(zolvane::test::rectIs(timeline->getArea(), 0.0f, 700.0f, 1600.0f, 900.0f));
+}
+
 } // namespace

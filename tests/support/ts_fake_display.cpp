@@ -617,6 +617,11 @@ display::ShaderSource* FakeDisplay::loadPixelShaderSource(const std::string& fil
     return mResources.adopt(new FakeShaderSource(this, display::ShaderSource::TYPE_PIXEL, file));
 }
 
+display::OcclusionQueries* FakeDisplay::createOcclusionQueries()
+{
+    return mResources.adopt(new FakeOcclusionQueries(this));
+}
+
 void FakeDisplay::releaseResource(display::Resource* resource)
 {
     if (resource == nullptr) {

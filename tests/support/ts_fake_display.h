@@ -12,6 +12,7 @@
 #include "dis_buffers.h"
 #include "dis_displaygl.h"
 #include "dis_fbo.h"
+#include "dis_occlusionqueries.h"
 #include "dis_resourceset.h"
 #include "dis_shader.h"
 #include "dis_texture.h"
@@ -142,6 +143,23 @@ public:
     int binds = 0;
 };
 
+// Every query lets samples pass: nothing is ever hidden.
+class FakeOcclusionQueries : public display::OcclusionQueries {
+public:
+    explicit FakeOcclusionQueries(display::DisplayGL* display) : display::OcclusionQueries(display) {}
+
+    void disposeResource(bool) override { mDisposed = true; }
+    void restoreResource() override { mDisposed = false; }
+    void reserve(int n) override { count = n > count ? n : count; }
+    int getCount() const override { return count; }
+    void beginQuery(int) override { ++queries; }
+    void endQuery() override {}
+    unsigned int getSamplesPassed(int) override { return 1; }
+
+    int count = 0;
+    int queries = 0;
+};
+
 class FakeDisplay : public display::DisplayGL {
 public:
     struct DrawCall {
@@ -244,6 +262,7 @@ public:
                                      const display::VertexDef* def) override;
     display::ShaderSource* loadVertexShaderSource(const std::string& file, bool unused) override;
     display::ShaderSource* loadPixelShaderSource(const std::string& file, bool unused) override;
+    display::OcclusionQueries* createOcclusionQueries() override;
     void releaseResource(display::Resource* resource) override;
     const std::set<display::Resource*>& getResources() const override { return mResources.getResources(); }
 

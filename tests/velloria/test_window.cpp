@@ -48,6 +48,55 @@ TEST(Window, StaysInsideItsParentWhenMoved)
     EXPECT_TRUE(test::rectIs(loose.getStoredArea(), 5000, 0, 5300, 200));
 }
 
+TEST(Window, WorkspaceWindowsFollowTheNearerEdgesAndStayInsideWhenTheDisplayIsResized)
+{
+    GuiHarness gui;
+    auto window = [](const char* id, float x, float y, float w, float h, const char* extra = "") {
+        return std::string("<window id=\"") + id + "\"" + extra + "><area x=\"" + std::to_string(x) + "\" y=\"" +
+               std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+               "\"/></window>";
+    };
+    // In the 800 x 600 workspace they were placed in.
+    gui.load("<child>" + window("left", 10, 10, 200, 100) + window("right", 580, 10, 210, 100) +
+             window("bottom", 300, 450, 200, 140) + window("corner", 590, 490, 200, 100) +
+             window("wide", 0, 300, 900, 50) + window("hidden", 580, 200, 210, 100, " hidden=\"true\"") + "</child>");
+    const char* const ids[] = {"left", "right", "bottom", "corner", "wide", "hidden"};
+    struct Step {
+        const char* what;
+        int width, height;
+        Vector2f at[6]; // of the windows in the order of ids
+    };
+    const Step steps[] = {
+        {"larger: by the right and bottom edges they keep their distance to them",
+         1000,
+         700,
+         {{10, 10}, {780, 10}, {300, 550}, {790, 590}, {0, 400}, {780, 200}}},
+        {"back: as they were placed", 800, 600, {{10, 10}, {580, 10}, {300, 450}, {590, 490}, {0, 300}, {580, 200}}},
+        {"smaller: inside with their captions; what is wider than it starts at its left",
+         400,
+         300,
+         {{10, 10}, {180, 10}, {200, 150}, {190, 190}, {0, 0}, {180, 200}}},
+        {"no room (as some systems report an iconified window): nothing moves",
+         0,
+         0,
+         {{10, 10}, {180, 10}, {200, 150}, {190, 190}, {0, 0}, {180, 200}}},
+        {"back from there: a window pushed against an edge keeps to it",
+         800,
+         600,
+         {{10, 10}, {580, 10}, {600, 450}, {590, 490}, {0, 0}, {580, 500}}},
+    };
+    for (const Step& step : steps) {
+        gui.fake()->resize(step.width, step.height);
+        for (int i = 0; i < 6; ++i) {
+            Window* w = gui.find<Window>(ids[i]);
+            ASSERT_NE(w, nullptr) << ids[i];
+            EXPECT_FLOAT_EQ(w->getStoredArea().x1, step.at[i].x) << ids[i] << ", " << step.what;
+            EXPECT_FLOAT_EQ(w->getStoredArea().y1, step.at[i].y) << ids[i] << ", " << step.what;
+        }
+    }
+    EXPECT_TRUE(test::rectIs(gui.workspace().getArea(), 0, 0, 800, 600));
+}
+
 TEST(Window, LayoutContentGoesIntoTheClientFrame)
 {
     GuiHarness gui;
