@@ -391,9 +391,10 @@ bool ArchiveDirectory::writeFile(const File& file, WriteSync sync)
     Descriptor temp(fd);
     errno = 0;
     bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize()));
-    // Its own mode only now: until here it is recognisable as a temporary.
-    written = written && ::fchmod(temp.fd, replacementMode(target)) == 0;
     written = written && (sync == WriteSync::Unsynced || ::fsync(temp.fd) == 0);
+    // Its own mode only now, the last step before the rename: until here a writer killed at
+    // any moment leaves a temporary the next write recognises as one.
+    written = written && ::fchmod(temp.fd, replacementMode(target)) == 0;
     // A write that stores nothing sets no error of its own.
     int error = written ? 0 : (errno != 0 ? errno : EIO);
     if (!temp.close() && written) {
