@@ -71,18 +71,27 @@ int ArchiveManager::addArchive(const std::string& spec)
     return static_cast<int>(mArchives.size()) - 1;
 }
 
-File ArchiveManager::readFile(const std::string& name, int archive)
+File ArchiveManager::readFile(const std::string& name, int archive, std::string* problem)
 {
+    std::string first;
+    if (problem != nullptr)
+        problem->clear();
     if (archive >= 0) {
         if (archive >= getNumArchives())
             return File();
-        return mArchives[archive]->readFile(name);
+        return mArchives[archive]->readFile(name, problem);
     }
     for (auto& candidate : mArchives) {
-        File file = candidate->readFile(name);
+        // A later archive may still have a file that reads; the first problem is the one told.
+        std::string why;
+        File file = candidate->readFile(name, &why);
         if (!file.isNull())
             return file;
+        if (first.empty())
+            first = why;
     }
+    if (problem != nullptr)
+        *problem = first;
     return File();
 }
 
@@ -97,7 +106,10 @@ bool ArchiveManager::writeFile(const File& file, int archive, WriteSync sync)
 
 Image ArchiveManager::loadImage(const std::string& name, int archive, bool unique)
 {
-    File file = readFile(name, archive);
+    std::string problem;
+    File file = readFile(name, archive, &problem);
+    if (file.isNull() && !problem.empty())
+        throw zolvane::Exception("loadImage, could not read the file (%s): %s", name.c_str(), problem.c_str());
     if (file.isNull())
         throw zolvane::Exception("loadImage, File not found (%s)", name.c_str());
     try {

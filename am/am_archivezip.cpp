@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 
 #include <sys/stat.h>
 #include <unzip.h>
@@ -39,7 +40,7 @@ bool plausibleSize(const unz_file_info64& info)
 
 } // namespace
 
-ArchiveZIP::ArchiveZIP(const std::string& path) : mZip(nullptr)
+ArchiveZIP::ArchiveZIP(const std::string& path) : mPath(path), mZip(nullptr)
 {
     // Only regular files: opening a FIFO of that name would block.
     struct stat info;
@@ -55,8 +56,16 @@ ArchiveZIP::~ArchiveZIP()
         unzClose(handleOf(mZip));
 }
 
-File ArchiveZIP::readFile(const std::string& name)
+File ArchiveZIP::readFile(const std::string& name, std::string* problem)
 {
+    // Logged (under this function's name), and told to the caller with the zip file's name.
+    auto failed = [&](const std::string& what) {
+        logMessage("warning", "app", __FILE__, __LINE__, "readFile", "readFile; zip entry %s (%s)", what.c_str(),
+                   name.c_str());
+        if (problem != nullptr)
+            *problem = "Its entry in " + mPath + " " + what;
+        return File();
+    };
     if (!mZip)
         return File();
     unzFile zip = handleOf(mZip);
@@ -72,19 +81,14 @@ File ArchiveZIP::readFile(const std::string& name)
         return File();
     unz_file_info64 info;
     char entryName[kEntryNameSize];
-    if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        ZLV_LOG("warning", "app", "readFile; damaged zip entry (%s)", name.c_str());
-        return File();
-    }
+    if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return failed("is damaged");
     if (info.uncompressed_size > static_cast<uint64_t>(INT32_MAX) || !plausibleSize(info)) {
-        ZLV_LOG("warning", "app", "readFile; zip entry claims an impossible size of %llu bytes (%s)",
-                static_cast<unsigned long long>(info.uncompressed_size), name.c_str());
-        return File();
+        return failed("claims an impossible size of " +
+                      std::to_string(static_cast<unsigned long long>(info.uncompressed_size)) + " bytes");
     }
-    if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK) {
-        ZLV_LOG("warning", "app", "readFile; could not open zip entry (%s)", name.c_str());
-        return File();
-    }
+    if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK)
+        return failed("cannot be opened");
 
     size_t size = static_cast<size_t>(info.uncompressed_size);
     std::unique_ptr<unsigned char[]> data;
@@ -92,8 +96,7 @@ File ArchiveZIP::readFile(const std::string& name)
         data.reset(new (std::nothrow) unsigned char[size]);
     if (size > 0 && !data) {
         unzCloseCurrentFile(zip);
-        ZLV_LOG("warning", "app", "readFile; out of memory (%s)", name.c_str());
-        return File();
+        return failed("does not fit in memory");
     }
 
     size_t done = 0;
@@ -101,8 +104,7 @@ File ArchiveZIP::readFile(const std::string& name)
         int got = unzReadCurrentFile(zip, data.get() + done, static_cast<unsigned>(size - done));
         if (got < 0) {
             unzCloseCurrentFile(zip);
-            ZLV_LOG("warning", "app", "readFile; damaged zip entry (%s)", name.c_str());
-            return File();
+            return failed("is damaged");
         }
         if (got == 0)
             break;
@@ -110,14 +112,11 @@ File ArchiveZIP::readFile(const std::string& name)
     }
     if (done < size) {
         unzCloseCurrentFile(zip);
-        ZLV_LOG("warning", "app", "readFile; zip entry is shorter than its header says (%s)", name.c_str());
-        return File();
+        return failed("is shorter than its header says");
     }
     // Closing a completely read entry checks its CRC.
-    if (unzCloseCurrentFile(zip) != UNZ_OK) {
-        ZLV_LOG("warning", "app", "readFile; zip entry fails its CRC check (%s)", name.c_str());
-        return File();
-    }
+    if (unzCloseCurrentFile(zip) != UNZ_OK)
+        return failed("fails its CRC check");
     return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
 }
 

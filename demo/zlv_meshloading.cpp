@@ -31,8 +31,11 @@ void loadMeshes(display::DisplayGL* display, const std::string& file, const disp
 {
     am::ArchiveManager* archive = display->getArchive();
     am::File data;
+    std::string problem;
     if (archive != nullptr)
-        data = archive->readFile(file, -1);
+        data = archive->readFile(file, -1, &problem);
+    if (data.isNull() && !problem.empty())
+        throw zolvane::Exception("loadMeshFromQ3D; could not read the file (%s): %s", file.c_str(), problem.c_str());
     if (data.isNull())
         throw zolvane::Exception("File %s not found!", file.c_str());
 
@@ -40,8 +43,14 @@ void loadMeshes(display::DisplayGL* display, const std::string& file, const disp
     try {
         q3d::Manager manager;
         manager.load(reinterpret_cast<const char*>(data->getData()), static_cast<uint32_t>(data->getSize()));
+        // What a cut file lacks cannot be told from a model that has less in it.
+        if (manager.getMissingBytes() > 0)
+            throw zolvane::Exception("loadMeshFromQ3D; the file is cut short: %u bytes of its content are missing (%s)",
+                                     manager.getMissingBytes(), file.c_str());
         if (manager.getNumScenes() == 0)
-            throw zolvane::Exception("loadMeshFromQ3D; mManager.getNumScenes()!=0 does not hold (%s)", file.c_str());
+            throw zolvane::Exception(
+                "loadMeshFromQ3D; the file holds no scene, so mManager.getNumScenes()!=0 does not hold (%s)",
+                file.c_str());
 
         for (int i = 0; i < manager.getNumMeshes(); ++i) {
             const q3d::Mesh* source = manager.getMesh(i);

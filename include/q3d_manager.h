@@ -31,6 +31,9 @@ public:
     void save(void** data, int* size) const;
     // Deletes every object.
     void clear();
+    // How many bytes the last load's main chunk claims beyond the end of the data: 0 for a
+    // whole file, more for one that was cut short (what stood in the missing part is not there).
+    uint32_t getMissingBytes() const { return mMissingBytes; }
 
     int getNumMeshes() const { return static_cast<int>(mMeshes.size()); }
     int getNumMaterials() const { return static_cast<int>(mMaterials.size()); }
@@ -78,6 +81,7 @@ private:
     std::map<std::string, int> mStringEntryIndex;
     std::map<std::string, int> mMeshIndex;
     std::map<std::string, int> mMaterialIndex;
+    uint32_t mMissingBytes = 0;
 };
 
 } // namespace zolvane::q3d

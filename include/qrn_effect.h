@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "km_rect.h"
+#include "qrn_authorfile.h"
 #include "vlr_contextmenu.h"
 #include "vlr_layoutstack.h"
 
@@ -87,14 +88,18 @@ public:
 
     // The track stays the caller's (a member of the derived effect); its name keys its tag.
     void addPlugin(const std::string& name, PluginBase* plugin);
-    // Reads "script/<type>.<name>.xml" from the working directory.
+    // Reads "script/<type>.<name>.xml" from the working directory; what it holds that the
+    // effect cannot use is logged.
     void load(display::DisplayGL* display);
-    // Writes the script back; false (logged) when it could not. A script that was there but
-    // could not be read is first kept beside it as "<script>.bak".
+    // Writes the script back; false (logged) when it could not. The version on disk is first
+    // kept beside it as "<script>.bak" when it could not be read, held what the effect cannot
+    // use, or changed since it was read; a read-only script is not replaced (AuthorFile).
     bool save();
     // Applies a script's text; false (nothing applied) when its root is not "effect".
-    // Throws zolvane::Exception for malformed XML.
-    bool readScript(const char* data, size_t size);
+    // Throws zolvane::Exception for malformed XML. *unusable (when given) gets what the text
+    // holds that the effect cannot use: values that are not numbers (they read as 0), words a
+    // track does not know, and plugin tags that no track takes.
+    bool readScript(const char* data, size_t size, std::vector<std::string>* unusable = nullptr);
     // The script text a save writes.
     std::string writeScript() const;
     void createTimelineBox();
@@ -138,8 +143,8 @@ private:
     // The tracks' controls in the box. They are members of the derived effect, gone before
     // this base is destroyed, so the box must drop them instead of deleting them.
     std::vector<velloria::Control*> mPluginControls;
-    // The script on disk could not be read: the next save keeps it under a backup name.
-    bool mKeepOldScript;
+    // The script as read, and what its write-back must keep.
+    AuthorFile mScriptFile;
 
     // Pointer movement over the box while it is not locked.
     void onPointerMove(const velloria::Event& event, const kelmora::Vector2f& pointer);

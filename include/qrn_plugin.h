@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "qrn_valuereader.h"
+
 namespace zolvane {
 namespace velloria {
 class Control;
@@ -39,6 +41,8 @@ public:
     // The key of the "plugin" tag in the script, given by the effect.
     const std::string& getName() const { return mName; }
     void setName(const std::string& name) { mName = name; }
+    // Reads the numbers of load, and notes the values that are not numbers for the effect.
+    ValueReader& getReader() { return mReader; }
 
     // Timeline scale shared by the box, the tracks and the ruler.
     static constexpr float PIXELS_PER_SECOND = 10.0f;
@@ -54,6 +58,7 @@ protected:
 
     std::string mType;
     std::string mName;
+    ValueReader mReader;
 };
 
 } // namespace quarnel

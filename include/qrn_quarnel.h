@@ -30,6 +30,7 @@
 #include "am_image.h"
 #include "dis_displaygl.h"
 #include "dis_timer.h"
+#include "qrn_authorfile.h"
 #include "qrn_effectfactory.h"
 #include "qrn_music.h"
 
@@ -45,6 +46,7 @@ namespace zolvane::quarnel {
 
 class Effect;
 class Gui;
+class ValueReader;
 
 class Quarnel : public display::Listener {
 public:
@@ -165,6 +167,8 @@ protected:
     bool mConsole;
     // The setup file that was read, for messages.
     std::string mSetupName;
+    // "setup.local.xml" as read at the start (none when the other setup was read).
+    AuthorFile mLocalSetup{"setup.local.xml", "setup"};
     // The music (or, without music, the timer) reached the end with looping off, or a dump
     // reached the demo's length: the frame loop ends after this frame.
     bool mRunEnded;
@@ -174,7 +178,8 @@ protected:
 
 private:
     // The tag groups of the setup file, in their reading order.
-    void applySetup(const xml::XmlNode& root);
+    // Values that are not numbers are noted in values.
+    void applySetup(const xml::XmlNode& root, ValueReader& values);
     // The attributes a normal exit writes back into "setup.local.xml".
     void updateSetup(xml::XmlNode& root) const;
     void captureFrame();

@@ -32,6 +32,10 @@ public:
 
 protected:
     TrackCurve mSpline;
+
+private:
+    // The word of a type or repeat attribute; one that is none of the three words is noted.
+    const std::string& readWord(const xml::XmlTag& tag, const char* name, const char* const* words);
 };
 
 } // namespace zolvane::quarnel

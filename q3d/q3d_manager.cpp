@@ -71,6 +71,8 @@ void Manager::load(const char* data, uint32_t size)
     uint16_t id = reader.openChunk();
     if (id != kChunkMain)
         throw Exception("There can only be a main-chunk as the top of the hiarchy! Found 0x%X", id);
+    const uint32_t there = reader.getBytesLeft();
+    mMissingBytes = reader.getChunkLength() > there ? reader.getChunkLength() - there : 0;
     loadChunkMain(reader);
     reader.closeChunk();
 }

@@ -40,11 +40,12 @@ void Camera::load(const xml::IteratorConst& tag)
     std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
-        std::vector<float> key{keys->getAttributeFloat("time")};
+        const xml::XmlTag& tagOfKey = *keys.operator->();
+        std::vector<float> key{mReader.getFloat(tagOfKey, "time")};
         for (int k = 0; k < CURVES; ++k) {
             char name[8];
             std::snprintf(name, sizeof(name), "v%d", k);
-            key.push_back(keys->getAttributeFloat(name));
+            key.push_back(mReader.getFloat(tagOfKey, name));
         }
         read.push_back(key);
     }

@@ -39,9 +39,11 @@ void Color::load(const xml::IteratorConst& tag)
 {
     std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
-    while (++keys)
-        read.push_back({keys->getAttributeFloat("time"), keys->getAttributeFloat("r"), keys->getAttributeFloat("g"),
-                        keys->getAttributeFloat("b")});
+    while (++keys) {
+        const xml::XmlTag& key = *keys.operator->();
+        read.push_back({mReader.getFloat(key, "time"), mReader.getFloat(key, "r"), mReader.getFloat(key, "g"),
+                        mReader.getFloat(key, "b")});
+    }
     mKeys.appendKeys(read);
 }
 

@@ -1,17 +1,14 @@
 #include "qrn_effect.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "am_archivemanager.h"
 #include "am_file.h"
 #include "qrn_plugin.h"
-#include "qrn_textfile.h"
+#include "qrn_valuereader.h"
 #include "vlr_container.h"
 #include "vlr_events.h"
 #include "vlr_render.h"
@@ -48,43 +45,6 @@ bool isDirectory(const char* path)
     return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Where an unreadable script is kept: the first of "<path>.bak", "<path>.bak.1", ... that is free.
-constexpr int kBackupNames = 100;
-
-std::string backupName(const std::string& path, int index)
-{
-    return path + ".bak" + (index > 0 ? "." + std::to_string(index) : std::string());
-}
-
-std::string freeBackupName(const std::string& path)
-{
-    for (int i = 0; i < kBackupNames; ++i)
-        if (!exists(backupName(path, i)))
-            return backupName(path, i);
-    return std::string();
-}
-
-// Links the file under a free backup name, never replacing one. Returns that name, or an
-// empty string with errno set.
-std::string keepAside(const std::string& path)
-{
-    for (int i = 0; i < kBackupNames; ++i) {
-        const std::string name = backupName(path, i);
-        if (::link(path.c_str(), name.c_str()) == 0)
-            return name;
-        if (errno != EEXIST)
-            return std::string();
-    }
-    errno = EEXIST;
-    return std::string();
-}
-
 } // namespace
 
 void EffectProgressUpdate::updateStep(int index, int count)
@@ -94,7 +54,7 @@ void EffectProgressUpdate::updateStep(int index, int count)
 
 Effect::Effect()
     : mStart(0.0f), mEnd(10.0f), mDisplay(nullptr), mDragMode(DRAG_NONE), mDragging(false), mLocked(false),
-      mOldWidth(0.0f), mSetUp(false), mScriptRead(false), mKeepOldScript(false)
+      mOldWidth(0.0f), mSetUp(false), mScriptRead(false), mScriptFile(std::string(), "script")
 {
     mContext.clearItems();
     mContext.addItem(kMenuOnOff, "");
@@ -189,58 +149,79 @@ void Effect::load(display::DisplayGL* display)
     mScriptPath = makeScriptPath();
     ZLV_LOG("log", "app", "effect::load: filename: %s\n", mScriptPath.c_str());
     mScriptRead = true;
-    mKeepOldScript = false;
+    mScriptFile = AuthorFile(mScriptPath, "script");
 
-    am::File file = scripts.readFile(mScriptPath);
+    std::string problem;
+    am::File file = scripts.readFile(mScriptPath, -1, &problem);
+    mScriptFile.setRead(file);
     if (file.isNull()) {
         // Something is there that cannot be read: the save must not take its place unkept.
-        if (exists(mScriptPath)) {
-            mKeepOldScript = true;
+        if (!problem.empty()) {
+            mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
             ZLV_LOG("warning", "app",
-                    "effect::load; could not read the script, the effect runs on its defaults and at exit the "
+                    "effect::load; could not read the script: %s; the effect runs on its defaults and at exit the "
                     "file is kept as %s (%s)",
-                    freeBackupName(mScriptPath).c_str(), mScriptPath.c_str());
+                    problem.c_str(), mScriptFile.getBackupName().c_str(), mScriptPath.c_str());
         }
         return;
     }
     try {
-        if (!readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()))) {
-            mKeepOldScript = true;
+        std::vector<std::string> unusable;
+        if (!readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()),
+                        &unusable)) {
+            mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
             ZLV_LOG("warning", "app",
                     "effect::load; the script's root is not <effect>, the effect runs on its defaults and at exit "
                     "the file is kept as %s (%s)",
-                    freeBackupName(mScriptPath).c_str(), mScriptPath.c_str());
+                    mScriptFile.getBackupName().c_str(), mScriptPath.c_str());
+        } else if (!unusable.empty()) {
+            mScriptFile.setKeep(AuthorFile::KEEP_UNUSABLE);
+            ZLV_LOG("warning", "app",
+                    "effect::load; the script holds what the effect cannot use (a value that is not a number reads "
+                    "as 0, a tag for no track is dropped), and at exit the file is kept as %s: %s (%s)",
+                    mScriptFile.getBackupName().c_str(), describeNotes(unusable).c_str(), mScriptPath.c_str());
         }
     } catch (const Exception& error) {
         throwForFile(mScriptPath, error);
     }
 }
 
-bool Effect::readScript(const char* data, size_t size)
+bool Effect::readScript(const char* data, size_t size, std::vector<std::string>* unusable)
 {
     xml::XmlParser document;
     document.parse(data, size);
     if (document.getName() != "effect")
         return false;
 
+    ValueReader values;
     xml::IteratorConst option = document.getChildren("option");
     if (++option) {
-        if (option->getAttributeInt("inactive") != 0)
+        if (values.getInt(*option.operator->(), "inactive") != 0)
             setInactive(true);
-        if (option->getAttributeInt("locked") != 0)
+        if (values.getInt(*option.operator->(), "locked") != 0)
             mLocked = true;
     }
     xml::IteratorConst time = document.getChildren("time");
     if (++time) {
-        mStart = time->getAttributeFloat("start");
-        mEnd = time->getAttributeFloat("end");
+        mStart = values.getFloat(*time.operator->(), "start");
+        mEnd = values.getFloat(*time.operator->(), "end");
     }
     for (PluginBase* plugin : mPlugins) {
         xml::IteratorConst tag = document.getChildren("plugin");
         while (++tag)
             if (tag->getAttribute("name") == plugin->getName())
                 plugin->load(tag);
+        for (const std::string& what : plugin->getReader().takeNotes())
+            values.note(what + " in plugin \"" + plugin->getName() + "\"");
     }
+    for (xml::IteratorConst tag = document.getChildren("plugin"); ++tag;) {
+        const std::string& name = tag->getAttribute("name");
+        if (std::none_of(mPlugins.begin(), mPlugins.end(),
+                         [&](const PluginBase* plugin) { return plugin->getName() == name; }))
+            values.note("<plugin name=\"" + name + "\"> is the name of no track");
+    }
+    if (unusable != nullptr)
+        *unusable = values.takeNotes();
     return true;
 }
 
@@ -282,23 +263,9 @@ bool Effect::save()
                 mScriptPath.c_str());
         return false;
     }
-    if (mKeepOldScript && exists(mScriptPath)) {
-        const std::string kept = keepAside(mScriptPath);
-        if (kept.empty()) {
-            ZLV_LOG("warning", "app", "effect::save; script not saved, the unreadable one could not be kept: %s (%s)",
-                    std::strerror(errno), mScriptPath.c_str());
-            return false;
-        }
-        ZLV_LOG("warning", "app", "effect::save; the unreadable script is kept as %s (%s)", kept.c_str(),
-                mScriptPath.c_str());
-    }
-    mKeepOldScript = false;
-    am::File file = makeTextFile(mScriptPath, text);
-    am::ArchiveManager scripts;
-    scripts.addArchive(kScriptArchive);
-    // Written beside the old file and renamed over it: a failed write leaves the old script,
-    // and the archive logs why.
-    return scripts.writeFile(file, 0);
+    if (mScriptFile.getPath() != mScriptPath)
+        mScriptFile = AuthorFile(mScriptPath, "script");
+    return mScriptFile.writeBack(text, "effect::save");
 }
 
 void Effect::createTimelineBox()

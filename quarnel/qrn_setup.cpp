@@ -11,6 +11,7 @@
 #include "qrn_effect.h"
 #include "qrn_gui.h"
 #include "qrn_textfile.h"
+#include "qrn_valuereader.h"
 #include "vlr_layoutstack.h"
 #include "xml_parser.h"
 #include "zlv_system.h"
@@ -38,9 +39,11 @@ std::string formatFixed2(float value)
 constexpr long kMaxWindowSide = 16384;
 constexpr float kMaxDumpFps = 1000.0f;
 
-// As getAttributeInt reads it (strtol, base 0), before it is narrowed to an int.
-long readLong(const xml::XmlTag& tag, const char* name)
+// As getAttributeInt reads it (strtol, base 0), before it is narrowed to an int; a text that is
+// not a whole number is noted.
+long readLong(ValueReader& values, const xml::XmlTag& tag, const char* name)
 {
+    values.getInt(tag, name);
     return std::strtol(tag.getAttribute(name).c_str(), nullptr, 0);
 }
 
@@ -72,32 +75,49 @@ void Quarnel::setup(float aspect)
     if (mArchives.getNumArchives() == 0)
         mArchives.addArchive("./");
     const char* name = kLocalSetup;
-    am::File file = mArchives.readFile(name);
-    if (file.isNull())
-        file = mArchives.readFile(name = kSetup);
+    std::string problem;
+    am::File file = mArchives.readFile(name, -1, &problem);
+    // A local setup that is there but cannot be read is no reason to play the other one's
+    // settings: only a missing one is.
+    const bool local = !file.isNull() || !problem.empty();
+    if (!local)
+        file = mArchives.readFile(name = kSetup, -1, &problem);
+    if (file.isNull() && !problem.empty())
+        throw Exception("Quarnel::setup; could not read the file (%s): %s", name, problem.c_str());
     if (file.isNull())
         throw Exception("[Quarnel] Could not load 'setup.[local.]xml'");
     mSetupName = name;
+    // What the write-back compares the local setup with: as read, or none.
+    mLocalSetup.setRead(local ? file : am::File());
     try {
         xml::XmlParser document;
         parseFile(document, file);
         if (document.getName() != "demo")
             return;
-        applySetup(document);
+        ValueReader values;
+        applySetup(document, values);
+        if (!values.getNotes().empty()) {
+            // Only the local setup is written back.
+            if (local)
+                mLocalSetup.setKeep(AuthorFile::KEEP_UNUSABLE);
+            ZLV_LOG("warning", "app", "Quarnel::setup; values that are not numbers read as 0%s%s: %s (%s)",
+                    local ? ", and at exit the file is kept as " : "", local ? mLocalSetup.getBackupName().c_str() : "",
+                    values.describe().c_str(), name);
+        }
     } catch (const Exception& error) {
         throwForFile(mSetupName, error);
     }
     mLoaded = true;
 }
 
-void Quarnel::applySetup(const xml::XmlNode& root)
+void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
 {
     for (xml::IteratorConst tag = root.getChildren("time"); ++tag;) {
-        mStart = tag->getAttributeFloat("start");
+        mStart = values.getFloat(*tag.operator->(), "start");
         if (tag->getAttribute("loop") == "on")
             mLoop = true;
         mLoopMode = tag->getAttribute("mode") == "vsync" ? display::LOOP_VSYNC : display::LOOP_FREE;
-        mLength = tag->getAttributeFloat("length");
+        mLength = values.getFloat(*tag.operator->(), "length");
     }
     for (xml::IteratorConst tag = root.getChildren("archive"); ++tag;) {
         const std::string& path = tag->getAttribute("path");
@@ -109,9 +129,9 @@ void Quarnel::applySetup(const xml::XmlNode& root)
     long width = mWidth;
     long height = mHeight;
     for (xml::IteratorConst tag = root.getChildren("display"); ++tag;) {
-        mSamples = tag->getAttributeInt("samples");
-        width = readLong(*tag.operator->(), "width");
-        height = readLong(*tag.operator->(), "height");
+        mSamples = values.getInt(*tag.operator->(), "samples");
+        width = readLong(values, *tag.operator->(), "width");
+        height = readLong(values, *tag.operator->(), "height");
         if (tag->getAttribute("fullscreen") == "on")
             mFullscreen = true;
         mTitle = tag->getAttribute("title");
@@ -127,7 +147,7 @@ void Quarnel::applySetup(const xml::XmlNode& root)
         mOsdShow = tag->getAttribute("show") == "on";
         const std::string& location = tag->getAttribute("location");
         mOsdLocation = location == "middle" ? OSD_MIDDLE : location == "bottom" ? OSD_BOTTOM : OSD_TOP;
-        mOsdDelay = tag->getAttributeFloat("delay");
+        mOsdDelay = values.getFloat(*tag.operator->(), "delay");
         if (mOsdDelay == 0.0f)
             mOsdDelay = 2.0f;
     }
@@ -136,7 +156,7 @@ void Quarnel::applySetup(const xml::XmlNode& root)
         if (name.empty())
             name = "untitled";
         const std::string& fps = tag->getAttribute("fps");
-        mDumpFps = fps.empty() ? 60.0f : tag->getAttributeFloat("fps");
+        mDumpFps = fps.empty() ? 60.0f : values.getFloat(*tag.operator->(), "fps");
         // Each frame advances the clock by 1/fps: a rate that is not positive never gets anywhere,
         // and the loading screen's fade alone takes fps frames.
         if (!(mDumpFps > 0.0f))
@@ -198,8 +218,13 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
 int Quarnel::saveSetup()
 {
     int unsaved = 0;
-    am::File file = mArchives.readFile(kLocalSetup);
-    if (!file.isNull()) {
+    std::string problem;
+    am::File file = mArchives.readFile(kLocalSetup, -1, &problem);
+    if (file.isNull() && !problem.empty()) {
+        ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it can no longer be read: %s (%s)",
+                problem.c_str(), kLocalSetup);
+        ++unsaved;
+    } else if (!file.isNull()) {
         xml::XmlParser document;
         bool parsed = true;
         // A file spoilt while the demo ran is left alone; the scripts are still saved.
@@ -222,9 +247,7 @@ int Quarnel::saveSetup()
             updateSetup(document);
             std::string text;
             document.write(text, "\t");
-            // The directory archive writes beside the old file and renames over it, and logs why
-            // it could not.
-            if (!mArchives.writeFile(makeTextFile(kLocalSetup, text), 0))
+            if (!mLocalSetup.writeBack(text, "Quarnel::saveSetup"))
                 ++unsaved;
         }
     }
@@ -305,7 +328,10 @@ void Quarnel::openMusic(const std::string& fileName)
         throw Exception("Quarnel::openMusic; the setup names no music file: a \"music\" tag needs a \"filename\", "
                         "or mute=\"nosound\" (%s)",
                         mSetupName.c_str());
-    am::File file = mArchives.readFile(fileName);
+    std::string problem;
+    am::File file = mArchives.readFile(fileName, -1, &problem);
+    if (file.isNull() && !problem.empty())
+        throw Exception("Could not open the file '%s'! (%s)", fileName.c_str(), problem.c_str());
     if (file.isNull())
         throw Exception("Could not open the file '%s'!", fileName.c_str());
     if (!mMusic.setup(file))

@@ -3,6 +3,7 @@
 #include "vlr_render.h"
 #include "xml_node.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zolvane::quarnel {
@@ -41,6 +42,16 @@ void setWord(xml::XmlTag& tag, const char* name, int32_t value, const char* cons
 
 } // namespace
 
+const std::string& Spline::readWord(const xml::XmlTag& tag, const char* name, const char* const* words)
+{
+    const std::string& word = tag.getAttribute(name);
+    // Any other word reads as the first one.
+    if (!word.empty() && std::find(words, words + 3, word) == words + 3)
+        mReader.note("<" + tag.getName() + " " + name + "=\"" + word + "\"> is none of " + words[0] + ", " + words[1] +
+                     " and " + words[2]);
+    return word;
+}
+
 Spline::Spline() : mSpline(TrackCurve::TYPE_SMOOTH, true)
 {
     PluginBase::mType = "spline";
@@ -58,14 +69,17 @@ void Spline::load(const xml::IteratorConst& tag)
 {
     std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
-    while (++keys)
-        read.push_back({keys->getAttributeFloat("time"), keys->getAttributeFloat("value")});
+    while (++keys) {
+        const xml::XmlTag& key = *keys.operator->();
+        read.push_back({mReader.getFloat(key, "time"), mReader.getFloat(key, "value")});
+    }
     KeyedCurves({&mSpline}).appendKeys(read);
     xml::IteratorConst attributes = tag.getChildren("attributes");
     while (++attributes) {
-        mSpline.setType(typeOf(attributes->getAttribute("type")));
-        mSpline.setBefore(repeatOf(attributes->getAttribute("before")));
-        mSpline.setAfter(repeatOf(attributes->getAttribute("after")));
+        const xml::XmlTag& words = *attributes.operator->();
+        mSpline.setType(typeOf(readWord(words, "type", kTypeWords)));
+        mSpline.setBefore(repeatOf(readWord(words, "before", kRepeatWords)));
+        mSpline.setAfter(repeatOf(readWord(words, "after", kRepeatWords)));
     }
     // The keys were added before the type and repeat modes they are shaped by.
     mSpline.computeTangents();

@@ -62,10 +62,11 @@ void Trigger::load(const xml::IteratorConst& tag)
 {
     xml::IteratorConst actions = tag.getChildren("action");
     while (++actions) {
+        const xml::XmlTag& tagOfAction = *actions.operator->();
         Action action;
-        action.start = actions->getAttributeFloat("start");
-        action.delay = actions->hasAttribute("delay") ? actions->getAttributeFloat("delay") : 1.0f;
-        action.repeat = actions->hasAttribute("repeat") ? actions->getAttributeInt("repeat") : 1;
+        action.start = mReader.getFloat(tagOfAction, "start");
+        action.delay = tagOfAction.hasAttribute("delay") ? mReader.getFloat(tagOfAction, "delay") : 1.0f;
+        action.repeat = tagOfAction.hasAttribute("repeat") ? mReader.getInt(tagOfAction, "repeat") : 1;
         action.done = 0;
         mActions.push_back(action);
     }

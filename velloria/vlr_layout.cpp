@@ -81,8 +81,11 @@ void Control::loadChildren(xml::IteratorConst& element)
 void Control::loadFile(const std::string& path, am::ArchiveManager* archives)
 {
     am::File file;
+    std::string problem;
     if (archives)
-        file = archives->readFile(path);
+        file = archives->readFile(path, -1, &problem);
+    if (file.isNull() && !problem.empty())
+        throw Exception("Control::loadFile; could not read the file (%s): %s", path.c_str(), problem.c_str());
     if (file.isNull())
         throw Exception("Could not find the file '%s'.", path.c_str());
     xml::XmlParser document;

@@ -19,10 +19,11 @@ using kelmora::Vector2f;
 
 namespace {
 
-am::File readThrough(display::DisplayGL* display, const std::string& path)
+// *problem: what stopped the read of a file that is there (empty when there is none).
+am::File readThrough(display::DisplayGL* display, const std::string& path, std::string* problem)
 {
     am::ArchiveManager* archive = display ? display->getArchive() : nullptr;
-    return archive ? archive->readFile(path) : am::File();
+    return archive ? archive->readFile(path, -1, problem) : am::File();
 }
 
 // A malformed file's error names the file.
@@ -191,7 +192,10 @@ Control* Velloria::findControl(const std::string& id)
 void Velloria::load(const std::string& path)
 {
     display::DisplayGL* display = getDisplay();
-    const am::File file = readThrough(display, path);
+    std::string problem;
+    const am::File file = readThrough(display, path, &problem);
+    if (file.isNull() && !problem.empty())
+        throw Exception("Velloria::load; could not read the file (%s): %s", path.c_str(), problem.c_str());
     if (file.isNull())
         throw Exception("Could not find the file '%s'.", path.c_str());
     xml::XmlParser document;
@@ -209,11 +213,12 @@ void Velloria::load(const std::string& path)
         mWorkspace.setDisplay(display);
         const std::string& styleName = element->getAttribute("style");
         if (!styleName.empty()) {
-            const am::File styleFile = readThrough(display, styleName);
+            const am::File styleFile = readThrough(display, styleName, &problem);
             if (styleFile.isNull()) {
                 std::printf("Velloria::load: Warning: Style not found!\n");
                 std::fflush(stdout);
-                mStyleFailure = "the style file '" + styleName + "' that " + path + " names is missing";
+                mStyleFailure = "the style file '" + styleName + "' that " + path +
+                                (problem.empty() ? " names is missing" : " names cannot be read: " + problem);
                 return;
             }
             auto style = std::make_unique<xml::XmlParser>();

@@ -2,6 +2,7 @@
 #include "am_archivemanager.h"
 #include "am_imagemanager.h"
 
+#include "ts_exception.h"
 #include "ts_file_limit.h"
 #include "ts_image_writer.h"
 #include "ts_log_capture.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,7 +22,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using zolvane::am::ArchiveDirectory;
@@ -29,6 +33,7 @@ using zolvane::am::ArchiveZIP;
 using zolvane::am::File;
 using zolvane::am::FileObject;
 using zolvane::am::WriteSync;
+using zolvane::test::exceptionMessage;
 using zolvane::test::LogCapture;
 using zolvane::test::ScopedFileSizeLimit;
 using zolvane::test::ScopedWorkingDirectory;
@@ -190,6 +195,11 @@ TEST(ArchiveDirectoryTest, ReadsRegularFilesWholeAndNothingElse)
     dir.write("empty", "");
     dir.write("sub/inner.txt", "inner");
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir.file("gone.txt"), dir.file("dangling"));
+    fs::create_symlink(dir.file("loop"), dir.file("loop"));
+    // Sparse: it takes no room, whatever it claims.
+    dir.write("huge.bin", "");
+    ASSERT_EQ(::truncate(dir.file("huge.bin").c_str(), 3LL << 30), 0);
     ArchiveDirectory archive(dir.path());
 
     EXPECT_EQ(contents(archive.readFile("bin.dat")), binary);
@@ -197,10 +207,47 @@ TEST(ArchiveDirectoryTest, ReadsRegularFilesWholeAndNothingElse)
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(empty->getSize(), 0);
     EXPECT_EQ(contents(archive.readFile("sub/inner.txt")), "inner");
-    EXPECT_TRUE(archive.readFile("").isNull());     // the base directory itself
-    EXPECT_TRUE(archive.readFile("sub").isNull());  // a directory
-    EXPECT_TRUE(archive.readFile("pipe").isNull()); // a FIFO, without blocking
-    EXPECT_TRUE(archive.readFile("nothing").isNull());
+
+    // What is not there has no problem to tell; what is there but cannot be read says why.
+    const std::pair<const char*, const char*> failures[] = {
+        {"nothing", ""},
+        {"bin.dat/below", ""},
+        {"", "Is a directory"}, // the base directory itself
+        {"sub", "Is a directory"},
+        {"pipe", "Not a regular file"}, // without blocking
+        {"dangling", "The symbolic link leads to no file"},
+        {"loop", "Too many levels of symbolic links"},
+        {"huge.bin", "Too large to be read whole: 3221225472 bytes"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.first);
+        std::string problem = "untouched";
+        EXPECT_TRUE(archive.readFile(c.first, &problem).isNull());
+        EXPECT_EQ(problem, *c.second != '\0' ? c.second : "untouched");
+    }
+}
+
+TEST(ArchiveManagerTest, AFileThatCannotBeReadIsToldUnlessALaterArchiveHasIt)
+{
+    TempDir first;
+    TempDir second;
+    fs::create_directories(first.file("a.txt"));
+    fs::create_directories(first.file("b.txt"));
+    second.write("b.txt", "from the second");
+    ArchiveManager manager;
+    manager.addArchive(first.path());
+    manager.addArchive(second.path());
+
+    std::string problem = "untouched";
+    EXPECT_TRUE(manager.readFile("a.txt", -1, &problem).isNull());
+    EXPECT_EQ(problem, "Is a directory");
+    EXPECT_EQ(contents(manager.readFile("b.txt", -1, &problem)), "from the second");
+    EXPECT_TRUE(manager.readFile("c.txt", -1, &problem).isNull());
+    EXPECT_EQ(problem, "");
+
+    // An image that is there but cannot be read is not reported as missing.
+    EXPECT_EQ(exceptionMessage([&] { manager.loadImage("a.txt"); }),
+              "loadImage, could not read the file (a.txt): Is a directory");
 }
 
 TEST(ArchiveDirectoryTest, ReadThatComesUpShortIsAFailedRead)
@@ -295,21 +342,40 @@ TEST(ArchiveDirectoryTest, ReplacesFilesWithoutLeavingTemporaries)
 {
     TempDir dir;
     dir.write("a.txt", "old contents");
-    ::chmod(dir.file("a.txt").c_str(), 0640);
     ArchiveDirectory archive(dir.path());
 
     EXPECT_TRUE(archive.writeFile(makeFile("a.txt", "new"), WriteSync::Synced));
     EXPECT_EQ(dir.read("a.txt"), "new");
     EXPECT_TRUE(archive.writeFile(makeFile("b.txt", "fresh"), WriteSync::Synced));
     EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"a.txt", "b.txt"}));
+}
 
-    struct stat info;
-    ASSERT_EQ(::stat(dir.file("a.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+TEST(ArchiveDirectoryTest, ReplacementKeepsTheModeUnlessItsOwnerCouldNotUseIt)
+{
     mode_t mask = ::umask(0);
     ::umask(mask);
+    const mode_t fresh = 0666 & ~mask;
+    // An unreadable file replaced must not stay unreadable: every later run would lose it again.
+    const std::pair<mode_t, mode_t> cases[] = {
+        {0640, 0640}, {0600, 0600}, {0755, 0755}, {0000, fresh}, {0200, fresh}, {0400, fresh},
+    };
+    TempDir dir;
+    ArchiveDirectory archive(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        dir.write("a.txt", "old");
+        ASSERT_EQ(::chmod(dir.file("a.txt").c_str(), c.first), 0);
+        EXPECT_TRUE(archive.writeFile(makeFile("a.txt", "new"), WriteSync::Synced));
+        struct stat info;
+        ASSERT_EQ(::stat(dir.file("a.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.second);
+        ::chmod(dir.file("a.txt").c_str(), 0600);
+        EXPECT_EQ(dir.read("a.txt"), "new");
+    }
+    EXPECT_TRUE(archive.writeFile(makeFile("b.txt", "fresh"), WriteSync::Synced));
+    struct stat info;
     ASSERT_EQ(::stat(dir.file("b.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+    EXPECT_EQ(info.st_mode & 07777, fresh);
 }
 
 TEST(ArchiveDirectoryTest, WritingThroughASymbolicLinkKeepsTheLink)
@@ -348,39 +414,167 @@ TEST(ArchiveDirectoryTest, FailedWriteLeavesTheOldFileIntact)
     }
 }
 
-TEST(ArchiveDirectoryTest, StaleTemporariesOfKilledWritesGoAtTheNextWrite)
+// Runs a write of a file much larger than the file size limit in a child process, which the
+// limit's signal kills half-way through the write; returns the name of the temporary it left.
+std::string temporaryOfKilledWrite(const TempDir& dir, const std::string& folder)
+{
+    const std::set<std::string> before = fs::exists(dir.file(folder)) ? listDirectory(dir.file(folder))
+                                                                      : std::set<std::string>();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit none {};
+        ::setrlimit(RLIMIT_CORE, &none);
+        struct rlimit small {};
+        small.rlim_cur = small.rlim_max = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        ArchiveDirectory(dir.path())
+            .writeFile(makeFile(folder + "big.bin", std::string(100000, 'x')), WriteSync::Unsynced);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    std::string left;
+    for (const std::string& name : listDirectory(dir.file(folder)))
+        if (before.count(name) == 0)
+            left = name;
+    EXPECT_EQ(left.rfind(".zlv-write-", 0), 0u) << left;
+    return folder + left;
+}
+
+TEST(ArchiveDirectoryTest, TheCleanupRemovesWhatKilledWritesLeftAndNothingElse)
 {
     TempDir dir;
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     // Left by writers that were killed: old, and no writer holds them any more.
-    for (const char* name : {".zlv-write-Ab3dE9", "frames/.zlv-write-x1Y2z3"}) {
-        dir.write(name, "half a file");
+    const std::string killed = temporaryOfKilledWrite(dir, "");
+    const std::string killedInFrames = temporaryOfKilledWrite(dir, "frames/");
+    for (const std::string& name : {killed, killedInFrames})
         fs::last_write_time(dir.file(name), hourAgo);
+    // Ours but not stale: a writer at work (it holds the lock), and one that has just begun.
+    for (const char* name : {".zlv-write-Locked", ".zlv-write-Fresh1"}) {
+        dir.write(name, "being written");
+        ASSERT_EQ(::chmod(dir.file(name).c_str(), S_ISVTX | S_IRUSR), 0);
     }
-    // Not stale: a writer at work (locked, or just begun), and files that are not ours.
-    dir.write(".zlv-write-Locked", "being written");
     fs::last_write_time(dir.file(".zlv-write-Locked"), hourAgo);
     const int held = ::open(dir.file(".zlv-write-Locked").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    dir.write(".zlv-write-Fresh1", "just begun");
-    for (const char* name : {".zlv-write-", ".zlv-write-toolongname", "zlv-write-Ab3dE9", "notes.txt"}) {
-        dir.write(name, "the author's");
-        fs::last_write_time(dir.file(name), hourAgo);
+    // Not ours, however old: named like a temporary (the prefix and six characters, or near it)
+    // but with ordinary modes, a second link, or a name of another length.
+    const std::pair<const char*, mode_t> others[] = {
+        {".zlv-write-mynote", 0644},
+        {".zlv-write-Ab3dE9", 0600},
+        {".zlv-write-", S_ISVTX | S_IRUSR},
+        {"zlv-write-Ab3dE9", S_ISVTX | S_IRUSR},
+        {".zlv-write-toolongname", S_ISVTX | S_IRUSR},
+        {"notes.txt", 0644},
+    };
+    for (const auto& other : others) {
+        dir.write(other.first, "the author's");
+        ASSERT_EQ(::chmod(dir.file(other.first).c_str(), other.second), 0);
+        fs::last_write_time(dir.file(other.first), hourAgo);
     }
+    dir.write(".zlv-write-Linked", "the author's");
+    ASSERT_EQ(::chmod(dir.file(".zlv-write-Linked").c_str(), S_ISVTX | S_IRUSR), 0);
+    fs::last_write_time(dir.file(".zlv-write-Linked"), hourAgo);
+    ASSERT_EQ(::link(dir.file(".zlv-write-Linked").c_str(), dir.file("linked-note").c_str()), 0);
 
     ArchiveDirectory archive(dir.path());
     LogCapture capture;
     EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new"), WriteSync::Synced));
-    EXPECT_TRUE(capture.contains("removed a temporary left by an earlier write"));
-    EXPECT_EQ(listDirectory(dir.path()),
-              (std::set<std::string>{"setup.xml", "frames", ".zlv-write-Locked", ".zlv-write-Fresh1", ".zlv-write-",
-                                     ".zlv-write-toolongname", "zlv-write-Ab3dE9", "notes.txt"}));
+    EXPECT_TRUE(capture.contains("removed a temporary left by an earlier write (" + dir.file(killed) + ")"));
+    std::set<std::string> expected = {"setup.xml",         "frames",     ".zlv-write-Locked", ".zlv-write-Fresh1",
+                                      ".zlv-write-Linked", "linked-note"};
+    for (const auto& other : others)
+        expected.insert(other.first);
+    EXPECT_EQ(listDirectory(dir.path()), expected);
+    for (const auto& other : others)
+        EXPECT_EQ(dir.read(other.first), "the author's") << other.first;
     // Each folder is looked at by its first write.
-    EXPECT_TRUE(dir.exists("frames/.zlv-write-x1Y2z3"));
+    EXPECT_TRUE(dir.exists(killedInFrames));
     EXPECT_TRUE(archive.writeFile(makeFile("frames/f.png", "png"), WriteSync::Synced));
     EXPECT_EQ(listDirectory(dir.file("frames")), std::set<std::string>{"f.png"});
     ::close(held);
+}
+
+TEST(ArchiveDirectoryTest, KeptAsideTheFileHoldsWhatAWriteReplaces)
+{
+    TempDir dir;
+    ScopedWorkingDirectory cwd(dir.path());
+    ArchiveDirectory archive("./");
+    dir.write("plain.xml", "plain");
+    dir.write("elsewhere/real.xml", "behind the link");
+    fs::create_directories(dir.file("script"));
+    fs::create_symlink("../elsewhere/real.xml", dir.file("script/linked.xml"));
+    fs::create_symlink("../elsewhere/gone.xml", dir.file("script/dangling.xml"));
+    dir.write("taken.xml", "taken");
+    dir.write("taken.xml.bak", "an earlier backup");
+
+    struct Case {
+        const char* path;
+        const char* kept;
+        const char* content;
+    } cases[] = {
+        {"plain.xml", "plain.xml.bak", "plain"},
+        {"script/linked.xml", "script/linked.xml.bak", "behind the link"},
+        {"taken.xml", "taken.xml.bak.1", "taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(zolvane::am::freeBackupName(c.path), c.kept);
+        std::string problem;
+        EXPECT_EQ(zolvane::am::keepAside(c.path, &problem), c.kept) << problem;
+        // The write that follows replaces the file, the link's target for a link, and leaves the
+        // kept one a file of its own with the old content.
+        EXPECT_TRUE(archive.writeFile(makeFile(c.path, "new"), WriteSync::Synced));
+        EXPECT_FALSE(fs::is_symlink(dir.file(c.kept)));
+        EXPECT_EQ(dir.read(c.kept), c.content);
+        EXPECT_EQ(dir.read(c.path), "new");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.file("script/linked.xml")));
+    EXPECT_EQ(dir.read("elsewhere/real.xml"), "new");
+    EXPECT_EQ(dir.read("taken.xml.bak"), "an earlier backup");
+
+    // A link that leads nowhere is kept as that link; the write then puts a file in its place.
+    std::string problem;
+    EXPECT_EQ(zolvane::am::keepAside("script/dangling.xml", &problem), "script/dangling.xml.bak");
+    EXPECT_TRUE(fs::is_symlink(dir.file("script/dangling.xml.bak")));
+    EXPECT_EQ(fs::read_symlink(dir.file("script/dangling.xml.bak")), "../elsewhere/gone.xml");
+
+    // An unreadable file is kept whole without being read.
+    dir.write("locked.xml", "unreadable");
+    ASSERT_EQ(::chmod(dir.file("locked.xml").c_str(), 0), 0);
+    EXPECT_EQ(zolvane::am::keepAside("locked.xml", &problem), "locked.xml.bak");
+    ::chmod(dir.file("locked.xml.bak").c_str(), 0600);
+    EXPECT_EQ(dir.read("locked.xml.bak"), "unreadable");
+
+    EXPECT_EQ(zolvane::am::keepAside("missing.xml", &problem), "");
+    EXPECT_EQ(problem, "No such file or directory");
+}
+
+TEST(ArchiveDirectoryTest, KeptAsideAcrossFileSystemsTheBytesAreCopied)
+{
+    // The link's target on another file system cannot get a second name beside the link.
+    TempDir dir;
+    const std::string shm = "/dev/shm/zlv-keep-" + std::to_string(::getpid());
+    struct stat here, there;
+    if (::stat(dir.path().c_str(), &here) != 0 || ::mkdir(shm.c_str(), 0700) != 0 || ::stat(shm.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        fs::remove_all(shm);
+        GTEST_SKIP() << "no second file system to link across";
+    }
+    {
+        std::ofstream(shm + "/real.xml") << "on another disk";
+    }
+    ::chmod((shm + "/real.xml").c_str(), 0640);
+    fs::create_symlink(shm + "/real.xml", dir.file("linked.xml"));
+    std::string problem;
+    EXPECT_EQ(zolvane::am::keepAside(dir.file("linked.xml"), &problem), dir.file("linked.xml.bak")) << problem;
+    EXPECT_EQ(dir.read("linked.xml.bak"), "on another disk");
+    EXPECT_EQ(fs::status(dir.file("linked.xml.bak")).permissions(), fs::perms(0640));
+    fs::remove_all(shm);
 }
 
 // ---- zip archives --------------------------------------------------------------------------
@@ -438,9 +632,10 @@ TEST(ArchiveZipTest, DamagedEntriesAreFailedReads)
     claimsHuge.uncompressedSize = 0xF0000000u;
     ZipEntry claimsBomb{"bomb.bin", "tiny"};
     claimsBomb.uncompressedSize = 100000000u;
-    ArchiveZIP zip(zolvane::test::writeZip(
+    const std::string path = zolvane::test::writeZip(
         dir, "bad.zip",
-        {badCrc, claimsMore, storedClaimsMore, claimsLess, claimsHuge, claimsBomb, {"good.txt", "fine"}}));
+        {badCrc, claimsMore, storedClaimsMore, claimsLess, claimsHuge, claimsBomb, {"good.txt", "fine"}});
+    ArchiveZIP zip(path);
 
     const std::pair<const char*, const char*> cases[] = {
         {"crc.txt", "fails its CRC check"},
@@ -453,10 +648,17 @@ TEST(ArchiveZipTest, DamagedEntriesAreFailedReads)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         LogCapture capture;
-        EXPECT_TRUE(zip.readFile(c.first).isNull());
-        EXPECT_TRUE(capture.contains(std::string("[warning][readFile], readFile; ")));
+        std::string problem;
+        EXPECT_TRUE(zip.readFile(c.first, &problem).isNull());
+        EXPECT_TRUE(capture.contains(std::string("[warning][readFile], readFile; zip entry ")));
         EXPECT_TRUE(capture.contains(c.second));
+        // The reader is told which zip file holds the damage.
+        EXPECT_EQ(problem.rfind("Its entry in " + path + " ", 0), 0u) << problem;
+        EXPECT_NE(problem.find(c.second), std::string::npos) << problem;
     }
+    std::string problem = "untouched";
+    EXPECT_TRUE(zip.readFile("nothing.txt", &problem).isNull());
+    EXPECT_EQ(problem, "untouched");
     // The archive stays usable after every failure.
     EXPECT_EQ(contents(zip.readFile("good.txt")), "fine");
 }

@@ -146,6 +146,11 @@ TEST_F(MeshLoadingTest, BadFilesThrowAndLoadNothing)
     auto box = q3dgen::makeBox("box", 1);
     dir.write("noscene.q3d", bytes(q3dgen::meshFile({box.get()})));
     dir.write("broken.q3d", "Q3DX this is no scene file");
+    writeTwins("whole.q3d");
+    const std::string whole = dir.read("whole.q3d");
+    // Cut inside its first mesh: what is left still parses, but holds nothing whole.
+    dir.write("cut.q3d", whole.substr(0, 200));
+    dir.write("folder.q3d/inside", "");
     FakeDisplay bare;
 
     dir.write("empty.q3d", "");
@@ -167,7 +172,12 @@ TEST_F(MeshLoadingTest, BadFilesThrowAndLoadNothing)
     const Case cases[] = {
         {&display, "city/missing.q3d", "File city/missing.q3d not found!"},
         {&bare, "noscene.q3d", "File noscene.q3d not found!"},
-        {&display, "noscene.q3d", "loadMeshFromQ3D; mManager.getNumScenes()!=0 does not hold (noscene.q3d)"},
+        {&display, "noscene.q3d",
+         "loadMeshFromQ3D; the file holds no scene, so mManager.getNumScenes()!=0 does not hold (noscene.q3d)"},
+        {&display, "cut.q3d",
+         "loadMeshFromQ3D; the file is cut short: " + std::to_string(whole.size() - 200) +
+             " bytes of its content are missing (cut.q3d)"},
+        {&display, "folder.q3d", "loadMeshFromQ3D; could not read the file (folder.q3d): Is a directory"},
         {&display, "broken.q3d", "broken.q3d: " + readerMessage("Q3DX this is no scene file")},
         {&display, "empty.q3d", "empty.q3d: " + readerMessage("")},
     };

@@ -33,13 +33,7 @@ start() {
     cat "$logs/err.fifo" > "$logs/err.txt" &
     (cd "$work" && exec "$@" "$app" > "$logs/out.fifo" 2> "$logs/err.fifo") &
     pid=$!
-    tries=0
-    until grep -q -- "^---" "$logs/out.txt" 2>/dev/null; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended before its frame loop"
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
-        sleep 0.1
-    done
+    wait_for_frame_loop "$logs/out.txt"
     find_window
 }
 
@@ -53,8 +47,10 @@ fresh() {
 }
 
 fresh
-# Temporaries that an earlier, killed write-back left behind go at the next one.
+# Temporaries that an earlier, killed write-back left behind go at the next one: old, and still
+# in the mode a temporary has while it is written.
 touch -d "1 hour ago" "$work/.zlv-write-Ab3dE9" "$work/script/.zlv-write-x1Y2z3"
+chmod 1400 "$work/.zlv-write-Ab3dE9" "$work/script/.zlv-write-x1Y2z3"
 start
 sleep 0.5
 finish Tab Escape

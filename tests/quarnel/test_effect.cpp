@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "dis_keys.h"
+#include "qrn_camera.h"
+#include "qrn_color.h"
 #include "qrn_plugin.h"
+#include "qrn_spline.h"
+#include "qrn_trigger.h"
 #include "ts_exception.h"
 #include "ts_gui.h"
 #include "ts_log_capture.h"
@@ -276,7 +280,8 @@ TEST_F(EffectScript, FailedWriteKeepsWhatWasThere)
     // Read as a script, it cannot be kept aside either: the save leaves it alone.
     effect->load(nullptr);
     EXPECT_FALSE(effect->save());
-    EXPECT_TRUE(capture.contains("script not saved, the unreadable one could not be kept"));
+    EXPECT_TRUE(capture.contains(
+        "script not written back, the version on disk could not be kept: Is a directory (script/Cube.Cube.xml)"));
     EXPECT_EQ(dir.read("script/Cube.Cube.xml/keep.txt"), "kept");
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("script"))) {
@@ -284,6 +289,148 @@ TEST_F(EffectScript, FailedWriteKeepsWhatWasThere)
         ++entries;
     }
     EXPECT_EQ(entries, 1); // no temporary file left behind
+}
+
+TEST_F(EffectScript, ScriptChangedOnDiskSinceItWasReadIsKeptBesideTheNewOne)
+{
+    const std::string read = "<effect>\n\t<time start=\"1\" end=\"2\"/>\n</effect>\n";
+    const std::string other = "<effect>\n\t<time start=\"5\" end=\"9\"/>\n</effect>\n";
+    struct Case {
+        const char* what;
+        const char* atLoad; // null: no script
+        const char* atSave; // null: none now
+        bool kept;
+    } cases[] = {
+        {"unchanged", read.c_str(), read.c_str(), false},
+        {"changed by someone else", read.c_str(), other.c_str(), true},
+        {"made by someone else", nullptr, other.c_str(), true},
+        {"removed by someone else", read.c_str(), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("script"));
+        std::filesystem::create_directories(dir.file("script"));
+        if (c.atLoad)
+            dir.write("script/Cube.Cube.xml", c.atLoad);
+        std::unique_ptr<ProbeEffect> cube(makeEffect("Cube", "Cube", 0.0f, 10.0f));
+        cube->load(nullptr);
+        std::filesystem::remove(dir.file("script/Cube.Cube.xml"));
+        if (c.atSave)
+            dir.write("script/Cube.Cube.xml", c.atSave);
+        cube->setSpan(3.0f, 4.0f);
+
+        LogCapture capture;
+        EXPECT_TRUE(cube->save());
+        EXPECT_NE(dir.read("script/Cube.Cube.xml").find("<time start=\"3\" end=\"4\"/>"), std::string::npos);
+        EXPECT_EQ(dir.exists("script/Cube.Cube.xml.bak"), c.kept);
+        EXPECT_EQ(capture.contains("effect::save; the script changed on disk since it was read: that version is kept "
+                                   "as script/Cube.Cube.xml.bak (script/Cube.Cube.xml)"),
+                  c.kept);
+        if (c.kept) {
+            EXPECT_EQ(dir.read("script/Cube.Cube.xml.bak"), c.atSave);
+        }
+        // What this save wrote is what is on disk now: a second save keeps nothing more.
+        EXPECT_TRUE(cube->save());
+        EXPECT_FALSE(dir.exists("script/Cube.Cube.xml.bak.1"));
+    }
+}
+
+TEST_F(EffectScript, BrokenScriptBehindALinkIsKeptWithItsContent)
+{
+    const std::string authors = "<efect>\n\t<time start=\"5\" end=\"6\"/>\n</efect>\n";
+    dir.write("shared/cube.xml", authors);
+    std::filesystem::create_directories(dir.file("script"));
+    std::filesystem::create_symlink("../shared/cube.xml", dir.file("script/Cube.Cube.xml"));
+    LogCapture capture;
+    effect->load(nullptr);
+    effect->first.values = {"edited"};
+    EXPECT_TRUE(effect->save());
+
+    // The link still leads where the author put it, to the new script; the backup is a file of
+    // its own with what the link's target held.
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("script/Cube.Cube.xml")));
+    EXPECT_NE(dir.read("shared/cube.xml").find("<key value=\"edited\"/>"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("script/Cube.Cube.xml.bak")));
+    EXPECT_EQ(dir.read("script/Cube.Cube.xml.bak"), authors);
+    EXPECT_TRUE(capture.contains("the unreadable script is kept as script/Cube.Cube.xml.bak (script/Cube.Cube.xml)"));
+}
+
+// An effect with one track of each kind, as the demo's effects have them.
+class TrackedEffect : public Effect {
+public:
+    TrackedEffect()
+    {
+        setEffectType("Cube");
+        setName("Cube");
+        addPlugin("color", &color);
+        addPlugin("value", &value);
+        addPlugin("beat", &beat);
+        addPlugin("camera", &camera);
+    }
+    zolvane::quarnel::Color color;
+    zolvane::quarnel::Spline value;
+    zolvane::quarnel::Trigger beat;
+    zolvane::quarnel::Camera camera;
+};
+
+TEST_F(EffectScript, HandEditsTheEffectCannotUseAreToldAtLoadAndKeptAtSave)
+{
+    struct Case {
+        const char* tags;
+        const char* told;
+    } cases[] = {
+        {"<option inactive=\"yes\"/>", "<option inactive=\"yes\"> is not a whole number"},
+        {"<time start=\"1:30\" end=\"20\"/>", "<time start=\"1:30\"> is not a number"},
+        {"<plugin type=\"color\" name=\"colour\"><key time=\"0.5\" r=\"1\" g=\"0\" b=\"0\"/></plugin>",
+         "<plugin name=\"colour\"> is the name of no track"},
+        {"<plugin type=\"color\" name=\"color\"><key time=\"0.5\" r=\"1,0\" g=\"0\" b=\"0\"/></plugin>",
+         "<key r=\"1,0\"> is not a number in plugin \"color\""},
+        {"<plugin type=\"spline\" name=\"value\"><key time=\"x\" value=\"1\"/></plugin>",
+         "<key time=\"x\"> is not a number in plugin \"value\""},
+        {"<plugin type=\"spline\" name=\"value\"><attributes type=\"smoth\"/></plugin>",
+         "<attributes type=\"smoth\"> is none of square, linear and smooth in plugin \"value\""},
+        {"<plugin type=\"trigger\" name=\"beat\"><action start=\"1\" repeat=\"three\"/></plugin>",
+         "<action repeat=\"three\"> is not a whole number in plugin \"beat\""},
+        {"<plugin type=\"camera\" name=\"camera\"><key time=\"0.5\" v3=\"-\"/></plugin>",
+         "<key v3=\"-\"> is not a number in plugin \"camera\""},
+        // What the program writes itself reads back without a word, "nan" and hex included.
+        {"<option inactive=\"0x1\" locked=\"0\"/><time start=\" 2.5 \" end=\"nan\"/>", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tags);
+        std::filesystem::remove_all(dir.file("script"));
+        const std::string authors = std::string("<effect>\n") + c.tags + "\n</effect>\n";
+        dir.write("script/Cube.Cube.xml", authors);
+        TrackedEffect cube;
+        LogCapture capture;
+        cube.load(nullptr);
+        EXPECT_EQ(capture.contains("effect::load; the script holds what the effect cannot use"), c.told != nullptr);
+        if (c.told) {
+            EXPECT_TRUE(capture.contains(std::string(c.told) + " (script/Cube.Cube.xml)"));
+            EXPECT_TRUE(capture.contains("at exit the file is kept as script/Cube.Cube.xml.bak"));
+        }
+
+        EXPECT_TRUE(cube.save());
+        // The script as the effect holds it; the author's text beside it.
+        EXPECT_EQ(dir.read("script/Cube.Cube.xml"), cube.writeScript());
+        EXPECT_EQ(dir.exists("script/Cube.Cube.xml.bak"), c.told != nullptr);
+        if (c.told) {
+            EXPECT_EQ(dir.read("script/Cube.Cube.xml.bak"), authors);
+            EXPECT_TRUE(capture.contains("effect::save; the script as it was, with what the program cannot use, is "
+                                         "kept as script/Cube.Cube.xml.bak (script/Cube.Cube.xml)"));
+        }
+    }
+
+    // However much a hand edit broke, the warning stays one line of the first few.
+    std::string many = "<effect><plugin type=\"color\" name=\"color\">";
+    for (int i = 0; i < 7; ++i)
+        many += "<key time=\"t" + std::to_string(i) + "\"/>";
+    dir.write("script/Cube.Cube.xml", many + "</plugin></effect>");
+    TrackedEffect cube;
+    LogCapture capture;
+    cube.load(nullptr);
+    EXPECT_TRUE(capture.contains("<key time=\"t4\"> is not a number in plugin \"color\"; and 2 more (script/"));
+    EXPECT_FALSE(capture.contains("t5"));
 }
 
 TEST(EffectTracks, AddPluginNamesTheTrackAndUpdateReachesEveryTrack)

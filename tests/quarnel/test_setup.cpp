@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "am_videofile.h"
@@ -12,6 +13,7 @@
 #include "ts_file_limit.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "ts_zip_writer.h"
 #include "xml_parser.h"
 
 using zolvane::test::exceptionMessage;
@@ -19,6 +21,7 @@ using zolvane::test::LogCapture;
 using zolvane::test::ScopedWorkingDirectory;
 using zolvane::test::TempDir;
 using zolvane::test::TestEngine;
+using zolvane::test::ZipEntry;
 
 namespace {
 
@@ -63,6 +66,70 @@ TEST_F(SetupRead, RootOtherThanDemoIsIgnoredAndTheRunRefusedNamingIt)
     EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
     EXPECT_EQ(exceptionMessage([&] { engine.run(); }),
               "Quarnel::run; the setup's root element is not <demo> (setup.xml)");
+}
+
+TEST_F(SetupRead, SetupThatIsThereButCannotBeReadIsRefusedNamingIt)
+{
+    writeSetup("<time start=\"1\"/>\n");
+    // A local setup that cannot be read must not leave the demo playing the other one.
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"a directory", [&] { std::filesystem::create_directories(dir.file("setup.local.xml")); },
+         "Quarnel::setup; could not read the file (setup.local.xml): Is a directory"},
+        {"a link to itself", [&] { std::filesystem::create_symlink("setup.local.xml", dir.file("setup.local.xml")); },
+         "Quarnel::setup; could not read the file (setup.local.xml): Too many levels of symbolic links"},
+        {"a link to nothing", [&] { std::filesystem::create_symlink("gone/setup.xml", dir.file("setup.local.xml")); },
+         "Quarnel::setup; could not read the file (setup.local.xml): The symbolic link leads to no file"},
+        {"the other one a directory",
+         [&] {
+             std::filesystem::remove(dir.file("setup.xml"));
+             std::filesystem::create_directories(dir.file("setup.xml"));
+         },
+         "Quarnel::setup; could not read the file (setup.xml): Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("setup.local.xml"));
+        c.make();
+        TestEngine engine;
+        EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), c.message);
+        EXPECT_FALSE(engine.mLoaded);
+        EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
+    }
+}
+
+TEST_F(SetupRead, ValuesThatAreNotNumbersAreToldAndTheLocalFileKept)
+{
+    const std::string authors = "<demo>\n<time start=\"1:30\"/>\n<display width=\"80O\" height=\"600\"/>\n</demo>\n";
+    for (const char* file : {"setup.xml", "setup.local.xml"}) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove(dir.file("setup.xml"));
+        std::filesystem::remove(dir.file("setup.local.xml"));
+        dir.write(file, authors);
+        const bool local = std::string(file) == "setup.local.xml";
+        {
+            TestEngine engine;
+            LogCapture capture;
+            engine.setup(-1.0f);
+            EXPECT_FLOAT_EQ(engine.mStart, 1.0f); // as atof reads it
+            EXPECT_EQ(engine.mWidth, 80);
+            EXPECT_TRUE(capture.contains(
+                std::string("Quarnel::setup; values that are not numbers read as 0") +
+                (local ? ", and at exit the file is kept as setup.local.xml.bak" : "") +
+                ": <time start=\"1:30\"> is not a number; <display width=\"80O\"> is not a whole number (" + file +
+                ")"));
+        }
+        // Only the local file is written back, and its author's version is kept beside it.
+        EXPECT_EQ(dir.read(file), local ? dir.read(file) : authors);
+        EXPECT_EQ(dir.exists("setup.local.xml.bak"), local);
+        if (local) {
+            EXPECT_EQ(dir.read("setup.local.xml.bak"), authors);
+            EXPECT_NE(dir.read("setup.local.xml").find("start=\"1.00\""), std::string::npos);
+        }
+    }
 }
 
 TEST_F(SetupRead, MalformedFileThrowsTheParsersErrorAfterItsName)
@@ -526,6 +593,63 @@ TEST_F(SetupWriteBack, FilesThatCannotBeWrittenAreCountedAndKept)
     EXPECT_EQ(engine.finish(), 3);
 }
 
+TEST_F(SetupWriteBack, LocalFileChangedOnDiskSinceItWasReadIsKeptBesideTheNewOne)
+{
+    const std::string other = "<demo>\n\t<time start=\"9.00\"/>\n\t<osd show=\"on\"/>\n</demo>\n";
+    struct Case {
+        const char* what;
+        bool localAtStart;
+        bool changed;
+    } cases[] = {
+        {"unchanged", true, false},
+        {"changed by a second instance", true, true},
+        {"made by a second instance", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"setup.xml", "setup.local.xml", "setup.local.xml.bak"})
+            std::filesystem::remove(dir.file(name));
+        writeSetup("<time start=\"1.00\"/>\n", c.localAtStart ? "setup.local.xml" : "setup.xml");
+        LogCapture capture;
+        {
+            TestEngine engine;
+            engine.setup(-1.0f);
+            engine.mStart = 30.0f;
+            if (c.changed)
+                dir.write("setup.local.xml", other);
+        }
+        EXPECT_EQ(dir.exists("setup.local.xml.bak"), c.changed);
+        EXPECT_EQ(capture.contains("Quarnel::saveSetup; the setup changed on disk since it was read: that version is "
+                                   "kept as setup.local.xml.bak (setup.local.xml)"),
+                  c.changed);
+        // The edits of this run go into the version on disk, the other one's tags kept.
+        const std::string written = dir.read("setup.local.xml");
+        EXPECT_NE(written.find("start=\"30.00\""), std::string::npos) << written;
+        if (c.changed) {
+            EXPECT_EQ(dir.read("setup.local.xml.bak"), other);
+            EXPECT_NE(written.find("<osd show=\"on\""), std::string::npos) << written;
+        }
+    }
+}
+
+TEST_F(SetupWriteBack, LocalFileThatCanNoLongerBeReadIsCountedAndLeft)
+{
+    writeSetup("<time start=\"1\"/>", "setup.local.xml");
+    dir.write("script/recording.A.xml", "<effect>\n</effect>\n");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    engine.addRecording("A", 0.0f, 10.0f)->load(nullptr);
+    std::filesystem::remove(dir.file("setup.local.xml"));
+    std::filesystem::create_directories(dir.file("setup.local.xml/inside"));
+    LogCapture capture;
+    EXPECT_EQ(engine.finish(), 1);
+    EXPECT_TRUE(capture.contains(
+        "Quarnel::saveSetup; not written back, it can no longer be read: Is a directory (setup.local.xml)"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("setup.local.xml/inside")));
+    // The scripts are still saved.
+    EXPECT_NE(dir.read("script/recording.A.xml").find("<option"), std::string::npos);
+}
+
 using SetupRun = SetupFixture;
 
 TEST_F(SetupRun, WithoutDisplayTagRunReturnsBeforeAnyWindowOrScript)
@@ -544,12 +668,28 @@ TEST_F(SetupRun, WithoutDisplayTagRunReturnsBeforeAnyWindowOrScript)
     EXPECT_FALSE(dir.exists("script/recording.Only.xml"));
 }
 
-TEST_F(SetupRun, MissingMusicFileThrows)
+TEST_F(SetupRun, MusicFileThatCannotBeOpenedThrowsSayingWhy)
 {
-    writeSetup("<music filename=\"gone.ogg\"/>");
-    TestEngine engine;
-    engine.setup(-1.0f);
-    EXPECT_EQ(exceptionMessage([&] { engine.run(); }), "Could not open the file 'gone.ogg'!");
+    ZipEntry damaged{"damaged.ogg", "some bytes that are long enough"};
+    damaged.crc = 0x12345678;
+    ZipEntry huge{"huge.ogg", "tiny"};
+    huge.uncompressedSize = 0xF0000000u;
+    zolvane::test::writeZip(dir, "music.zip", {damaged, huge});
+    std::filesystem::create_directories(dir.file("folder.ogg"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"gone.ogg", "Could not open the file 'gone.ogg'!"},
+        {"folder.ogg", "Could not open the file 'folder.ogg'! (Is a directory)"},
+        {"damaged.ogg", "Could not open the file 'damaged.ogg'! (Its entry in music.zip fails its CRC check)"},
+        {"huge.ogg",
+         "Could not open the file 'huge.ogg'! (Its entry in music.zip claims an impossible size of 4026531840 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        writeSetup(std::string("<archive path=\"music.zip\"/><music filename=\"") + c.first + "\"/>");
+        TestEngine engine;
+        engine.setup(-1.0f);
+        EXPECT_EQ(exceptionMessage([&] { engine.run(); }), c.second);
+    }
 }
 
 TEST_F(SetupRun, NoWindowSizeOrNoMusicFileIsRefusedNamingTheSetup)

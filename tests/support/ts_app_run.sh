@@ -23,6 +23,18 @@ find_window() {
     done
 }
 
+# Waits (60 seconds at most) for the program to reach its frame loop: the line "---" in its
+# output, file $1. The program must not end before.
+wait_for_frame_loop() {
+    tries=0
+    until grep -q -- "^---" "$1" 2>/dev/null; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before its frame loop"
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
+        sleep 0.1
+    done
+}
+
 # Types keys into the window and waits for the program to end; its status must be 0 and,
 # as after every normal exit, the display must have found no resource left undestroyed.
 # The quitting key's release may find the window already closed, so xdotool's own status
@@ -73,4 +85,31 @@ wait_for_end() {
 # One line per file below the folder: its checksum and its name.
 checksums() {
     (cd "$1" && find . -type f -exec md5sum {} + | sort -k 2)
+}
+
+# Runs as root make no permission tests: prepare_user gets $top ready for runs as an ordinary
+# user (nobody) when the test runs as root, a copy of $app that user may run as $user_app, a
+# home of its own with the X server's key; exec_as_user (in a subshell) then runs a command as
+# that user. Not as root, both are the plain run. The folders that user works in must be its
+# own (give_to_user).
+prepare_user() {
+    user_app="$app"
+    [ "$(id -u)" -eq 0 ] || return 0
+    chmod 755 "$top"
+    cp "$app" "$top/user-app"
+    user_app="$top/user-app"
+    mkdir -p "$top/home"
+    if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
+        cp "$XAUTHORITY" "$top/home/xauth"
+    fi
+    chown -R nobody:nogroup "$top/home"
+}
+
+give_to_user() {
+    [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$@"
+}
+
+exec_as_user() {
+    [ "$(id -u)" -eq 0 ] || exec "$@"
+    HOME="$top/home" XAUTHORITY="$top/home/xauth" exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
 }

@@ -2,6 +2,7 @@
 // the root's loading of workspaces with their style and font.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ts_exception.h"
@@ -159,6 +160,9 @@ TEST(LayoutFile, LoadFileChecksRootAndTypesAndKeepsWhatWasLoaded)
               "Could not find the file 'missing.xml'.");
     EXPECT_EQ(test::exceptionMessage([&] { other.loadFile("two.xml", nullptr); }),
               "Could not find the file 'two.xml'.");
+    gui.write("folder.xml/inside", "");
+    EXPECT_EQ(test::exceptionMessage([&] { other.loadFile("folder.xml", &gui.archive()); }),
+              "Control::loadFile; could not read the file (folder.xml): Is a directory");
     gui.write("broken.xml", "<velloria><container>");
     EXPECT_NE(test::exceptionMessage([&] { other.loadFile("broken.xml", &gui.archive()); }), "<no exception>");
 }
@@ -215,6 +219,10 @@ TEST(LayoutFile, RootErrorsOfTheLayout)
 {
     GuiHarness gui;
     EXPECT_EQ(test::exceptionMessage([&] { gui.gui().load("layout.xml"); }), "Could not find the file 'layout.xml'.");
+    gui.write("layout.xml/inside", "");
+    EXPECT_EQ(test::exceptionMessage([&] { gui.gui().load("layout.xml"); }),
+              "Velloria::load; could not read the file (layout.xml): Is a directory");
+    std::filesystem::remove_all(gui.dir().file("layout.xml"));
 
     test::LogCapture log;
     gui.write("layout.xml", "<layout><workspace><child><frame id='a'/></child></workspace></layout>");

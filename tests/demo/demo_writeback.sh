@@ -1,0 +1,157 @@
+#!/bin/sh
+# Plays the demo in the X server of the test command over copies of the data folder whose
+# files the author's hands or other programs have been at, and quits with Escape: the
+# write-back keeps every version it replaces that would otherwise be lost beside the new one
+# as "<file>.bak", and replaces nothing the author made read-only. Each case gives the exit
+# status and the line on standard error it must end with, then what must have changed: every
+# other file of the copy is as it was.
+# usage: demo_writeback.sh <demo program> <data folder>
+set -eu
+app="$1"
+data="$2"
+top="$(mktemp -d)"
+work="$top/work"
+# The program unloads the GL driver before the leak check, so the driver's allocations lose
+# their names; leaks of our own are checked by the in-process tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
+trap 'rm -rf "$top"' EXIT
+
+. "$(dirname "$0")/../support/ts_app_run.sh"
+out_log="$top/out.txt"
+err_log="$top/err.txt"
+prepare_user
+
+fresh() {
+    rm -rf "$work"
+    mkdir "$work"
+    cp -R "$data"/. "$work"/
+}
+
+# Starts the program in the copy (as the ordinary user for "user") with its output into
+# out_log and err_log, and waits for its frame loop (the line "---") and its window.
+start() {
+    if [ "${1:-}" = user ]; then
+        (cd "$work" && exec_as_user "$user_app" > "$out_log" 2> "$err_log") &
+    else
+        (cd "$work" && exec "$app" > "$out_log" 2> "$err_log") &
+    fi
+    pid=$!
+    wait_for_frame_loop "$out_log"
+    find_window
+}
+
+# $1: the line standard error must hold (empty: none at all).
+expect_errors() {
+    if [ -z "$1" ]; then
+        [ ! -s "$err_log" ] || fail "standard error is not empty"
+    else
+        [ "$(cat "$err_log")" = "$1" ] || fail "standard error is not \"$1\""
+    fi
+}
+
+# Compares the copy with $top/before.txt. $1: the files that must have changed (the others
+# must not); $2: the files that must be new, each as "new=old": its checksum is old's before.
+expect_files() {
+    checksums "$work" > "$top/after.txt"
+    for file in $1; do
+        grep -q "  ./$file\$" "$top/after.txt" || fail "$file is gone"
+        grep -qxF "$(grep "  ./$file\$" "$top/after.txt")" "$top/before.txt" && fail "$file did not change"
+    done
+    for pair in $2; do
+        new="${pair%%=*}"
+        old="${pair#*=}"
+        [ "$(grep "  ./$new\$" "$top/after.txt" | cut -d' ' -f1)" = "$(grep "  ./$old\$" "$top/before.txt" | cut -d' ' -f1)" ] ||
+            fail "$new does not hold what $old held"
+    done
+    # Every other file is as it was.
+    grep -vxF -f "$top/before.txt" "$top/after.txt" > "$top/differs.txt" || true
+    grep -vxF -f "$top/after.txt" "$top/before.txt" >> "$top/differs.txt" || true
+    sed 's/^[^ ]*  //' "$top/differs.txt" | sort -u > "$top/differs-names.txt"
+    {
+        for file in $1; do echo "./$file"; done
+        for pair in $2; do echo "./${pair%%=*}"; done
+    } | sort -u > "$top/expected.txt"
+    cmp -s "$top/differs-names.txt" "$top/expected.txt" ||
+        fail "not the files expected changed: $(diff "$top/expected.txt" "$top/differs-names.txt" | grep '^[<>]')"
+}
+
+# As an ordinary user, whom permissions stop: hand edits the program cannot use (a track's name
+# mistyped, a value that is no number), a broken script behind a link, a script that cannot be
+# read (kept, and replaced by one that can), a script and the setup made read-only (neither is
+# replaced), and a file of the author's named like a temporary.
+label=hand-edits-links-permissions
+fresh
+cp "$work/setup.xml" "$work/setup.local.xml"
+sed -i 's/name="color"/name="colour"/' "$work/script/Sky.Sky.xml"
+sed -i 's/r="0.34" g="0.42"/r="0,34" g="0.42"/' "$work/script/Terrain.Terrain.xml"
+mkdir "$work/shared"
+printf '<efect>\n\t<time start="5" end="6"/>\n</efect>\n' > "$work/shared/cube.xml"
+rm "$work/script/Cube.Cube.xml"
+ln -s ../shared/cube.xml "$work/script/Cube.Cube.xml"
+echo "a note" > "$work/script/.zlv-write-mynote"
+touch -d "1 hour ago" "$work/script/.zlv-write-mynote"
+chmod 000 "$work/script/City.City.xml"
+chmod 444 "$work/script/End.End.xml" "$work/setup.local.xml"
+give_to_user "$work"
+checksums "$work" > "$top/before.txt"
+start user
+finish_with 2 Escape
+expect_errors "The edits are not all saved: 2 files could not be written, the log says why."
+expect_files "script/Sky.Sky.xml script/Terrain.Terrain.xml shared/cube.xml script/City.City.xml" \
+    "script/Sky.Sky.xml.bak=script/Sky.Sky.xml script/Terrain.Terrain.xml.bak=script/Terrain.Terrain.xml
+     script/Cube.Cube.xml.bak=shared/cube.xml script/City.City.xml.bak=script/City.City.xml"
+grep -qF '<plugin name="colour"> is the name of no track (script/Sky.Sky.xml)' "$out_log" || fail "no word at load"
+grep -qF '<key r="0,34"> is not a number in plugin "valv color" (script/Terrain.Terrain.xml)' "$out_log" ||
+    fail "no word at load"
+for name in Sky.Sky Terrain.Terrain; do
+    grep -qF "is kept as script/$name.xml.bak (script/$name.xml)" "$out_log" || fail "no word of $name kept"
+done
+grep -q '<plugin type="color" name="color"/>' "$work/script/Sky.Sky.xml" || fail "the track is not written as held"
+# The link still leads to the author's file, which holds the new script.
+[ -L "$work/script/Cube.Cube.xml" ] || fail "the link was replaced"
+for name in Cube.Cube City.City; do
+    grep -qF "the unreadable script is kept as script/$name.xml.bak (script/$name.xml)" "$out_log" ||
+        fail "no word of $name kept"
+done
+[ "$(stat -c %a "$work/script/City.City.xml.bak")" = 0 ] || fail "the kept script's mode changed"
+stat -c %A "$work/script/City.City.xml" | grep -q '^-rw' || fail "the new script cannot be read and written"
+for file in script/End.End.xml setup.local.xml; do
+    grep -qF "not written back, the file is read-only: Permission denied ($file)" "$out_log" || fail "no word of $file"
+done
+echo "$label: passed"
+
+# Two instances on one folder: the one that ends last keeps the other one's setup beside its
+# own (Ctrl+T makes the time of the moment the start).
+label=two-instances
+fresh
+cp "$work/setup.xml" "$work/setup.local.xml"
+checksums "$work" > "$top/before.txt"
+out_log="$top/first.txt"
+err_log="$top/first-err.txt"
+start
+first=$pid
+first_window=$window
+out_log="$top/out.txt"
+err_log="$top/err.txt"
+start
+second=$pid
+second_window=$window
+pid=$first
+window=$first_window
+out_log="$top/first.txt"
+finish Right ctrl+t Escape
+[ ! -s "$top/first-err.txt" ] || fail "the first one wrote errors"
+first_setup="$(md5sum < "$work/setup.local.xml" | cut -d' ' -f1)"
+pid=$second
+window=$second_window
+out_log="$top/out.txt"
+finish ctrl+t Escape
+expect_errors ""
+expect_files "setup.local.xml setup.local.xml.bak" ""
+[ "$(md5sum < "$work/setup.local.xml.bak" | cut -d' ' -f1)" = "$first_setup" ] || fail "the first one's setup is not kept"
+cmp -s "$work/setup.local.xml" "$work/setup.local.xml.bak" && fail "the second one's edit is not saved"
+grep -qF "the setup changed on disk since it was read: that version is kept as setup.local.xml.bak (setup.local.xml)" \
+    "$out_log" || fail "no word of the setup kept"
+echo "$label: passed"
+echo "write-back cases passed"
