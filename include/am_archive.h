@@ -27,7 +27,7 @@ public:
     File readFile(const std::string& name) override;
     // Replaces the file atomically, creating missing directories of its path. The first write
     // into a folder removes the temporaries that killed writes left there. Several threads may
-    // write at once.
+    // write at once. On failure errno says why.
     bool writeFile(const File& file, WriteSync sync) override;
 
     const std::string& getBasePath() const { return mBasePath; }

@@ -34,6 +34,8 @@ setup-no-music|setup.xml|sed -i "/<music/d" setup.xml
 setup-huge-width|setup.xml|sed -i "s/width=\"1280\"/width=\"99999999\"/" setup.xml
 setup-negative-height|setup.xml|sed -i "s/height=\"720\"/height=\"-720\"/" setup.xml
 setup-dump-rate|setup.xml|sed -i "s|</demo>|<dump name=\"f.png\" fps=\"1e30\"/></demo>|" setup.xml
+setup-dump-absolute|setup.xml|sed -i "s|</demo>|<dump name=\"/proc/x/shot.png\"/></demo>|" setup.xml
+setup-dump-parent|setup.xml|sed -i "s|</demo>|<dump name=\"frames/../../shot.png\"/></demo>|" setup.xml
 script-eof|script/Cube.Cube.xml|cut_to script/Cube.Cube.xml 200
 layout-eof|layout.xml|cut_to layout.xml 300
 style-eof|style.xml|cut_to style.xml 300
