@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <malloc.h>
 #include <sstream>
 
@@ -64,54 +65,65 @@ void keepDriverMemory()
 
 void onGlfwError(int code, const char* description)
 {
-    ZLV_LOG("warning", "display", "GLFW error 0x%x: %s", code, description ? description : "");
+    // Called from inside GLFW: nothing may leave it.
+    try {
+        ZLV_LOG("warning", "display", "GLFW error 0x%x: %s", code, description ? description : "");
+    } catch (...) {
+    }
 }
 
 } // namespace
 
 // ---- Callbacks ----------------------------------------------------------------------------------
 
-// GLFW 3 callbacks carry the window; the one live display takes them.
+// GLFW 3 callbacks carry the window; the one live display takes them. An exception must not
+// unwind through GLFW's C code: the first one is kept and thrown again once the event poll has
+// returned (runFrame), and the events after it in the same poll are dropped.
 struct Callbacks {
+    template <typename Handler>
+    static void deliver(Handler handler)
+    {
+        DisplayGLFW* display = sInstance;
+        if (display == nullptr || display->mCallbackFailure)
+            return;
+        try {
+            handler(*display);
+        } catch (...) {
+            display->mCallbackFailure = std::current_exception();
+        }
+    }
+
     static void key(GLFWwindow*, int key, int scancode, int action, int)
     {
-        if (sInstance)
-            sInstance->onKey(layoutKeyToGlfw2(key, scancode), action);
+        deliver([&](DisplayGLFW& display) { display.onKey(layoutKeyToGlfw2(key, scancode), action); });
     }
     static void character(GLFWwindow*, unsigned int codepoint)
     {
-        if (sInstance)
-            sInstance->onChar(codepoint);
+        deliver([&](DisplayGLFW& display) { display.onChar(codepoint); });
     }
     static void mouseButton(GLFWwindow*, int button, int action, int)
     {
-        if (sInstance)
-            sInstance->onMouseButton(button, action);
+        deliver([&](DisplayGLFW& display) { display.onMouseButton(button, action); });
     }
     static void cursor(GLFWwindow*, double x, double y)
     {
-        if (sInstance)
-            sInstance->onCursor(x, y);
+        deliver([&](DisplayGLFW& display) { display.onCursor(x, y); });
     }
     static void scroll(GLFWwindow*, double, double dy)
     {
-        if (sInstance)
-            sInstance->onScroll(dy);
+        deliver([&](DisplayGLFW& display) { display.onScroll(dy); });
     }
     static void windowSize(GLFWwindow*, int width, int height)
     {
-        if (sInstance)
-            sInstance->onWindowSize(width, height);
+        deliver([&](DisplayGLFW& display) { display.onWindowSize(width, height); });
     }
     static void windowClose(GLFWwindow*)
     {
-        if (sInstance)
-            sInstance->onWindowClose();
+        deliver([](DisplayGLFW& display) { display.onWindowClose(); });
     }
     static void refresh(GLFWwindow*)
     {
-        if (sInstance)
-            sInstance->setRedraw(true);
+        deliver([](DisplayGLFW& display) { display.setRedraw(true); });
     }
 };
 
@@ -369,6 +381,7 @@ bool DisplayGLFW::runFrame()
         glfwWaitEvents();
     else
         glfwPollEvents();
+    rethrowCallbackFailure();
     // Destroying the window inside a callback is not allowed: the toggle runs here.
     if (mTogglePending && mOpened) {
         mTogglePending = false;
@@ -448,6 +461,15 @@ bool DisplayGLFW::runFrame()
         mFramesInPeriod = 0.0f;
     }
     return mOpened && !glfwWindowShouldClose(w);
+}
+
+void DisplayGLFW::rethrowCallbackFailure()
+{
+    if (!mCallbackFailure)
+        return;
+    std::exception_ptr failure = mCallbackFailure;
+    mCallbackFailure = nullptr;
+    std::rethrow_exception(failure);
 }
 
 // ---- Listeners ----------------------------------------------------------------------------------

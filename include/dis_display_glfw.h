@@ -3,6 +3,7 @@
 
 #include "dis_display_glfw_joystick.h"
 
+#include <exception>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ private:
     friend struct Callbacks;
 
     void initGLFW();
+    // Throws what a listener threw inside a GLFW callback, once.
+    void rethrowCallbackFailure();
     void toggleFullscreen();
     int closeProcedure();
     void fillEvent(Event& event) const;
@@ -131,6 +134,8 @@ private:
     std::set<std::string> mExtensions;
     float mFramePeriod = 0.0f;
     bool mTogglePending = false;
+    // What a listener threw inside a GLFW callback, until the poll returns.
+    std::exception_ptr mCallbackFailure;
     void* mWindow = nullptr;
     GlfwJoystick mJoystick;
 };
