@@ -498,6 +498,20 @@ void DisplayGLFW::readWindow(int width, int height, unsigned int format, void* p
     const GLuint target = mCurrentFBO != nullptr ? static_cast<FBO_GL*>(mCurrentFBO)->getFrameBufferGL() : 0;
     if (target != 0)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    // The software driver takes up a size the window system gave the window only at its next
+    // drawing call, and a read clipped to the old size then runs past its new buffer (another
+    // program, or the user, can resize the window between two event polls). A clear that
+    // touches no pixel makes it take the size up first, so the read is clipped to the window
+    // as it is.
+    const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissorOn)
+        glDisable(GL_SCISSOR_TEST);
     glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
     if (target != 0)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target);

@@ -203,7 +203,8 @@ void Quarnel::captureFrame()
         // stretched over it) is scaled back.
         if (mWindowShot.isNull())
             mWindowShot = am::Image(new am::ImageObject(0, 0, nullptr, nullptr, std::string()));
-        mWindowShot->resize(mode.width, mode.height);
+        if (mWindowShot->getWidth() != mode.width || mWindowShot->getHeight() != mode.height)
+            mWindowShot->resize(mode.width, mode.height);
         mDisplay->getScreenShot(mWindowShot);
         am::scalePixels(mWindowShot->getData(), mode.width, mode.height, mDumpImage->getWriteData(),
                         mDumpImage->getWidth(), mDumpImage->getHeight());

@@ -549,6 +549,26 @@ TEST_F(DisplayWindow, ScreenshotsOfOddSizes)
               "ImageObbject::getWriteData, Access not allowed!");
 }
 
+TEST_F(DisplayWindow, ScreenshotRightAfterTheWindowShrankBehindTheDisplay)
+{
+    // The window system resizes the window between two polls (a frame dump's window made
+    // smaller by hand): the display still reads the size it knows, and the read must stay
+    // inside what the driver holds.
+    openWindow(320, 180);
+    am::Image image(new am::ImageObject(320, 180));
+    std::vector<uint8_t> rgb;
+    for (const auto& size : {std::pair(200, 101), std::pair(64, 33)}) {
+        SCOPED_TRACE(size.first);
+        display->runFrame();
+        Hook::resizeBehindTheDisplay(*display, size.first, size.second);
+        ASSERT_EQ(display->getWindowMode().width, 320);
+        display->getScreenShot(image);
+        display->getScreenShotRGB24(rgb);
+        EXPECT_EQ(rgb.size(), 320u * 180u * 3u);
+        Hook::resizeBehindTheDisplay(*display, 320, 180);
+    }
+}
+
 TEST_F(DisplayWindow, GLErrorsThrowAtTheCheckAlsoFromADrawHandler)
 {
     openWindow();
