@@ -2,9 +2,10 @@
 # Plays the demo in the X server of the test command from copies of the data folder and ends
 # each run some other way than Escape: a failure while it plays, SIGHUP with the terminal's
 # pipe gone, a file size limit at the write-back, a dump into a full disk and into a read-only
-# folder, a dump whose window is resized and made full screen, ended by SIGTERM. Each row
-# checks the status, the line on standard error and the checksum of every file of the
-# author's before and after: the edit made while it played is saved, nothing else changes.
+# folder, a dump whose writer gets no thread, a dump whose window is resized and made full
+# screen, ended by SIGTERM. Each row checks the status, the line on standard error and the
+# checksum of every file of the author's before and after: the edit made while it played is
+# saved, nothing else changes.
 # usage: demo_ends.sh <demo program> <data folder>
 set -eu
 app="$1"
@@ -112,7 +113,8 @@ changed_are() {
     # A dump's frames are the program's own.
     changed="$(diff "$logs/before.txt" "$logs/after.txt" | sed -n 's/^[<>] [0-9a-f]*  //p' | grep -v '^\./frames/' |
         sort -u | tr '\n' ' ')"
-    expected="$(printf '%s\n' "$@" | sort -u | tr '\n' ' ')"
+    expected=""
+    [ "$#" -eq 0 ] || expected="$(printf '%s\n' "$@" | sort -u | tr '\n' ' ')"
     [ "$changed" = "$expected" ] || fail "changed: '$changed', not '$expected'"
     echo "$label: status $status $(cat "$err_log") ($(($(date +%s) - row_start)) s)"
 }
@@ -230,6 +232,24 @@ if [ -n "$cause" ]; then
     [ -z "$(ls "$work/frames")" ] || fail "frames were written: $(ls "$work/frames")"
 fi
 chmod u+w "$work/frames" 2>/dev/null || true
+
+# A dump whose writer cannot start a thread (no process left to the user) is refused at the
+# start with a line that says so, not ended by std::terminate. Root has no such limit: the
+# row runs as nobody then.
+fresh "dump without a thread for its writer" 320 180
+dump_setup 20
+if [ "$(id -u)" -ne 0 ]; then
+    start prlimit --nproc=1 --
+elif setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    chmod a+rx "$work"
+    start setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=1 --
+else
+    pid=""
+    echo "SKIPPED the dump without a thread: root cannot become an ordinary user here"
+fi
+if [ -n "$pid" ]; then
+    ended 1 "setup.local.xml: FrameWriterPool; could not start a thread to write the frames: Resource temporarily unavailable"
+fi
 
 # Every frame of a dump has its first size while the window is made smaller and odd, then
 # full screen: the frames are scaled from the window. SIGTERM, twice, ends the dump as Escape
