@@ -383,7 +383,9 @@ bool ArchiveDirectory::writeFile(const File& file, WriteSync sync)
     if (fd < 0 && createDirectories(target))
         fd = createTemporary(target, &tempPath);
     if (fd < 0) {
-        ZLV_LOG("warning", "app", "writeFile; could not create the file (%s): %s", path.c_str(), std::strerror(errno));
+        const int error = errno;
+        ZLV_LOG("warning", "app", "writeFile; could not create the file (%s): %s", path.c_str(), std::strerror(error));
+        errno = error;
         return false;
     }
 
@@ -408,6 +410,7 @@ bool ArchiveDirectory::writeFile(const File& file, WriteSync sync)
     }
     ZLV_LOG("warning", "app", "writeFile; could not write the file (%s): %s", path.c_str(), std::strerror(error));
     ::unlink(tempPath.c_str());
+    errno = error;
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace zolvane::am {
 
@@ -9,6 +10,8 @@ namespace {
 // Frames held per worker: one being written and one waiting for it.
 constexpr size_t kFramesPerWorker = 2;
 constexpr int kMostWorkers = 4;
+// Short enough to need no memory of its own, so that it can be said when there is none.
+constexpr char kOutOfMemory[] = "out of memory";
 } // namespace
 
 int FrameWriterPool::defaultWorkers()
@@ -17,11 +20,21 @@ int FrameWriterPool::defaultWorkers()
     return std::clamp(processors / 2, 1, kMostWorkers);
 }
 
-FrameWriterPool::FrameWriterPool(int workers, Write write)
-    : mWrite(std::move(write)), mMaxInFlight(workers > 0 ? kFramesPerWorker * size_t(workers) : 1)
+FrameWriterPool::FrameWriterPool(int workers, Encode encode, Store store, StartThread start)
+    : mEncode(std::move(encode)), mStore(std::move(store)),
+      mMaxInFlight(workers > 0 ? kFramesPerWorker * size_t(workers) : 1)
 {
-    for (int i = 0; i < workers; ++i)
-        mThreads.emplace_back([this] { work(); });
+    if (!start)
+        start = [](std::function<void()> body) { return std::thread(std::move(body)); };
+    // Room for every thread first: a started thread must never be dropped unjoined.
+    mThreads.reserve(size_t(std::max(workers, 0)));
+    try {
+        for (int i = 0; i < workers; ++i)
+            mThreads.push_back(start([this] { work(); }));
+    } catch (const std::exception& error) {
+        stopWorkers();
+        throw Exception("FrameWriterPool; could not start a thread to write the frames: %s", error.what());
+    }
 }
 
 FrameWriterPool::~FrameWriterPool()
@@ -31,13 +44,20 @@ FrameWriterPool::~FrameWriterPool()
         finish();
     } catch (...) {
     }
+    stopWorkers();
+}
+
+void FrameWriterPool::stopWorkers()
+{
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopping = true;
     }
     mWork.notify_all();
     for (std::thread& thread : mThreads)
-        thread.join();
+        if (thread.joinable())
+            thread.join();
+    mThreads.clear();
 }
 
 int FrameWriterPool::getPeakInFlight() const
@@ -46,36 +66,54 @@ int FrameWriterPool::getPeakInFlight() const
     return static_cast<int>(mPeak);
 }
 
+std::string FrameWriterPool::getFailure() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFailed ? mFailure : std::string();
+}
+
 void FrameWriterPool::submit(const std::string& name, int32_t width, int32_t height, const unsigned char* bgra)
 {
     drainUntil(mMaxInFlight - 1);
-    auto slot = std::make_unique<Slot>();
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mFailed)
+        return;
+    std::unique_ptr<Slot> slot;
+    try {
+        slot = std::make_unique<Slot>();
         if (!mSpare.empty()) {
             slot->frame.pixels = std::move(mSpare.back());
             mSpare.pop_back();
         }
-    }
-    slot->frame.name = name;
-    slot->frame.width = width;
-    slot->frame.height = height;
-    const size_t bytes = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
-    slot->frame.pixels.assign(bgra, bgra + (bgra ? bytes : 0));
-
-    if (mThreads.empty()) {
-        writeLogged(slot->frame);
-        std::lock_guard<std::mutex> lock(mMutex);
-        mPeak = std::max<size_t>(mPeak, 1);
-        mSpare.push_back(std::move(slot->frame.pixels));
+        lock.unlock();
+        slot->frame.name = name;
+        slot->frame.width = width;
+        slot->frame.height = height;
+        const size_t bytes = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+        slot->frame.pixels.assign(bgra, bgra + (bgra ? bytes : 0));
+        lock.lock();
+    } catch (const std::bad_alloc&) {
+        if (!lock.owns_lock())
+            lock.lock();
+        // No copy, no frame: the dump stops here as on a full disk.
+        fail(name, kOutOfMemory);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mQueue.push_back(slot.get());
-        mOrder.push_back(std::move(slot));
-        mPeak = std::max(mPeak, mOrder.size());
+    slot->index = mSubmitted++;
+
+    if (mThreads.empty()) {
+        process(*slot, lock);
+        mPeak = std::max<size_t>(mPeak, 1);
+        try {
+            mSpare.push_back(std::move(slot->frame.pixels));
+        } catch (const std::bad_alloc&) {
+        }
+        return;
     }
+    mQueue.push_back(slot.get());
+    mOrder.push_back(std::move(slot));
+    mPeak = std::max(mPeak, mOrder.size());
+    lock.unlock();
     mWork.notify_one();
 }
 
@@ -107,41 +145,95 @@ void FrameWriterPool::drainUntil(size_t room)
     }
 }
 
-void FrameWriterPool::writeLogged(const DumpFrame& frame) const
+std::string FrameWriterPool::encodeFailure(const std::exception_ptr& error) noexcept
 {
     try {
-        mWrite(frame);
-    } catch (const std::exception& error) {
-        ZLV_LOG("warning", "app", "FrameWriterPool; %s (%s)", error.what(), frame.name.c_str());
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            return kOutOfMemory;
+        } catch (const std::exception& thrown) {
+            return thrown.what();
+        } catch (...) {
+            return "the frame writer failed";
+        }
     } catch (...) {
-        ZLV_LOG("warning", "app", "FrameWriterPool; the frame writer failed (%s)", frame.name.c_str());
+        // Even the words would not fit.
+        return kOutOfMemory;
     }
+}
+
+void FrameWriterPool::fail(const std::string& name, const std::string& reason)
+{
+    if (mFailed)
+        return;
+    mFailed = true;
+    try {
+        mFailure = reason + " (" + name + ")";
+    } catch (const std::bad_alloc&) {
+        mFailure = kOutOfMemory;
+    }
+}
+
+void FrameWriterPool::process(Slot& slot, std::unique_lock<std::mutex>& lock)
+{
+    // After a failure the later frames are neither made nor stored.
+    const bool skip = mFailed;
+    lock.unlock();
+    File file;
+    std::string failure;
+    if (!skip) {
+        try {
+            file = mEncode(slot.frame);
+        } catch (...) {
+            failure = encodeFailure(std::current_exception());
+        }
+    }
+    lock.lock();
+    mTurn.wait(lock, [&] { return mStoreTurn == slot.index; });
+    if (!skip && !mFailed && failure.empty()) {
+        lock.unlock();
+        try {
+            failure = mStore(file);
+        } catch (...) {
+            failure = encodeFailure(std::current_exception());
+        }
+        file = File();
+        lock.lock();
+    }
+    if (!failure.empty())
+        fail(slot.frame.name, failure);
+    ++mStoreTurn;
+    lock.unlock();
+    mTurn.notify_all();
+    // The frame's file goes on this thread: its handle's count is not shared with others.
+    file = File();
+    lock.lock();
 }
 
 void FrameWriterPool::work()
 {
+    std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
-        Slot* slot = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            mWork.wait(lock, [this] { return mStopping || !mQueue.empty(); });
-            if (mQueue.empty())
-                return;
-            slot = mQueue.front();
-            mQueue.pop_front();
-        }
-        std::vector<DeferredLogRecord> log;
+        mWork.wait(lock, [this] { return mStopping || !mQueue.empty(); });
+        if (mQueue.empty())
+            return;
+        Slot* slot = mQueue.front();
+        mQueue.pop_front();
         {
             LogDeferral deferral;
-            writeLogged(slot->frame);
-            log = deferral.take();
+            process(*slot, lock);
+            try {
+                slot->log = deferral.take();
+            } catch (const std::bad_alloc&) {
+                // The frame's lines are lost; its failure, if any, is kept.
+            }
         }
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            slot->log = std::move(log);
+        try {
             mSpare.push_back(std::move(slot->frame.pixels));
-            slot->done = true;
+        } catch (const std::bad_alloc&) {
         }
+        slot->done = true;
         mDone.notify_all();
     }
 }

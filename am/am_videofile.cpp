@@ -5,7 +5,11 @@
 #include "am_imagecodec.h"
 #include "zlv_system.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <system_error>
 
 namespace zolvane::am {
 
@@ -13,19 +17,50 @@ namespace {
 // The widest counter an int32 takes ("2147483647").
 constexpr size_t kMaxCounterDigits = 10;
 
-// Encodes one frame and writes it into archive 0; runs on the pool's workers.
-void writeFrame(ArchiveManager* manager, const DumpFrame& frame)
+// Encodes one frame; runs on the pool's workers.
+File encodeFrame(const DumpFrame& frame)
 {
     unsigned char* bytes = nullptr;
     int size = 0;
-    bool saved = frame.pixels.size() == size_t(frame.width) * size_t(frame.height) * 4 &&
-                 ImageCodecPNG::encodePixels(frame.pixels.data(), frame.width, frame.height, &bytes, &size);
-    if (saved) {
-        File file(new FileObject(frame.name, bytes, size));
-        saved = manager->writeFile(file, 0, WriteSync::Unsynced);
+    if (frame.pixels.size() != size_t(frame.width) * size_t(frame.height) * 4 || frame.width <= 0 || frame.height <= 0)
+        throw Exception("writeFrame; a frame of %dx%d pixels cannot be encoded", frame.width, frame.height);
+    // With a valid size, only memory can be missing.
+    if (!ImageCodecPNG::encodePixels(frame.pixels.data(), frame.width, frame.height, &bytes, &size))
+        throw std::bad_alloc();
+    std::unique_ptr<unsigned char[]> owned(bytes);
+    auto* object = new FileObject(frame.name, nullptr, 0);
+    object->setData(owned.release(), size);
+    return File(object);
+}
+
+// Writes one encoded frame into archive 0; runs on the pool's workers, one frame at a time.
+std::string storeFrame(ArchiveManager* manager, const File& file)
+{
+    errno = 0;
+    if (manager->writeFile(file, 0, WriteSync::Unsynced))
+        return std::string();
+    const int error = errno;
+    std::string reason = error != 0 ? std::generic_category().message(error) : "the archive does not take it";
+    ZLV_LOG("warning", "app", "writeFrame; could not write the frame, the dump stops: %s (%s)", reason.c_str(),
+            file->getName().c_str());
+    return reason;
+}
+
+// An absolute name, or one with a ".." component, names a place outside the archive.
+bool leavesTheArchive(const std::string& name)
+{
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        return true;
+    std::string::size_type start = 0;
+    while (start <= name.size()) {
+        std::string::size_type end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
     }
-    if (!saved)
-        ZLV_LOG("log", "app", "writeFrame; could not write the frame (%s)", frame.name.c_str());
+    return false;
 }
 
 } // namespace
@@ -56,6 +91,15 @@ bool VideoFile::openWrite(const std::string&, const VideoInfo&, ArchiveManager*)
     return false;
 }
 
+void VideoFile::finish()
+{
+}
+
+std::string VideoFile::getFailure() const
+{
+    return std::string();
+}
+
 int VideoFile::getNumKinds()
 {
     return 1;
@@ -70,11 +114,14 @@ VideoFile* VideoFile::createKind(int kind)
 
 VideoFile* VideoFile::createWriter(const std::string& name, const VideoInfo& info, ArchiveManager* manager)
 {
+    if (leavesTheArchive(name))
+        throw zolvane::Exception("VideoFile::createWriter; the dump name '%s' must be a path inside the working "
+                                 "directory, neither absolute nor climbing out with \"..\"",
+                                 name.c_str());
     for (int kind = 0; kind < getNumKinds(); ++kind) {
-        VideoFile* file = createKind(kind);
+        std::unique_ptr<VideoFile> file(createKind(kind));
         if (file && file->openWrite(name, info, manager))
-            return file;
-        delete file;
+            return file.release();
     }
     throw zolvane::Exception("Could not find something that could write to '%s'", name.c_str());
 }
@@ -138,8 +185,8 @@ bool VideoFileImageDumper::openWrite(const std::string& name, const VideoInfo& i
     mInfo = info;
     mCounter = 0;
     mPool.reset();
-    mPool = std::make_unique<FrameWriterPool>(mWorkers,
-                                              [manager](const DumpFrame& frame) { am::writeFrame(manager, frame); });
+    mPool = std::make_unique<FrameWriterPool>(mWorkers, encodeFrame,
+                                              [manager](const File& file) { return storeFrame(manager, file); });
     return true;
 }
 
@@ -159,7 +206,7 @@ void VideoFileImageDumper::writeFrame()
     std::string name = frameName(mCounter);
     ++mCounter;
     if (!mPool) {
-        ZLV_LOG("log", "app", "writeFrame; could not write the frame (%s)", name.c_str());
+        ZLV_LOG("log", "app", "writeFrame; could not write the frame, the writer is not open (%s)", name.c_str());
         return;
     }
     mPool->submit(name, image.getWidth(), image.getHeight(), pixels);
@@ -169,6 +216,11 @@ void VideoFileImageDumper::finish()
 {
     if (mPool)
         mPool->finish();
+}
+
+std::string VideoFileImageDumper::getFailure() const
+{
+    return mPool ? mPool->getFailure() : std::string();
 }
 
 } // namespace zolvane::am

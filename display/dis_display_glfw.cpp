@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <malloc.h>
 #include <sstream>
 
@@ -65,54 +66,65 @@ void keepDriverMemory()
 
 void onGlfwError(int code, const char* description)
 {
-    ZLV_LOG("warning", "display", "GLFW error 0x%x: %s", code, description ? description : "");
+    // Called from inside GLFW: nothing may leave it.
+    try {
+        ZLV_LOG("warning", "display", "GLFW error 0x%x: %s", code, description ? description : "");
+    } catch (...) {
+    }
 }
 
 } // namespace
 
 // ---- Callbacks ----------------------------------------------------------------------------------
 
-// GLFW 3 callbacks carry the window; the one live display takes them.
+// GLFW 3 callbacks carry the window; the one live display takes them. An exception must not
+// unwind through GLFW's C code: the first one is kept and thrown again once the event poll has
+// returned (runFrame), and the events after it in the same poll are dropped.
 struct Callbacks {
+    template <typename Handler>
+    static void deliver(Handler handler)
+    {
+        DisplayGLFW* display = sInstance;
+        if (display == nullptr || display->mCallbackFailure)
+            return;
+        try {
+            handler(*display);
+        } catch (...) {
+            display->mCallbackFailure = std::current_exception();
+        }
+    }
+
     static void key(GLFWwindow*, int key, int scancode, int action, int)
     {
-        if (sInstance)
-            sInstance->onKey(layoutKeyToGlfw2(key, scancode), action);
+        deliver([&](DisplayGLFW& display) { display.onKey(layoutKeyToGlfw2(key, scancode), action); });
     }
     static void character(GLFWwindow*, unsigned int codepoint)
     {
-        if (sInstance)
-            sInstance->onChar(codepoint);
+        deliver([&](DisplayGLFW& display) { display.onChar(codepoint); });
     }
     static void mouseButton(GLFWwindow*, int button, int action, int)
     {
-        if (sInstance)
-            sInstance->onMouseButton(button, action);
+        deliver([&](DisplayGLFW& display) { display.onMouseButton(button, action); });
     }
     static void cursor(GLFWwindow*, double x, double y)
     {
-        if (sInstance)
-            sInstance->onCursor(x, y);
+        deliver([&](DisplayGLFW& display) { display.onCursor(x, y); });
     }
     static void scroll(GLFWwindow*, double, double dy)
     {
-        if (sInstance)
-            sInstance->onScroll(dy);
+        deliver([&](DisplayGLFW& display) { display.onScroll(dy); });
     }
     static void windowSize(GLFWwindow*, int width, int height)
     {
-        if (sInstance)
-            sInstance->onWindowSize(width, height);
+        deliver([&](DisplayGLFW& display) { display.onWindowSize(width, height); });
     }
     static void windowClose(GLFWwindow*)
     {
-        if (sInstance)
-            sInstance->onWindowClose();
+        deliver([](DisplayGLFW& display) { display.onWindowClose(); });
     }
     static void refresh(GLFWwindow*)
     {
-        if (sInstance)
-            sInstance->setRedraw(true);
+        deliver([](DisplayGLFW& display) { display.setRedraw(true); });
     }
 };
 
@@ -387,6 +399,7 @@ bool DisplayGLFW::runFrame()
         glfwWaitEvents();
     else
         glfwPollEvents();
+    rethrowCallbackFailure();
     // Destroying the window inside a callback is not allowed: the toggle runs here.
     if (mTogglePending && mOpened) {
         mTogglePending = false;
@@ -468,6 +481,15 @@ bool DisplayGLFW::runFrame()
     return mOpened && !glfwWindowShouldClose(w);
 }
 
+void DisplayGLFW::rethrowCallbackFailure()
+{
+    if (!mCallbackFailure)
+        return;
+    std::exception_ptr failure = mCallbackFailure;
+    mCallbackFailure = nullptr;
+    std::rethrow_exception(failure);
+}
+
 // ---- Listeners ----------------------------------------------------------------------------------
 
 void DisplayGLFW::addListener(Listener* listener)
@@ -494,6 +516,20 @@ void DisplayGLFW::readWindow(int width, int height, unsigned int format, void* p
     const GLuint target = mCurrentFBO != nullptr ? static_cast<FBO_GL*>(mCurrentFBO)->getFrameBufferGL() : 0;
     if (target != 0)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    // The software driver takes up a size the window system gave the window only at its next
+    // drawing call, and a read clipped to the old size then runs past its new buffer (another
+    // program, or the user, can resize the window between two event polls). A clear that
+    // touches no pixel makes it take the size up first, so the read is clipped to the window
+    // as it is.
+    const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissorOn)
+        glDisable(GL_SCISSOR_TEST);
     glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
     if (target != 0)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target);

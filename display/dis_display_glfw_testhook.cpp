@@ -90,6 +90,16 @@ void DisplayGLFW::TestHook::postEmptyEvent()
     glfwPostEmptyEvent();
 }
 
+void DisplayGLFW::TestHook::resizeBehindTheDisplay(DisplayGLFW& display, int width, int height)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    glfwSetWindowSize(w, width, height);
+    // A round trip: the server has done the resize once it answers.
+    int answeredWidth = 0;
+    int answeredHeight = 0;
+    glfwGetWindowSize(w, &answeredWidth, &answeredHeight);
+}
+
 void DisplayGLFW::TestHook::removeExtension(DisplayGLFW& display, const std::string& name)
 {
     display.mExtensions.erase(name);

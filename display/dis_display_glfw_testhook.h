@@ -23,6 +23,9 @@ struct DisplayGLFW::TestHook {
     static void altEnter(DisplayGLFW& display);
     // Wakes a frame that waits for events.
     static void postEmptyEvent();
+    // Has the window system resize the window, as another program can, and returns once it
+    // has; the display hears of it only at its next event poll.
+    static void resizeBehindTheDisplay(DisplayGLFW& display, int width, int height);
     // Makes the display behave as on a GL without that extension.
     static void removeExtension(DisplayGLFW& display, const std::string& name);
 };

@@ -30,6 +30,7 @@ public:
     // Replaces the file atomically, creating missing directories of its path; a symbolic link
     // keeps pointing where it did, and its target is replaced. The first write into a folder
     // removes the temporaries that killed writes left there. Several threads may write at once.
+    // On failure errno says why.
     bool writeFile(const File& file, WriteSync sync) override;
 
     const std::string& getBasePath() const { return mBasePath; }

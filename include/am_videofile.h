@@ -34,11 +34,18 @@ public:
     virtual bool openRead(const std::string& name);
     virtual bool openReadBuffer(const unsigned char* data, int size);
     virtual bool openWrite(const std::string& name, const VideoInfo& info, ArchiveManager* manager);
+    // Returns once every frame given so far is written or has failed; nothing in the base.
+    virtual void finish();
+    // Empty while every frame was written; otherwise why the first one that was not failed, and
+    // its name in brackets. Empty in the base.
+    virtual std::string getFailure() const;
 
     static int getNumKinds();
     // A new stream of kind i (null for an unknown kind).
     static VideoFile* createKind(int kind);
-    // The first kind that accepts; the caller owns the result. Throw when none accepts.
+    // The first kind that accepts; the caller owns the result. Throw when none accepts, and
+    // when the name is absolute or climbs out with "..": the frames go into the archive, and
+    // no archive holds such a name.
     static VideoFile* createWriter(const std::string& name, const VideoInfo& info, ArchiveManager* manager);
     static VideoFile* createReader(const std::string& name);
     static VideoFile* createBufferReader(const unsigned char* data, int size);
@@ -47,8 +54,9 @@ public:
 // Writes frame n of the dump name "base.png" as "base.<n, six digits>.png" into archive 0.
 // writeFrame copies the frame and returns; a few worker threads encode and write the copies
 // while the caller renders on. The files are complete once they appear (written under a
-// temporary name, then renamed); they are not synced to the disk one by one. All calls
-// come from one thread, and no archive is added to or closed in the manager meanwhile.
+// temporary name, then renamed); they are not synced to the disk one by one. The first frame
+// that cannot be written ends the dump: no later one is written (see FrameWriterPool). All
+// calls come from one thread, and no archive is added to or closed in the manager meanwhile.
 class VideoFileImageDumper : public VideoFile {
 public:
     // The longest frame name it writes.
@@ -62,11 +70,13 @@ public:
     static int defaultWorkers();
 
     const Image& setImage(const Image& image) override;
-    // A frame that fails to write is logged with its name (on this thread, in frame order,
-    // at a later writeFrame or at finish) and skipped; the counter advances either way.
+    // A frame that fails to write is logged with its name and the reason (on this thread, in
+    // frame order, at a later writeFrame or at finish), and neither it nor any later frame is
+    // written; the counter advances either way.
     void writeFrame() override;
     // Returns once every frame given so far is on disk or logged as failed.
-    void finish();
+    void finish() override;
+    std::string getFailure() const override;
     VideoInfo getInfo() const override { return mInfo; }
     int getWidth() const override { return mInfo.mWidth; }
     int getHeight() const override { return mInfo.mHeight; }

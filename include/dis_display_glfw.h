@@ -3,6 +3,7 @@
 
 #include "dis_display_glfw_joystick.h"
 
+#include <exception>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +88,8 @@ private:
     friend struct Callbacks;
 
     void initGLFW();
+    // Throws what a listener threw inside a GLFW callback, once.
+    void rethrowCallbackFailure();
     void toggleFullscreen();
     void rememberWindowedSize(int width, int height);
     int closeProcedure();
@@ -136,6 +139,8 @@ private:
     // The window's size when not full screen, which leaving full screen gives back.
     int mWindowedWidth = 0;
     int mWindowedHeight = 0;
+    // What a listener threw inside a GLFW callback, until the poll returns.
+    std::exception_ptr mCallbackFailure;
     void* mWindow = nullptr;
     GlfwJoystick mJoystick;
 };

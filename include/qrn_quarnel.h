@@ -81,10 +81,17 @@ public:
     // not be written (each logged with its cause).
     int saveSetup();
 
-    // The normal end: the write-back of a loaded setup, once. The number of files not written.
+    // The end of a run, also of one that failed once it played: waits for the frames of a dump
+    // still being written, then writes a loaded setup back, once. The number of files not
+    // written.
     int finish();
     // After a failure: the engine's destruction writes nothing back.
     void abandon() { mAbandoned = true; }
+    // The frame loop was reached: from then on the author may have edited the demo.
+    bool hasStartedPlaying() const { return mPlaying; }
+    // After finish: empty when every frame of a dump was written (or there was no dump),
+    // otherwise why the first one that was not failed and its name in brackets.
+    const std::string& getDumpFailure() const { return mDumpFailure; }
 
     float getTime() const { return mTime; }
     float getStart() const { return mStart; }
@@ -124,6 +131,8 @@ protected:
     bool hasSilentPlayReachedTheEnd() const;
     // The frame loop ends after this frame; the reason is logged once.
     void endRun(const char* reason);
+    // A stop signal arrived: the run ends as on Escape (logged once).
+    bool isStopRequested();
     // Frees the editor, the effects, the factories and the frame writer.
     void releaseObjects();
 
@@ -175,6 +184,13 @@ protected:
     bool mFinished;
     bool mAbandoned;
     int mUnsavedFiles;
+    bool mPlaying = false;
+    std::string mDumpFailure;
+    // The window's pixels, when a resized window no longer matches the dump's frames.
+    am::Image mWindowShot;
+    // The window size last scaled from (0 while the window matched the frames).
+    int mScaledFromWidth = 0;
+    int mScaledFromHeight = 0;
 
 private:
     // The tag groups of the setup file, in their reading order.
@@ -189,8 +205,10 @@ private:
 };
 
 // The whole life of a program on the engine: set-up, the effects that addEffects adds, the run
-// and the write-back. A failure that reaches it ends the program with one line on standard
-// error and status 1, writing nothing; files that could not be written back give status 2.
+// and the write-back. SIGINT, SIGTERM and SIGHUP end the run as Escape does. A failure before
+// the demo plays ends the program with one line on standard error and status 1, writing
+// nothing; one while it plays writes the edits back first, then gives the same. Files that
+// could not be written back, or a dump that lost a frame, give status 2.
 int runProgram(const std::function<void(Quarnel&)>& addEffects);
 
 // The four corners of a time-bar rectangle around the centre line y, and the first corner

@@ -50,7 +50,8 @@ float loadingRingFill(int ring, float progress)
 bool Quarnel::progress(float fraction)
 {
     mProgress = fraction;
-    if (!mDisplay->runFrame())
+    // A stop signal cancels the loading as closing the window does.
+    if (isStopRequested() || !mDisplay->runFrame())
         return false;
     return mDisplay->runFrame();
 }

@@ -1,10 +1,12 @@
 #include "qrn_quarnel.h"
 
+#include "am_imagescale.h"
 #include "am_videofile.h"
 #include "dis_display_glfw.h"
 #include "dis_keys.h"
 #include "qrn_effect.h"
 #include "qrn_gui.h"
+#include "qrn_stopsignals.h"
 #include "zlv_system.h"
 
 namespace zolvane::quarnel {
@@ -107,6 +109,16 @@ void Quarnel::endRun(const char* reason)
     mRunEnded = true;
 }
 
+bool Quarnel::isStopRequested()
+{
+    const int signal = StopSignals::getRequest();
+    if (signal == 0)
+        return false;
+    const std::string reason = std::string("Quarnel; asked to stop by ") + StopSignals::getName(signal);
+    endRun(reason.c_str());
+    return true;
+}
+
 bool Quarnel::isOsdDrawn() const
 {
     return (mOsdShow && mOsdShownAt + mOsdDelay > mMusicTime) || mWriter != nullptr;
@@ -180,12 +192,32 @@ void Quarnel::captureFrame()
 {
     if (mDisplay == nullptr || mDumpImage.isNull())
         return;
-    // A resize or a full-screen toggle changed the window: the shared image follows it.
     const display::WindowMode mode = mDisplay->getWindowMode();
-    if (mDumpImage->getWidth() != mode.width || mDumpImage->getHeight() != mode.height)
-        mDumpImage->resize(mode.width, mode.height);
-    mDisplay->getScreenShot(mDumpImage);
+    if (mDumpImage->getWidth() == mode.width && mDumpImage->getHeight() == mode.height) {
+        mDisplay->getScreenShot(mDumpImage);
+        mScaledFromWidth = mScaledFromHeight = 0;
+    } else {
+        // Every frame of a dump has the size it started with, or a video encoder cannot take the
+        // sequence: a window resized or toggled to full screen meanwhile (which shows the frame
+        // stretched over it) is scaled back.
+        if (mWindowShot.isNull())
+            mWindowShot = am::Image(new am::ImageObject(0, 0, nullptr, nullptr, std::string()));
+        if (mWindowShot->getWidth() != mode.width || mWindowShot->getHeight() != mode.height)
+            mWindowShot->resize(mode.width, mode.height);
+        mDisplay->getScreenShot(mWindowShot);
+        am::scalePixels(mWindowShot->getData(), mode.width, mode.height, mDumpImage->getWriteData(),
+                        mDumpImage->getWidth(), mDumpImage->getHeight());
+        if (mode.width != mScaledFromWidth || mode.height != mScaledFromHeight) {
+            ZLV_LOG("warning", "app", "Quarnel; the window is %dx%d while dumping: the frames stay %dx%d, scaled",
+                    mode.width, mode.height, mDumpImage->getWidth(), mDumpImage->getHeight());
+            mScaledFromWidth = mode.width;
+            mScaledFromHeight = mode.height;
+        }
+    }
     mWriter->writeFrame();
+    // Frames after a hole are of no use: the dump ends, as a failed save.
+    if (!mWriter->getFailure().empty())
+        endRun("Quarnel; the dump stopped at a frame that could not be written");
 }
 
 } // namespace zolvane::quarnel

@@ -1,5 +1,7 @@
 #include "qrn_quarnel.h"
 
+#include "qrn_stopsignals.h"
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -27,29 +29,48 @@ std::string oneLine(const char* message)
     return line;
 }
 
+// One line on standard error, after what the log printed so far.
+void report(const std::string& line)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 } // namespace
 
 int runProgram(const std::function<void(Quarnel&)>& addEffects)
 {
+    StopSignals signals;
     Quarnel engine;
+    std::string failure;
     try {
         engine.setup(-1.0f);
         addEffects(engine);
         engine.run();
     } catch (const std::exception& error) {
-        // What the engine holds may rest on the input that failed: none of it is written back.
-        engine.abandon();
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", oneLine(error.what()).c_str());
-        return 1;
+        if (!engine.hasStartedPlaying()) {
+            // What the engine holds may rest on the input that failed: none of it is written back.
+            engine.abandon();
+            report(oneLine(error.what()));
+            return 1;
+        }
+        // The author may have edited the demo while it played: the edits are written back as
+        // on Escape, and the status still says it failed.
+        failure = oneLine(error.what());
     }
     const int unsaved = engine.finish();
-    if (unsaved == 0)
-        return 0;
-    std::fflush(stdout);
-    std::fprintf(stderr, "The edits are not all saved: %d file%s could not be written, the log says why.\n", unsaved,
-                 unsaved == 1 ? "" : "s");
-    return 2;
+    if (!failure.empty())
+        report(failure);
+    const std::string& dump = engine.getDumpFailure();
+    if (!dump.empty())
+        report("The dump stopped, a frame could not be written: " + oneLine(dump.c_str()));
+    if (unsaved != 0) {
+        report("The edits are not all saved: " + std::to_string(unsaved) + " file" + (unsaved == 1 ? "" : "s") +
+               " could not be written, the log says why.");
+    }
+    if (unsaved != 0 || !dump.empty())
+        return 2;
+    return failure.empty() ? 0 : 1;
 }
 
 } // namespace zolvane::quarnel

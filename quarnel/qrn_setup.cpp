@@ -273,6 +273,14 @@ int Quarnel::finish()
         return mUnsavedFiles;
     mFinished = true;
     // Nothing may leave the engine's end; what could not be written is logged and counted.
+    if (mWriter != nullptr) {
+        try {
+            mWriter->finish();
+            mDumpFailure = mWriter->getFailure();
+        } catch (const std::exception& error) {
+            mDumpFailure = error.what();
+        }
+    }
     try {
         mUnsavedFiles = saveSetup();
     } catch (const std::exception& error) {
@@ -343,6 +351,9 @@ void Quarnel::run()
     // A setup file whose root is not "demo" configures nothing: there is nothing to play.
     if (!mLoaded && !mSetupName.empty())
         throw Exception("Quarnel::run; the setup's root element is not <demo> (%s)", mSetupName.c_str());
+    // Asked to stop before the window opened: nothing is opened, no script read.
+    if (isStopRequested())
+        return;
     open();
     if (!mHasDisplay)
         return;
@@ -376,8 +387,10 @@ void Quarnel::run()
     std::fflush(stdout);
     seek(mStart);
     mOsdShownAt = -100.0f;
-    // The display's own loop, which also stops at the end of the demo (mRunEnded).
-    while (!mRunEnded && mDisplay->runFrame()) {
+    mPlaying = true;
+    // The display's own loop, which also stops at the end of the demo or of a dump (mRunEnded)
+    // and when a signal asks to stop.
+    while (!mRunEnded && !isStopRequested() && mDisplay->runFrame()) {
     }
 }
 

@@ -2,6 +2,7 @@
 #include "am_framewriterpool.h"
 #include "am_image.h"
 #include "am_imagecodec.h"
+#include "am_imagescale.h"
 #include "am_videofile.h"
 
 #include "ts_exception.h"
@@ -27,6 +28,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,15 +102,14 @@ struct Dump {
     }
 };
 
-// The frames of one dump: sizes and contents change from frame to frame, and a frame of no
-// pixels fails to encode.
+// The frames of one dump: sizes and contents change from frame to frame.
 void dumpVariedFrames(VideoFile& writer, int frames)
 {
     Image shared(new ImageObject(16, 9));
     writer.setImage(shared);
     for (int i = 0; i < frames; ++i) {
-        const int width = i % 7 == 6 ? 0 : 16 + (i % 3) * 5;
-        shared->resize(width, width ? 9 + i % 4 : 0);
+        const int width = 16 + (i % 3) * 5;
+        shared->resize(width, 9 + i % 4);
         Image content = i % 2 ? noiseImage(width, shared->getHeight(), i) : frameImage(width, shared->getHeight(), i);
         std::copy(content->getData(), content->getData() + content->getByteSize(), shared->getWriteData());
         writer.writeFrame();
@@ -197,20 +198,25 @@ TEST(FrameDumpTest, BaseIsEverythingBeforeTheLastDot)
     EXPECT_EQ(dumper.frameName(1234567), "x.1234567.png");
 }
 
-TEST(FrameDumpTest, ParentComponentsInTheDumpNameAreKept)
+TEST(FrameDumpTest, NamesOutsideTheArchiveAreRefused)
 {
     Dump dump;
-    dump.dir.write("run/keep", "");
-    ArchiveManager manager;
-    manager.addArchive(dump.dir.file("run"));
-    std::unique_ptr<VideoFile> writer(VideoFile::createWriter("../shots/intro.png", VideoInfo(), &manager));
-    writer->setImage(frameImage(2, 2, 4));
-    writer->writeFrame();
-    writer.reset();
-    EXPECT_TRUE(dump.dir.exists("shots/intro.000000.png"));
+    for (const char* name :
+         {"/proc/x/shot.png", "/shot.png", "../shot.png", "shots/../../x/shot.png", "shots/..", "a\\..\\..\\b.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(exceptionMessage([&] { dump.writer(name); }),
+                  std::string("VideoFile::createWriter; the dump name '") + name +
+                      "' must be a path inside the working directory, neither absolute nor climbing out with \"..\"");
+    }
+    // Dots inside a component name nothing outside.
+    for (const char* name : {"..png", "a..b/shot.png", "v1.2/...png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(dump.writer(name), nullptr);
+    }
+    EXPECT_TRUE(filesBelow(dump.dir.path()).empty());
 }
 
-TEST(FrameDumpTest, FailedFrameIsLoggedWithItsNameInFrameOrder)
+TEST(FrameDumpTest, FirstFrameThatCannotBeWrittenEndsTheDump)
 {
     for (int workers : {0, 3}) {
         SCOPED_TRACE(workers);
@@ -221,26 +227,24 @@ TEST(FrameDumpTest, FailedFrameIsLoggedWithItsNameInFrameOrder)
         dumper->setImage(frame);
         LogCapture capture;
         dumper->writeFrame();
-        frame->resize(0, 0); // nothing to encode
         dumper->writeFrame();
         dumper->finish();
-        ASSERT_EQ(capture.lines().size(), 3u);
+        EXPECT_EQ(dumper->getFailure(), "Not a directory (blocked/f.000000.png)");
+        ASSERT_EQ(capture.lines().size(), 2u);
         EXPECT_NE(capture.lines()[0].find("[warning][writeFile], writeFile; could not create the file (" +
-                                          dump.dir.path() + "blocked/f.000000.png)"),
+                                          dump.dir.path() + "blocked/f.000000.png): Not a directory"),
                   std::string::npos)
             << capture.lines()[0];
-        EXPECT_NE(capture.lines()[1].find(
-                      "[log][writeFrame], writeFrame; could not write the frame (blocked/f.000000.png)"),
-                  std::string::npos);
-        EXPECT_NE(capture.lines()[2].find(
-                      "[log][writeFrame], writeFrame; could not write the frame (blocked/f.000001.png)"),
-                  std::string::npos);
+        EXPECT_NE(capture.lines()[1].find("[warning][storeFrame], writeFrame; could not write the frame, the dump "
+                                          "stops: Not a directory (blocked/f.000000.png)"),
+                  std::string::npos)
+            << capture.lines()[1];
 
+        // A later frame that could be written is not: the sequence would have a hole.
         fs::remove(dump.dir.file("blocked"));
-        frame->resize(2, 2);
         dumper->writeFrame();
         dumper.reset();
-        EXPECT_EQ(filesBelow(dump.dir.path()), std::set<std::string>{"blocked/f.000002.png"});
+        EXPECT_TRUE(filesBelow(dump.dir.path()).empty());
     }
 }
 
@@ -251,7 +255,7 @@ TEST(FrameDumpTest, WorkersWriteWhatASerialDumpWritesByteForByte)
     dumpVariedFrames(*one, 30);
     one.reset();
     const std::map<std::string, std::string> expected = filesWithBytes(serial.dir.path());
-    ASSERT_EQ(expected.size(), 26u); // every seventh frame has no pixels
+    ASSERT_EQ(expected.size(), 30u);
 
     for (int workers : {1, 2, 4}) {
         SCOPED_TRACE(workers);
@@ -263,12 +267,7 @@ TEST(FrameDumpTest, WorkersWriteWhatASerialDumpWritesByteForByte)
         // Destroying the dumper waits for every frame.
         dumper.reset();
         EXPECT_EQ(filesWithBytes(threaded.dir.path()), expected);
-        std::vector<std::string> failed;
-        for (const std::string& line : capture.lines())
-            failed.push_back(line.substr(0, line.find(')') + 1));
-        const std::string prefix = "[log][writeFrame], writeFrame; could not write the frame (";
-        EXPECT_EQ(failed, (std::vector<std::string>{prefix + "f.000006.png)", prefix + "f.000013.png)",
-                                                    prefix + "f.000020.png)", prefix + "f.000027.png)"}));
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
     }
 
     // The content is the frame as it was at writeFrame.
@@ -339,9 +338,9 @@ TEST(FrameDumpTest, FrameThatCannotBeWrittenWholeLeavesNothingBehind)
             dumper->finish();
         }
 
-        EXPECT_EQ(filesBelow(dump.dir.path()), (std::set<std::string>{"f.000000.png", "f.000002.png", "f.000004.png"}));
-        for (const char* name : {"f.000001.png", "f.000003.png", "f.000005.png"})
-            EXPECT_TRUE(capture.contains(std::string("writeFrame; could not write the frame (") + name + ")")) << name;
+        // No temporary, and none of the small frames after the large one.
+        EXPECT_EQ(filesBelow(dump.dir.path()), std::set<std::string>{"f.000000.png"});
+        EXPECT_EQ(dumper->getFailure(), "File too large (f.000001.png)");
     }
 }
 
@@ -353,14 +352,21 @@ TEST(FrameWriterPoolTest, WorkersWriteAtOnceAndTheCallerWaitsWhileThePoolIsFull)
     int writing = 0;
     int mostAtOnce = 0;
     std::vector<std::string> written;
-    FrameWriterPool pool(2, [&](const DumpFrame& frame) {
-        std::unique_lock<std::mutex> lock(mutex);
-        mostAtOnce = std::max(mostAtOnce, ++writing);
-        changed.notify_all();
-        changed.wait(lock, [&] { return open; });
-        --writing;
-        written.push_back(frame.name + ":" + std::to_string(frame.pixels.size()));
-    });
+    FrameWriterPool pool(
+        2,
+        [&](const DumpFrame& frame) {
+            std::unique_lock<std::mutex> lock(mutex);
+            mostAtOnce = std::max(mostAtOnce, ++writing);
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
+            --writing;
+            return zolvane::am::File(
+                new zolvane::am::FileObject(frame.name + ":" + std::to_string(frame.pixels.size()), nullptr, 0));
+        },
+        [&](const zolvane::am::File& file) {
+            written.push_back(file->getName());
+            return std::string();
+        });
     ASSERT_EQ(pool.getMaxInFlight(), 4);
 
     const unsigned char pixels[2 * 3 * 4] = {};
@@ -386,30 +392,106 @@ TEST(FrameWriterPoolTest, WorkersWriteAtOnceAndTheCallerWaitsWhileThePoolIsFull)
     pool.finish();
     EXPECT_EQ(mostAtOnce, 2);
     EXPECT_EQ(pool.getPeakInFlight(), 4);
-    std::sort(written.begin(), written.end());
+    // Stored in the order given, whichever was made first.
     EXPECT_EQ(written, (std::vector<std::string>{"f0:24", "f1:24", "f2:24", "f3:24", "f4:24"}));
 }
 
-TEST(FrameWriterPoolTest, WorkersLinesReachTheLogInFrameOrder)
-{
-    LogCapture capture;
+// Makes every frame at once, later ones first, and fails the frame of the given width in
+// the stage given.
+struct FailingStages {
+    int failingWidth;
+    bool inStore;
+    std::mutex mutex;
+    std::vector<std::string> stored;
+
+    FrameWriterPool::Encode encode()
     {
-        // Later frames finish first.
-        FrameWriterPool pool(3, [](const DumpFrame& frame) {
+        return [this](const DumpFrame& frame) {
             std::this_thread::sleep_for(std::chrono::milliseconds(60 - 10 * frame.width));
-            if (frame.width == 3)
-                throw std::runtime_error("disk on fire");
-            ZLV_LOG("log", "app", "wrote %s", frame.name.c_str());
-        });
-        for (int i = 0; i < 6; ++i)
-            pool.submit("f" + std::to_string(i), i, 1, nullptr);
+            ZLV_LOG("log", "app", "made %s", frame.name.c_str());
+            if (frame.width == failingWidth && !inStore)
+                throw std::runtime_error("encoder on fire");
+            return zolvane::am::File(new zolvane::am::FileObject(frame.name, nullptr, 0));
+        };
     }
-    std::vector<std::string> messages;
-    for (const std::string& line : capture.lines())
-        messages.push_back(line.substr(line.find("], ") + 3, line.find(" (", line.find("], ")) - line.find("], ") - 3));
-    EXPECT_EQ(messages, (std::vector<std::string>{"wrote f0", "wrote f1", "wrote f2", "FrameWriterPool; disk on fire",
-                                                  "wrote f4", "wrote f5"}));
-    EXPECT_TRUE(capture.contains("(f3)"));
+    FrameWriterPool::Store store()
+    {
+        return [this](const zolvane::am::File& file) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (inStore && file->getName() == "f" + std::to_string(failingWidth))
+                return std::string("disk on fire");
+            stored.push_back(file->getName());
+            return std::string();
+        };
+    }
+};
+
+TEST(FrameWriterPoolTest, FirstFailureInFrameOrderStopsTheLaterFramesAndTheLinesComeInOrder)
+{
+    for (bool inStore : {false, true}) {
+        SCOPED_TRACE(inStore);
+        FailingStages stages{3, inStore, {}, {}};
+        LogCapture capture;
+        std::string failure;
+        {
+            FrameWriterPool pool(3, stages.encode(), stages.store());
+            for (int i = 0; i < 6; ++i)
+                pool.submit("f" + std::to_string(i), i, 1, nullptr);
+            pool.finish();
+            failure = pool.getFailure();
+            // Taken no more.
+            pool.submit("f6", 6, 1, nullptr);
+        }
+        EXPECT_EQ(failure, inStore ? "disk on fire (f3)" : "encoder on fire (f3)");
+        EXPECT_EQ(stages.stored, (std::vector<std::string>{"f0", "f1", "f2"}));
+        // The lines of each frame, in frame order: made f4 and f5 may have been made before f3
+        // failed, but their lines follow its.
+        std::vector<std::string> messages;
+        for (const std::string& line : capture.lines())
+            messages.push_back(line.substr(line.find("], ") + 3, line.find(" (") - line.find("], ") - 3));
+        ASSERT_GE(messages.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 4),
+                  (std::vector<std::string>{"made f0", "made f1", "made f2", "made f3"}));
+        for (const std::string& later : std::vector<std::string>(messages.begin() + 4, messages.end()))
+            EXPECT_TRUE(later == "made f4" || later == "made f5" || later == "encoder on fire") << later;
+        EXPECT_FALSE(capture.contains("made f6"));
+    }
+}
+
+TEST(FrameWriterPoolTest, WorkerOutOfMemoryEndsTheDumpWithAClearFailure)
+{
+    std::vector<std::string> stored;
+    FrameWriterPool pool(
+        2,
+        [](const DumpFrame& frame) {
+            if (frame.name == "f1")
+                throw std::bad_alloc();
+            return zolvane::am::File(new zolvane::am::FileObject(frame.name, nullptr, 0));
+        },
+        [&](const zolvane::am::File& file) {
+            stored.push_back(file->getName());
+            return std::string();
+        });
+    for (int i = 0; i < 4; ++i)
+        pool.submit("f" + std::to_string(i), 1, 1, nullptr);
+    pool.finish();
+    EXPECT_EQ(pool.getFailure(), "out of memory (f1)");
+    EXPECT_EQ(stored, std::vector<std::string>{"f0"});
+}
+
+TEST(FrameWriterPoolTest, WorkerThatCannotStartIsAnErrorAndTheStartedOnesStop)
+{
+    int started = 0;
+    auto starter = [&](std::function<void()> body) {
+        if (++started == 3)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    };
+    auto none = [](const DumpFrame&) { return zolvane::am::File(); };
+    auto nowhere = [](const zolvane::am::File&) { return std::string(); };
+    EXPECT_EQ(exceptionMessage([&] { FrameWriterPool pool(4, none, nowhere, starter); }),
+              "FrameWriterPool; could not start a thread to write the frames: Resource temporarily unavailable");
+    EXPECT_EQ(started, 3);
 }
 
 TEST(FrameDumpTest, FrameWithoutImageOrWithACachedOneThrows)
@@ -450,4 +532,42 @@ TEST(FrameDumpTest, NothingReads)
     ASSERT_NE(kind, nullptr);
     EXPECT_FALSE(kind->openRead("movie.png"));
     EXPECT_FALSE(kind->openReadBuffer(bytes, 3));
+}
+
+TEST(FrameScaleTest, EachPixelIsTheAverageOfTheAreaItCovers)
+{
+    // One channel's value per pixel, the same in all four channels.
+    struct Case {
+        const char* what;
+        int fromWidth, fromHeight;
+        std::vector<int> from;
+        int toWidth, toHeight;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"same size", 2, 2, {10, 20, 30, 40}, 2, 2, {10, 20, 30, 40}},
+        {"halved both ways", 4, 2, {0, 40, 100, 100, 80, 120, 0, 100}, 2, 1, {60, 75}},
+        {"doubled", 2, 1, {10, 200}, 4, 2, {10, 10, 200, 200, 10, 10, 200, 200}},
+        // Three into two: each target pixel takes one source pixel whole and half the middle one.
+        {"three into two", 3, 1, {0, 90, 180}, 2, 1, {30, 150}},
+        {"a column into one pixel", 1, 5, {0, 50, 100, 150, 200}, 1, 1, {100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> from;
+        for (int value : c.from)
+            from.insert(from.end(), 4, static_cast<unsigned char>(value));
+        std::vector<unsigned char> to(size_t(c.toWidth) * size_t(c.toHeight) * 4, 7);
+        zolvane::am::scalePixels(from.data(), c.fromWidth, c.fromHeight, to.data(), c.toWidth, c.toHeight);
+        std::vector<int> got;
+        for (size_t i = 0; i < to.size(); i += 4) {
+            EXPECT_TRUE(to[i] == to[i + 1] && to[i] == to[i + 2] && to[i] == to[i + 3]) << i;
+            got.push_back(to[i]);
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+    // A window of no pixels gives a black frame, not whatever the image held.
+    std::vector<unsigned char> to(2 * 2 * 4, 7);
+    zolvane::am::scalePixels(nullptr, 0, 0, to.data(), 2, 2);
+    EXPECT_EQ(to, (std::vector<unsigned char>{0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
 }

@@ -37,6 +37,8 @@ setup-no-music||setup.xml||sed -i "/<music/d" setup.xml
 setup-huge-width||setup.xml||sed -i "s/width=\"1280\"/width=\"99999999\"/" setup.xml
 setup-negative-height||setup.xml||sed -i "s/height=\"720\"/height=\"-720\"/" setup.xml
 setup-dump-rate||setup.xml||sed -i "s|</demo>|<dump name=\"f.png\" fps=\"1e30\"/></demo>|" setup.xml
+setup-dump-absolute||setup.xml||sed -i "s|</demo>|<dump name=\"/proc/x/shot.png\"/></demo>|" setup.xml
+setup-dump-parent||setup.xml||sed -i "s|</demo>|<dump name=\"frames/../../shot.png\"/></demo>|" setup.xml
 setup-local-folder||setup.local.xml|Is a directory|mkdir setup.local.xml
 setup-local-link-loop||setup.local.xml|Too many levels of symbolic links|ln -s setup.local.xml setup.local.xml
 setup-local-unreadable|user|setup.local.xml|Permission denied|cp setup.xml setup.local.xml && chmod 000 setup.local.xml

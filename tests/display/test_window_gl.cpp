@@ -4,6 +4,11 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "am_image.h"
@@ -173,6 +178,66 @@ TEST_F(DisplayWindow, KeysGoToListenersInOrderUntilConsumed)
     EXPECT_EQ(second.lastModifiers, MOD_RSHIFT | MOD_LCTRL);
     display->removeListener(&first);
     display->removeListener(&second);
+}
+
+// Throws from its key, mouse and resize handlers; from the mouse something else than ours.
+class Thrower : public Recorder {
+public:
+    int onKeyDown(const KeyEvent* e) override
+    {
+        Recorder::onKeyDown(e);
+        throw Exception("Thrower; key %d", e->key);
+    }
+    int onMouseDown(const MouseButtonEvent*) override { throw std::runtime_error("Thrower; mouse"); }
+    void onResize(int width, int height) override
+    {
+        Recorder::onResize(width, height);
+        if (armed)
+            throw Exception("Thrower; resize");
+    }
+    bool armed = false;
+};
+
+TEST_F(DisplayWindow, ListenerExceptionsWaitOutTheEventPollAndLeaveTheFrame)
+{
+    openWindow();
+    Thrower thrower;
+    Recorder after;
+    display->addListener(&thrower);
+    display->addListener(&after);
+    thrower.armed = true;
+
+    // Each kind of callback: the handler returns to GLFW, the exception leaves the next frame.
+    const std::vector<std::pair<std::string, std::function<void()>>> events = {
+        {"Thrower; key 65", [&] { Hook::key(*display, 'A', Hook::PRESS); }},
+        {"Thrower; mouse", [&] { Hook::mouseButton(*display, 0, Hook::PRESS); }},
+        {"Thrower; resize", [&] { Hook::windowSize(*display, 90, 70); }},
+    };
+    for (const auto& [message, deliver] : events) {
+        SCOPED_TRACE(message);
+        const size_t heard = after.events.size();
+        deliver();
+        // Dropped: the rest of the poll after the failure.
+        Hook::key(*display, 'B', Hook::PRESS);
+        Hook::key(*display, 'B', Hook::RELEASE);
+        EXPECT_EQ(after.events.size(), heard);
+        const int drawn = after.draws;
+        std::string thrown = "<no exception>";
+        try {
+            display->runFrame();
+        } catch (const std::exception& error) {
+            thrown = error.what(); // of whatever type the listener threw
+        }
+        EXPECT_EQ(thrown, message);
+        EXPECT_EQ(after.draws, drawn);
+        // Once: the next frame runs and events flow again.
+        EXPECT_TRUE(display->runFrame());
+        EXPECT_EQ(after.draws, drawn + 1);
+        Hook::key(*display, 'B', Hook::RELEASE);
+        EXPECT_EQ(after.events.back(), "up 66");
+    }
+    display->removeListener(&thrower);
+    display->removeListener(&after);
 }
 
 TEST_F(DisplayWindow, CharactersTouchNoKeyState)
@@ -482,6 +547,26 @@ TEST_F(DisplayWindow, ScreenshotsOfOddSizes)
     am::Image cached = archive.loadImage("shot.png", -1, false); // shared: read-only
     EXPECT_EQ(exceptionMessage([&] { display->getScreenShot(cached); }),
               "ImageObbject::getWriteData, Access not allowed!");
+}
+
+TEST_F(DisplayWindow, ScreenshotRightAfterTheWindowShrankBehindTheDisplay)
+{
+    // The window system resizes the window between two polls (a frame dump's window made
+    // smaller by hand): the display still reads the size it knows, and the read must stay
+    // inside what the driver holds.
+    openWindow(320, 180);
+    am::Image image(new am::ImageObject(320, 180));
+    std::vector<uint8_t> rgb;
+    for (const auto& size : {std::pair(200, 101), std::pair(64, 33)}) {
+        SCOPED_TRACE(size.first);
+        display->runFrame();
+        Hook::resizeBehindTheDisplay(*display, size.first, size.second);
+        ASSERT_EQ(display->getWindowMode().width, 320);
+        display->getScreenShot(image);
+        display->getScreenShotRGB24(rgb);
+        EXPECT_EQ(rgb.size(), 320u * 180u * 3u);
+        Hook::resizeBehindTheDisplay(*display, 320, 180);
+    }
 }
 
 TEST_F(DisplayWindow, GLErrorsThrowAtTheCheckAlsoFromADrawHandler)

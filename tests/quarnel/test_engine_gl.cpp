@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "dis_display_glfw.h"
 #include "dis_keys.h"
 #include "qrn_gui.h"
+#include "qrn_stopsignals.h"
 #include "ts_gl_driver.h"
 #include "ts_gui.h"
 #include "ts_log_capture.h"
@@ -420,6 +425,208 @@ TEST_F(EngineRun, ClosingTheWindowWhileLoadingCancelsTheRun)
     }
     // Scripts that were read are saved all the same.
     EXPECT_TRUE(dir.exists("script/closing.C.xml"));
+    EXPECT_TRUE(dir.exists("script/test.Bars.xml"));
+}
+
+// Fails its set-up, which the engine runs once the author switches it on while the demo
+// plays.
+class LateFailingEffect : public zolvane::quarnel::Effect {
+public:
+    void setup() override { throw zolvane::Exception("File late/scene.q3d not found!"); }
+};
+
+// Throws from a key handler, inside GLFW's event callback.
+class ThrowingListener : public zolvane::display::Listener {
+public:
+    int onKeyDown(const zolvane::display::KeyEvent*) override { throw std::runtime_error("the key handler broke"); }
+};
+
+// Raises a signal from inside its own set-up, while the loading screen shows.
+class SignallingEffect : public zolvane::quarnel::Effect {
+public:
+    void setupWithProgress(zolvane::quarnel::EffectProgressUpdate& progress) override
+    {
+        zolvane::test::pinGLDriver();
+        std::raise(SIGTERM);
+        progress.update(0.0f);
+        *reachedEnd = true;
+    }
+    bool* reachedEnd = nullptr;
+};
+
+// The program's whole life, as the demo's main runs it, with a test effect: its status and
+// its standard error. during(engine, frame) runs after each drawn frame of the demo.
+struct ProgramRun : EngineRun {
+    int status = -1;
+    std::string errors;
+    LogCapture log;
+
+    void run(const std::function<void(zolvane::quarnel::Quarnel&, EngineTestEffect&, int)>& during,
+             const std::function<void(zolvane::quarnel::Quarnel&)>& more = nullptr)
+    {
+        ::testing::internal::CaptureStderr();
+        status = zolvane::quarnel::runProgram([&](zolvane::quarnel::Quarnel& engine) {
+            engine.registerEffect<EngineTestEffect>("test");
+            auto* bars = static_cast<EngineTestEffect*>(engine.addEffect("test", "Bars"));
+            bars->afterFrame = [&engine, bars, during](int drawn) {
+                zolvane::test::pinGLDriver();
+                during(engine, *bars, drawn);
+            };
+            if (more)
+                more(engine);
+        });
+        errors = ::testing::internal::GetCapturedStderr();
+    }
+
+    // The author's edit: Alt+T makes 0 the start (from the setup's 5).
+    static void editTheStart(zolvane::quarnel::Quarnel& engine)
+    {
+        const zolvane::display::KeyEvent altT = zolvane::test::keyEvent('T', zolvane::display::MOD_LALT);
+        engine.onKeyDown(&altT);
+    }
+    bool startWasSaved() const { return dir.read("setup.local.xml").find("<time start=\"0.00\"") != std::string::npos; }
+};
+
+const char kPlayingSetup[] = "<demo>\n\t<time start=\"5\" length=\"60\"/>\n\t<display width=\"160\" height=\"120\"/>\n"
+                             "\t<music mute=\"nosound\"/>\n</demo>\n";
+
+TEST_F(ProgramRun, FailureWhileItPlaysWritesTheEditsBackFirst)
+{
+    struct Case {
+        const char* what;
+        bool fromACallback;
+        bool scriptsUnwritable;
+        int status;
+        const char* errors;
+    };
+    // (The late set-up alone is a row of the program's own runs.)
+    const Case cases[] = {
+        {"a key handler", true, false, 1, "the key handler broke\n"},
+        // Then some edits are lost after all, which the status says first.
+        {"a late set-up, the scripts not writable", false, true, 2,
+         "File late/scene.q3d not found!\n"
+         "The edits are not all saved: 2 files could not be written, the log says why.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(dir.path()) / "script");
+        dir.write("setup.local.xml", kPlayingSetup);
+        dir.write("script/late.Late.xml", "<effect>\n\t<option inactive=\"1\" locked=\"0\"/>\n</effect>\n");
+        zolvane::quarnel::Effect* late = nullptr;
+        ThrowingListener thrower;
+        run(
+            [&](zolvane::quarnel::Quarnel& engine, EngineTestEffect&, int drawn) {
+                if (drawn == 2) {
+                    editTheStart(engine);
+                    if (c.scriptsUnwritable) {
+                        fs::rename(fs::path(dir.path()) / "script", fs::path(dir.path()) / "scripts.kept");
+                        dir.write("script", "a file where the scripts' folder was");
+                    }
+                    if (c.fromACallback) {
+                        DisplayGLFW& window = *static_cast<DisplayGLFW*>(engine.getDisplayGL());
+                        window.addListener(&thrower);
+                        Hook::key(window, glfwKey('K'), Hook::PRESS);
+                    } else {
+                        late->setInactive(false); // the author switches it on
+                    }
+                }
+                ASSERT_LT(drawn, 3) << "the failure did not end the run";
+            },
+            [&](zolvane::quarnel::Quarnel& engine) {
+                engine.registerEffect<LateFailingEffect>("late");
+                late = engine.addEffect("late", "Late");
+            });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_TRUE(startWasSaved()) << dir.read("setup.local.xml");
+        if (c.scriptsUnwritable) {
+            fs::remove(fs::path(dir.path()) / "script");
+            fs::rename(fs::path(dir.path()) / "scripts.kept", fs::path(dir.path()) / "script");
+            EXPECT_FALSE(dir.exists("script/test.Bars.xml"));
+            continue;
+        }
+        EXPECT_TRUE(dir.exists("script/test.Bars.xml"));
+        // The switch was the author's edit too, though the set-up it caused failed.
+        const bool switchedOn = dir.read("script/late.Late.xml").find("<option inactive=\"0\"") != std::string::npos;
+        EXPECT_EQ(switchedOn, !c.fromACallback) << dir.read("script/late.Late.xml");
+    }
+}
+
+TEST_F(ProgramRun, StopSignalsEndTheRunAsEscapeDoes)
+{
+    // While it runs, the stop signals share one handler, and a file over the size limit or a
+    // pipe without a reader fails a write instead of ending the program. One the program was
+    // started with ignored (nohup, a job of a script) stays ignored.
+    auto handlerOf = [](int signal) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        return now.sa_handler;
+    };
+    dir.write("setup.local.xml", kPlayingSetup);
+    int frames = 0;
+    std::vector<void (*)(int)> handlers;
+    std::signal(SIGINT, SIG_IGN);
+    run([&](zolvane::quarnel::Quarnel& engine, EngineTestEffect&, int drawn) {
+        frames = drawn;
+        if (drawn == 2) {
+            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE})
+                handlers.push_back(handlerOf(signal));
+            editTheStart(engine);
+            // A closed terminal may send two.
+            std::raise(SIGHUP);
+            std::raise(SIGHUP);
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(frames, 2);
+    EXPECT_TRUE(startWasSaved()) << dir.read("setup.local.xml");
+    EXPECT_TRUE(log.contains("Quarnel; asked to stop by SIGHUP"));
+    ASSERT_EQ(handlers.size(), 5u);
+    EXPECT_EQ(handlers[0], SIG_IGN);
+    EXPECT_NE(handlers[1], SIG_DFL);
+    EXPECT_NE(handlers[1], SIG_IGN);
+    EXPECT_EQ(handlers[2], handlers[1]);
+    EXPECT_EQ(handlers[3], SIG_IGN);
+    EXPECT_EQ(handlers[4], SIG_IGN);
+    // The program's handlers are gone with it; the two ignored stay so for the process's
+    // last writes.
+    EXPECT_EQ(handlerOf(SIGINT), SIG_IGN);
+    std::signal(SIGINT, SIG_DFL);
+    for (int signal : {SIGTERM, SIGHUP})
+        EXPECT_EQ(handlerOf(signal), SIG_DFL) << signal;
+    EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
+
+    // During the loading: it ends there, and what was read is written back.
+    dir.write("setup.local.xml", kPlayingSetup);
+    bool setUpToTheEnd = false;
+    run([](zolvane::quarnel::Quarnel&, EngineTestEffect&, int) { FAIL() << "a frame of the demo was drawn"; },
+        [&](zolvane::quarnel::Quarnel& engine) {
+            engine.registerEffect<SignallingEffect>("signalling");
+            static_cast<SignallingEffect*>(engine.addEffect("signalling", "S"))->reachedEnd = &setUpToTheEnd;
+        });
+    EXPECT_FALSE(setUpToTheEnd);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(log.contains("Quarnel; asked to stop by SIGTERM"));
+    EXPECT_TRUE(dir.exists("script/signalling.S.xml"));
+}
+
+TEST_F(ProgramRun, DumpThatLosesAFrameEndsAsAFailedSave)
+{
+    dir.write("setup.local.xml", "<demo>\n\t<display width=\"160\" height=\"120\"/>\n"
+                                 "\t<dump name=\"blocked/f.png\" fps=\"10\"/>\n</demo>\n");
+    dir.write("blocked", "a file where the frames' folder should be");
+    int frames = 0;
+    run([&](zolvane::quarnel::Quarnel&, EngineTestEffect&, int drawn) {
+        frames = drawn;
+        ASSERT_LT(drawn, 200) << "the dump went on";
+    });
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors, "The dump stopped, a frame could not be written: Not a directory (blocked/f.000000.png)\n");
+    // Written back all the same: the time tag is new.
+    EXPECT_NE(dir.read("setup.local.xml").find("<time start=\"0.00\""), std::string::npos);
     EXPECT_TRUE(dir.exists("script/test.Bars.xml"));
 }
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "am_videofile.h"
 #include "ts_exception.h"
@@ -758,28 +762,65 @@ TEST_F(SetupRun, DumpingWithAnOddWindowHeightIsRefusedBeforeTheWindowOpens)
     EXPECT_EQ(engine.getDisplayGL(), nullptr);
 }
 
-TEST_F(SetupRun, DumpedFramesFollowAResizedWindow)
+TEST_F(SetupRun, DumpedFramesKeepTheSizeTheDumpStartedWith)
 {
     writeSetup("<display width=\"320\" height=\"180\"/><dump name=\"f.png\"/>");
+    LogCapture capture;
     {
         TestEngine engine;
         engine.setup(-1.0f);
         engine.open();
         engine.onDraw();
-        engine.fake()->resize(200, 101);
-        engine.onDraw();
+        // Smaller and odd, then as a full screen would make it, then back.
+        for (const auto& size : {std::pair(200, 101), std::pair(200, 101), std::pair(1280, 720), std::pair(320, 180)}) {
+            engine.fake()->resize(size.first, size.second);
+            engine.onDraw();
+        }
         auto* dumper = dynamic_cast<zolvane::am::VideoFileImageDumper*>(engine.mWriter);
         ASSERT_NE(dumper, nullptr);
-        EXPECT_EQ(dumper->getCounter(), 2);
-        EXPECT_EQ(engine.mDumpImage->getWidth(), 200);
-        EXPECT_EQ(engine.mDumpImage->getHeight(), 101);
+        EXPECT_EQ(dumper->getCounter(), 5);
+        EXPECT_EQ(engine.mDumpImage->getWidth(), 320);
+        EXPECT_EQ(engine.mDumpImage->getHeight(), 180);
         EXPECT_EQ(engine.mDumpImage.useCount(), 2);
     }
-    // The engine's end waited for the frames still being written.
+    // The engine's end waited for the frames still being written: each has the first size and
+    // the window's grey all over, the scaled ones too.
     zolvane::am::ArchiveManager written;
     written.addArchive(dir.path());
-    EXPECT_EQ(written.loadImage("f.000000.png", -1, true)->getWidth(), 320);
-    EXPECT_EQ(written.loadImage("f.000001.png", -1, true)->getWidth(), 200);
+    for (const char* name : {"f.000000.png", "f.000001.png", "f.000002.png", "f.000003.png", "f.000004.png"}) {
+        SCOPED_TRACE(name);
+        zolvane::am::Image frame = written.loadImage(name, -1, true);
+        ASSERT_EQ(frame->getWidth(), 320);
+        ASSERT_EQ(frame->getHeight(), 180);
+        const unsigned char* pixels = frame->getData();
+        for (size_t i : {size_t(0), frame->getByteSize() / 2, frame->getByteSize() - 4})
+            EXPECT_EQ(pixels[i], 0x80) << i;
+    }
+    // Said once for each size the window took, not at every frame.
+    std::vector<std::string> said;
+    for (const std::string& line : capture.lines())
+        if (line.find(" while dumping: the frames stay 320x180, scaled") != std::string::npos)
+            said.push_back(line.substr(line.find("the window is "), line.find(" while") - line.find("the window is ")));
+    EXPECT_EQ(said, (std::vector<std::string>{"the window is 200x101", "the window is 1280x720"}));
+}
+
+TEST_F(SetupRun, FrameThatCannotBeWrittenEndsTheRunAndTheEditsAreStillWritten)
+{
+    writeSetup("<display width=\"32\" height=\"18\"/><dump name=\"blocked/f.png\"/>", "setup.local.xml");
+    dir.write("blocked", "a file where the frames' folder should be");
+    TestEngine engine;
+    engine.setup(-1.0f);
+    engine.open();
+    // The workers report the failure a few frames later at most.
+    for (int frame = 0; frame < 1000 && !engine.mRunEnded; ++frame) {
+        engine.onDraw();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(engine.mRunEnded);
+    engine.mStart = 3.0f;
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_EQ(engine.getDumpFailure(), "Not a directory (blocked/f.000000.png)");
+    EXPECT_NE(dir.read("setup.local.xml").find("<time start=\"3.00\""), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,294 @@
+#!/bin/sh
+# Plays the demo in the X server of the test command from copies of the data folder and ends
+# each run some other way than Escape: a failure while it plays, SIGHUP with the terminal's
+# pipe gone, a file size limit at the write-back, a dump into a full disk and into a read-only
+# folder, a dump whose writer gets no thread, a dump whose window is resized and made full
+# screen, ended by SIGTERM. Each row checks the status, the line on standard error and the
+# checksum of every file of the author's before and after: the edit made while it played is
+# saved, nothing else changes.
+# usage: demo_ends.sh <demo program> <data folder>
+set -eu
+app="$1"
+data="$2"
+top="$(mktemp -d)"
+work="$top/work"
+logs="$top/logs"
+mkdir "$logs"
+# The program unloads the GL driver before the leak check, so the driver's allocations lose
+# their names; leaks of our own are checked by the in-process tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
+trap 'chmod -R u+w "$top" 2>/dev/null; rm -rf "$top"' EXIT
+
+. "$(dirname "$0")/../support/ts_app_run.sh"
+out_log="$logs/out.txt"
+err_log="$logs/err.txt"
+
+# A fresh copy for the row $1, the setup as the author's local one, starting at 20 s in a
+# window of $2 x $3 pixels, every effect switched off: the rows are about how a run ends, and
+# the loading is quick then.
+fresh() {
+    label="$1"
+    row_start="$(date +%s)"
+    rm -rf "$work"
+    mkdir "$work"
+    cp -R "$data"/. "$work"/
+    rm -f "$work/setup.local.xml"
+    sed -i 's/inactive="0"/inactive="1"/' "$work"/script/*.xml
+    sed -e 's/<time start="[^"]*"/<time start="20.00"/' \
+        -e "s/width=\"[0-9]*\" height=\"[0-9]*\"/width=\"$2\" height=\"$3\"/" \
+        "$work/setup.xml" > "$work/setup.local.xml"
+    grep -q '<time start="20.00"' "$work/setup.local.xml" || fail "the setup has no start to change"
+    grep -q "width=\"$2\" height=\"$3\"" "$work/setup.local.xml" || fail "the setup has no size to change"
+}
+
+# A setup that dumps $1 seconds at 30 frames a second into frames/ (no music: a dump plays
+# none), starting at 20 s as the others do (a dump's clock starts at 0 all the same).
+dump_setup() {
+    cat > "$work/setup.local.xml" <<SETUP
+<demo>
+	<time start="20.00" length="$1"/>
+	<display width="320" height="180"/>
+	<dump name="frames/shot.png" fps="30"/>
+</demo>
+SETUP
+    mkdir -p "$work/frames"
+}
+
+# Starts the program in the copy behind the command given (none: as it is). Its output goes
+# through pipes, so that a file size limit does not hold the log back and a row can take the
+# reader away: standard output to out.txt, errors to err.txt.
+start() {
+    checksums "$work" > "$logs/before.txt"
+    rm -f "$logs/out.fifo" "$logs/err.fifo" "$out_log" "$err_log"
+    mkfifo "$logs/out.fifo" "$logs/err.fifo"
+    cat "$logs/out.fifo" > "$out_log" &
+    out_reader=$!
+    cat "$logs/err.fifo" > "$err_log" &
+    err_reader=$!
+    (cd "$work" && exec "$@" "$app" > "$logs/out.fifo" 2> "$logs/err.fifo") &
+    pid=$!
+}
+
+# Waits for the frame loop (the line "---") and the window.
+playing() {
+    tries=0
+    until grep -q -- "^---" "$out_log" 2>/dev/null; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before its frame loop"
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
+        sleep 0.1
+    done
+    find_window
+}
+
+# Types into the program's window through the server's own keyboard, which keys with a
+# modifier need: xdotool key --window sends events that carry none.
+type_keys() {
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool "$@" 2>/dev/null || true
+}
+
+# The author's edit: Alt+T makes 0 the start (it was 20).
+edit_the_start() {
+    type_keys keydown alt key t keyup alt
+}
+
+# Waits for the end, with status $1, and for the program's output.
+ended_with() {
+    wait_for_end "$1"
+    wait "$out_reader" "$err_reader" 2>/dev/null || true
+    grep -q "terminate called" "$out_log" "$err_log" && fail "the exception was not caught"
+    return 0
+}
+
+# Standard error must be the line $1, or empty.
+errors_are() {
+    [ "$(cat "$err_log")" = "$1" ] || fail "standard error is '$(cat "$err_log")', not '$1'"
+}
+
+# The files that changed (or came or went) must be exactly those named.
+changed_are() {
+    checksums "$work" > "$logs/after.txt"
+    # A dump's frames are the program's own.
+    changed="$(diff "$logs/before.txt" "$logs/after.txt" | sed -n 's/^[<>] [0-9a-f]*  //p' | grep -v '^\./frames/' |
+        sort -u | tr '\n' ' ')"
+    expected=""
+    [ "$#" -eq 0 ] || expected="$(printf '%s\n' "$@" | sort -u | tr '\n' ' ')"
+    [ "$changed" = "$expected" ] || fail "changed: '$changed', not '$expected'"
+    echo "$label: status $status $(cat "$err_log") ($(($(date +%s) - row_start)) s)"
+}
+
+# All three, for status $1, the line $2 and the files after them.
+ended() {
+    ended_with "$1"
+    errors_are "$2"
+    shift 2
+    changed_are "$@"
+}
+
+start_saved() {
+    grep -q '<time start="0.00"' "$work/setup.local.xml" || fail "the edit of the start was not saved"
+}
+
+# A failure while it plays: Terrain's scene file is gone and the script has it switched off;
+# after an edit the author switches it on in the editor (its box's menu), and its set-up
+# fails. The edits are written back, the switch among them, and the status says it failed.
+fresh "failure while it plays" 1280 720
+rm "$work/terrain/terrain.q3d"
+start
+playing
+edit_the_start
+type_keys key Tab
+sleep 0.3
+# Terrain's title bar on the timeline (its span at 10 pixels a second, the boxes above it),
+# then the first entry of the menu that opens under the pointer.
+type_keys mousemove --window "$window" 410 627 click 3
+sleep 0.3
+type_keys mousemove --window "$window" 432 637 click 1
+ended 1 "File terrain/terrain.q3d not found!" ./setup.local.xml ./script/Terrain.Terrain.xml
+start_saved
+grep -q '<option inactive="0"' "$work/script/Terrain.Terrain.xml" || fail "the switch was not saved"
+
+# SIGHUP from a closed terminal ends the run as Escape does: the reader of its output is
+# gone before, and a second SIGHUP follows, as a shell sends one to its jobs.
+fresh "SIGHUP" 320 180
+start
+playing
+edit_the_start
+sleep 0.3
+kill "$out_reader"
+kill -HUP "$pid"
+kill -HUP "$pid" 2>/dev/null || true
+ended 0 "" ./setup.local.xml
+start_saved
+
+# Over the process's file size limit a write fails as on a full disk: the program is not
+# killed, the files that fit are written, the others stay as they were and are named.
+fresh "file size limit" 320 180
+limit=1024
+too_large=""
+count=0
+for script in "$work"/script/*.xml; do
+    if [ "$(wc -c < "$script")" -gt "$limit" ]; then
+        too_large="$too_large ./script/$(basename "$script")"
+        count=$((count + 1))
+    fi
+done
+[ "$count" -gt 1 ] || fail "no script is larger than $limit bytes"
+start prlimit --fsize="$limit" --
+playing
+edit_the_start
+sleep 0.3
+type_keys key Escape
+ended 2 "The edits are not all saved: $count files could not be written, the log says why." ./setup.local.xml
+start_saved
+for script in $too_large; do
+    grep -q "could not write the file ($script): File too large" "$out_log" || fail "$script is not named"
+done
+[ -z "$(find "$work" -name '.zlv-write-*')" ] || fail "a temporary is left: $(find "$work" -name '.zlv-write-*')"
+
+# A dump into a disk that fills stops at the first frame that does not fit, as a failed save:
+# the frames before it are all there, none after, and the setup is written back.
+if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
+    fresh "dump into a full disk" 320 180
+    dump_setup 20
+    start unshare --mount sh -c 'mount -t tmpfs -o size=64k tmpfs frames && "$0"; status=$?; ls frames > frames.txt; exit $status'
+    ended_with 2
+    first="$(sed -n 's/^The dump stopped, a frame could not be written: No space left on device (frames\/shot\.\([0-9]*\)\.png)$/\1/p' "$err_log")"
+    [ -n "$first" ] || fail "standard error: $(cat "$err_log")"
+    frames="$(cat "$work/frames.txt")"
+    rm "$work/frames.txt"
+    expected_frames=""
+    n=0
+    while [ "$n" -lt "$(expr "$first" + 0)" ]; do
+        expected_frames="$expected_frames$(printf 'shot.%06d.png' "$n") "
+        n=$((n + 1))
+    done
+    [ "$n" -gt 0 ] || fail "not even the first frame fitted"
+    [ "$(echo $frames) " = "$expected_frames" ] || fail "the frames are not those before $first: $(echo $frames)"
+    changed_are ./setup.local.xml
+else
+    echo "SKIPPED the dump into a full disk: mounting a small file system needs root and a mount namespace"
+fi
+
+# A dump into a folder it cannot write stops at its first frame. Root writes whatever the
+# mode says; a read-only mount stops it too.
+fresh "dump into a read-only folder" 320 180
+dump_setup 20
+if [ "$(id -u)" -ne 0 ]; then
+    chmod a-w "$work/frames"
+    start
+    cause="Permission denied"
+elif unshare --mount true 2>/dev/null; then
+    start unshare --mount sh -c 'mount --bind frames frames && mount -o remount,bind,ro frames && exec "$0"'
+    cause="Read-only file system"
+else
+    cause=""
+    echo "SKIPPED the dump into a read-only folder: root without mount namespaces, no folder refuses writes"
+fi
+if [ -n "$cause" ]; then
+    ended 2 "The dump stopped, a frame could not be written: $cause (frames/shot.000000.png)" ./setup.local.xml
+    [ -z "$(ls "$work/frames")" ] || fail "frames were written: $(ls "$work/frames")"
+fi
+chmod u+w "$work/frames" 2>/dev/null || true
+
+# A dump whose writer cannot start a thread (no process left to the user) is refused at the
+# start with a line that says so, not ended by std::terminate. Root has no such limit: the
+# row runs as nobody then.
+fresh "dump without a thread for its writer" 320 180
+dump_setup 20
+if [ "$(id -u)" -ne 0 ]; then
+    start prlimit --nproc=1 --
+elif setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    chmod a+rx "$work"
+    start setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=1 --
+else
+    pid=""
+    echo "SKIPPED the dump without a thread: root cannot become an ordinary user here"
+fi
+if [ -n "$pid" ]; then
+    ended 1 "setup.local.xml: FrameWriterPool; could not start a thread to write the frames: Resource temporarily unavailable"
+fi
+
+# Every frame of a dump has its first size while the window is made smaller and odd, then
+# full screen: the frames are scaled from the window. SIGTERM, twice, ends the dump as Escape
+# does, the edit made meanwhile saved.
+fresh "resized while dumping, then SIGTERM" 320 180
+dump_setup 500
+start
+playing
+frame_written() {
+    tries=0
+    until [ -f "$work/frames/$(printf 'shot.%06d.png' "$1")" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "the dump ended before frame $1"
+        tries=$((tries + 1))
+        [ "$tries" -lt 300 ] || fail "no frame $1 after 30 seconds"
+        sleep 0.05
+    done
+}
+last_frame() {
+    ls "$work/frames" | tail -n 1 | sed 's/^shot\.0*\([0-9][0-9]*\)\.png$/\1/'
+}
+edit_the_start
+frame_written 5
+xdotool windowsize "$window" 200 101
+frame_written $(($(last_frame) + 10))
+type_keys keydown alt key Return keyup alt
+frame_written $(($(last_frame) + 10))
+kill -TERM "$pid"
+kill -TERM "$pid" 2>/dev/null || true
+ended 0 "" ./setup.local.xml
+start_saved
+count="$(ls "$work/frames" | wc -l)"
+[ "$count" -eq "$(($(last_frame) + 1))" ] || fail "$count frames up to $(last_frame): the sequence has a hole"
+# The width and height in the PNG header of every fifth frame and of the last.
+for n in $(seq 0 5 $((count - 1))) $((count - 1)); do
+    frame="$work/frames/$(printf 'shot.%06d.png' "$n")"
+    size="$(od -An -tu1 -j16 -N8 "$frame" | tr -s ' ' | sed 's/^ //')"
+    [ "$size" = "0 0 1 64 0 0 0 180" ] || fail "$(basename "$frame") has the size bytes $size, not 320x180"
+done
+grep -q "the window is 200x101 while dumping: the frames stay 320x180" "$out_log" || fail "the smaller window was not said"
+grep -q "DisplayGLFW - ALT+ENTER" "$out_log" || fail "the window did not go full screen"
+grep "while dumping" "$out_log" | grep -qv "200x101" || fail "the full screen was not said"
+echo "run ends passed"
