@@ -22,20 +22,15 @@
 
 #include "dis_draw.h"
 #include "dm_effect_gl.h"
+#include "dm_programme.h"
 #include "km_quat.h"
-#include "zlv_city.h"
-#include "zlv_clear.h"
-#include "zlv_cube.h"
 #include "zlv_end.h"
-#include "zlv_flash.h"
 #include "zlv_logo.h"
 #include "zlv_neuro.h"
 #include "zlv_projection.h"
 #include "zlv_sky.h"
-#include "zlv_terrain.h"
 #include "zlv_tunnel.h"
 #include "zlv_uniforms.h"
-#include "zlv_water.h"
 #include "zlv_zolvane.h"
 
 #ifndef ZOLVANE_DATA_DIR
@@ -330,33 +325,14 @@ public:
 // Makes the effect of a name, in its immediate-mode form or as the programme has it.
 using Maker = std::function<quarnel::Effect*(const std::string& name, bool immediate)>;
 
+// The effect of a name as the programme has it, those seeded by the clock with a fixed seed.
 quarnel::Effect* makeProgrammeEffect(const std::string& name)
 {
-    if (name == "Clear")
-        return new Clear();
-    if (name == "Sky")
-        return new Sky();
-    if (name == "Terrain")
-        return new Terrain();
-    if (name == "Cube")
-        return new Cube();
-    if (name == "City")
-        return new City();
-    if (name == "Water")
-        return new Water();
-    if (name == "Logo")
-        return new Logo();
-    if (name == "Flash")
-        return new Flash();
     if (name == "Zolvane")
         return new SeededZolvane<Zolvane>();
-    if (name == "End")
-        return new End();
-    if (name == "Neuro")
-        return new Neuro();
     if (name == "Tunnel")
         return new SeededTunnel();
-    return nullptr;
+    return zolvane::test::expectedEffect(name).make();
 }
 
 quarnel::Effect* makeImmediateEffect(const std::string& name)
@@ -375,9 +351,6 @@ quarnel::Effect* makeImmediateEffect(const std::string& name)
         return new ImmediateEnd();
     return nullptr;
 }
-
-const char* const kProgramme[] = {"Clear", "Sky",   "Terrain", "Cube", "City",  "Water",
-                                  "Logo",  "Flash", "Zolvane", "End",  "Neuro", "Tunnel"};
 
 struct Difference {
     int changed = 0;
@@ -434,7 +407,10 @@ protected:
         blackboard->setEffectType("common");
         blackboard->setName("Common");
         add(blackboard, 0.0f, 1000.0f);
-        for (const char* name : kProgramme) {
+        for (const zolvane::test::ProgrammeEffect& entry : zolvane::test::expectedProgramme()) {
+            const std::string name = entry.name;
+            if (name == "Common")
+                continue;
             // The span of the effect's script.
             quarnel::Effect probe;
             probe.setEffectType(name);
