@@ -2,8 +2,12 @@
 # either build passes with nothing exported: the sanitizers' options with the suppressions of
 # the third-party leaks (harmless in a build without sanitizers), SDL's audio output that needs
 # no sound device, and the software GL's worker threads on a shared machine.
+# intercept_tls_get_addr=0: the leak check of GCC 12's sanitizers at exit scans the dynamic
+# thread-local blocks of the libraries the GL driver loads, and sometimes a range that is no
+# longer there ("Tracer caught signal 11" in ScanRangeForPointers, in most runs of some GL tests
+# under ctest). Our code has no dynamic thread-local storage, so its leaks are found as before.
 set(ZOLVANE_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "SDL_AUDIODRIVER=dummy"
