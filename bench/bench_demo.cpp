@@ -35,6 +35,7 @@
 #include "dis_display_glfw.h"
 #include "qrn_effect.h"
 #include "qrn_quarnel.h"
+#include "zlv_memory.h"
 #include "zlv_programme.h"
 
 namespace fs = std::filesystem;
@@ -335,9 +336,10 @@ void printProfile(const std::vector<Section>& sections)
     }
 }
 
-// Plays the case in this process.
+// Plays the case in this process, with the allocator as the demo's main sets it.
 Result play(const Case& c)
 {
+    keepFrameMemory();
     Scratch scratch(c);
     gSamples.clear();
     gSamples.reserve(100000);

@@ -23,6 +23,7 @@
 #include "bench_png.h"
 #include "demo_run.h"
 #include "dis_display_glfw.h"
+#include "zlv_memory.h"
 
 namespace fs = std::filesystem;
 using namespace zolvane;
@@ -224,6 +225,8 @@ double ratio(double a, double b)
 
 int main(int argc, char** argv)
 {
+    // The programme plays with the allocator as the demo's main sets it.
+    keepFrameMemory();
     benchmark::Initialize(&argc, argv);
     // An unmeasured first run over the same frames loads the programme's files into the page
     // cache and has the GL build and cache the shader variants of every section. Warmed on

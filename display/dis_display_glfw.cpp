@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <malloc.h>
 #include <sstream>
 
 #include "am_image.h"
@@ -48,20 +47,6 @@ const GLbitfield kAllAttribBits = 0xFFFFF;
 GLFWwindow* window(void* handle)
 {
     return static_cast<GLFWwindow*>(handle);
-}
-
-// The software GL driver allocates its binning memory for every frame and frees it after: with
-// glibc's defaults the freed top of the heap goes back to the kernel each time, and the next
-// frame takes it back page by page, faulting on every one of them. Keep it instead; the heap
-// then stays at the largest frame's size.
-void keepDriverMemory()
-{
-    static const bool kept = [] {
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        return true;
-    }();
-    (void)kept;
 }
 
 void onGlfwError(int code, const char* description)
@@ -238,7 +223,6 @@ void DisplayGLFW::open(const WindowMode& mode)
         // A second open only resizes.
         glfwSetWindowSize(window(mWindow), mWindowMode.width, mWindowMode.height);
     } else {
-        keepDriverMemory();
         glfwDefaultWindowHints();
         glfwWindowHint(GLFW_RESIZABLE, mWindowMode.resizable ? GLFW_TRUE : GLFW_FALSE);
         glfwWindowHint(GLFW_SAMPLES, mWindowMode.fsaaSamples);

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -280,43 +283,52 @@ TEST(FrameDumpTest, WorkersWriteWhatASerialDumpWritesByteForByte)
 TEST(FrameDumpTest, FramesAppearOnlyWhenComplete)
 {
     Dump dump;
+    // Every change in the folder while the workers write, kept in order by the kernel: a frame's
+    // file may appear under its name only whole (moved or linked there); it is never written,
+    // truncated or closed after writing under its own name, where a reader could find it half
+    // written.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dump.dir.path().c_str(), IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE),
+              0);
     auto dumper = dump.dumper(3);
-    std::atomic<bool> done{false};
-    std::atomic<int> seen{0};
-    std::vector<std::string> broken;
-    // Every frame file visible while the dump runs decodes whole.
-    std::thread observer([&] {
-        zolvane::am::ImageCodecPNG codec;
-        while (!done) {
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator(dump.dir.path(), error)) {
-                const std::string name = entry.path().filename().string();
-                if (name.compare(0, 2, "f.") != 0)
-                    continue;
-                std::ifstream in(entry.path(), std::ios::binary);
-                std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                ImageObject image;
-                try {
-                    zolvane::LogDeferral quiet;
-                    codec.decode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
-                                 &image);
-                    ++seen;
-                } catch (const zolvane::Exception&) {
-                    broken.push_back(name);
-                }
-            }
-        }
-    });
     Image frame = noiseImage(200, 200, 9);
     dumper->setImage(frame);
     for (int i = 0; i < 60; ++i)
         dumper->writeFrame();
     dumper.reset();
-    done = true;
-    observer.join();
-    EXPECT_TRUE(broken.empty()) << broken.front();
-    EXPECT_GT(seen.load(), 0);
+
+    std::set<std::string> appeared;
+    std::vector<std::string> inPlace;
+    bool overflow = false;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t length; (length = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            overflow = overflow || (event->mask & IN_Q_OVERFLOW) != 0;
+            const std::string name = event->len > 0 ? event->name : "";
+            if (name.compare(0, 2, "f.") != 0)
+                continue; // a temporary
+            if (event->mask & (IN_MODIFY | IN_CLOSE_WRITE))
+                inPlace.push_back(name);
+            else
+                appeared.insert(name);
+        }
+    }
+    close(watch);
+    ASSERT_FALSE(overflow);
+    EXPECT_TRUE(inPlace.empty()) << inPlace.front() << " was written under its own name";
+    EXPECT_EQ(appeared.size(), 60u);
     EXPECT_EQ(filesBelow(dump.dir.path()).size(), 60u); // and no temporaries left
+    // And each decodes whole.
+    zolvane::am::ImageCodecPNG codec;
+    for (const std::string& name : appeared) {
+        const std::string bytes = dump.dir.read(name);
+        ImageObject image;
+        codec.decode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &image);
+        EXPECT_EQ(image.getWidth(), 200) << name;
+    }
 }
 
 TEST(FrameDumpTest, FrameThatCannotBeWrittenWholeLeavesNothingBehind)

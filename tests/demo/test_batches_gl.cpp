@@ -1,7 +1,8 @@
-// The scenes that draw their primitives in batches, against the same scenes drawn primitive
-// by primitive in immediate mode, each glBegin/glEnd as the effects' algorithms state them:
-// moments of the programme with its own scripts, every effect active then, through the whole
-// pipeline to the window. Only the effect under test is swapped for its immediate-mode form.
+// The scenes that draw their primitives in batches, against the same scenes drawn as they were
+// before the batches, primitive by primitive in immediate mode (the effects' drawing code of
+// that time, kept below): moments of the programme with its own scripts, every effect active
+// then, through the whole pipeline to the window. Only the effect under test is swapped for its
+// drawing before.
 // The two pictures may differ only where the rasteriser rounds a little differently: the GL
 // splits a flat quad along either diagonal, depending on how it cut the draw into pieces, and
 // the two halves interpolate texture coordinates and depths with other rounding. So at most
@@ -22,20 +23,15 @@
 
 #include "dis_draw.h"
 #include "dm_effect_gl.h"
+#include "dm_programme.h"
 #include "km_quat.h"
-#include "zlv_city.h"
-#include "zlv_clear.h"
-#include "zlv_cube.h"
 #include "zlv_end.h"
-#include "zlv_flash.h"
 #include "zlv_logo.h"
 #include "zlv_neuro.h"
 #include "zlv_projection.h"
 #include "zlv_sky.h"
-#include "zlv_terrain.h"
 #include "zlv_tunnel.h"
 #include "zlv_uniforms.h"
-#include "zlv_water.h"
 #include "zlv_zolvane.h"
 
 #ifndef ZOLVANE_DATA_DIR
@@ -56,7 +52,37 @@ constexpr double kMaxChangedShare = 0.01;
 constexpr int kMaxChannelStep = 2;
 constexpr double kMaxLineEndShare = 0.0002;
 
-// ---- The effects as they drew before, one glBegin/glEnd per primitive
+// ---- The effects as they drew before their primitives were batched: their drawing code of
+// that time, kept here as it was, one glBegin/glEnd per box, facet, tube or frame of points.
+
+// A box as six quads, each face with its normal and its corners' texture coordinates.
+void drawBoxAsBefore(const Vector3f& centre, const Vector3f& halfSize)
+{
+    const Vector3f lo = centre - halfSize;
+    const Vector3f hi = centre + halfSize;
+    struct Face {
+        float nx, ny, nz;
+        float corners[4][3];
+    };
+    const Face faces[6] = {
+        {0, 1, 0, {{hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}}},
+        {0, -1, 0, {{hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}}},
+        {0, 0, 1, {{hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}}},
+        {0, 0, -1, {{hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}}},
+        {-1, 0, 0, {{lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}}},
+        {1, 0, 0, {{hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}}},
+    };
+    static const float kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    for (const Face& face : faces) {
+        glNormal3f(face.nx, face.ny, face.nz);
+        for (int i = 0; i < 4; ++i) {
+            glTexCoord2f(kTexCoords[i][0], kTexCoords[i][1]);
+            glVertex3fv(face.corners[i]);
+        }
+    }
+    glEnd();
+}
 
 class ImmediateSky : public Sky {
 public:
@@ -73,18 +99,45 @@ public:
         Matrix4f model;
         model.setTransform(Vector3f(0.0f, 0.0f, 0.0f), kelmora::Quatf(kelmora::Eulerf(Vector3f(0.0f, 0.0f, 0.0f), 0)),
                            Vector3f(1.0f, 1.0f, 1.0f));
-        model.preMultiply(mCommon->mViewMatrix);
-        setModelView(mShader, model);
+        Matrix4f modelView = model;
+        modelView.preMultiply(mCommon->mViewMatrix);
+        setModelView(mShader, modelView);
         setUniform(mShader, "emissive", 1.0f);
         setUniform(mShader, "glow", 0.3f);
+        const Vector3f colour = mColor.getColor(t);
+        const Vector3f halfSize(1.0f, 100.0f, 1.0f);
         for (const Vector3f& point : mPoints) {
-            display::setColorRGB(mColor.getColor(t));
-            display::drawBox(fallPosition(point, t), Vector3f(1.0f, 100.0f, 1.0f));
+            display::setColorRGB(colour);
+            drawBoxAsBefore(fallPosition(point, t), halfSize);
         }
         mDisplay->setShader(nullptr);
         glDisable(GL_BLEND);
     }
 };
+
+// A facet between two cross-sections: its four rim corners and the apex inside them.
+struct FacetAsBefore {
+    Vector3f corners[4];
+    Vector3f centre;
+};
+
+FacetAsBefore makeFacet(const Tunnel::Frame& a, const Tunnel::Frame& b, int n, float rimRadius, float apexRadius)
+{
+    const auto facetAngle = [](int k) {
+        return static_cast<float>(k) * 6.2831855f / static_cast<float>(Tunnel::kFacets);
+    };
+    const float a0 = facetAngle(n);
+    const float a1 = facetAngle(n + 1);
+    const float mid = (a0 + a1) / 2.0f;
+    FacetAsBefore facet;
+    facet.corners[0] = a.rim(a0, rimRadius);
+    facet.corners[1] = a.rim(a1, rimRadius);
+    facet.corners[2] = b.rim(a1, rimRadius);
+    facet.corners[3] = b.rim(a0, rimRadius);
+    facet.centre = (a.centre + b.centre) * 0.5f + (a.side + b.side) * 0.5f * (apexRadius * std::cos(mid)) +
+                   (a.up + b.up) * 0.5f * (apexRadius * std::sin(mid));
+    return facet;
+}
 
 class ImmediateTunnel : public Tunnel {
 public:
@@ -117,10 +170,11 @@ public:
         setModelView(mShader, view);
         setUniform(mShader, "emissive", 0.3f);
         setUniform(mShader, "glow", 0.0f);
+        const Vector3f colour = mColor.getColor(t);
         for (int s = 0; s < range.count(); ++s) {
             for (int n = 0; n < kFacets; ++n) {
-                display::setColorRGB(mColor.getColor(t));
-                const Facet facet = getFacet(frames[s], frames[s + 1], n, 2.03f, 1.73f);
+                display::setColorRGB(colour);
+                const FacetAsBefore facet = makeFacet(frames[s], frames[s + 1], n, 2.03f, 1.73f);
                 glBegin(GL_TRIANGLE_FAN);
                 display::emitVertex3(facet.centre);
                 for (const Vector3f& corner : facet.corners)
@@ -131,6 +185,7 @@ public:
         }
 
         const Vector3f edge = mColor2.getColor(t);
+        const Vector3f flashed = edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash;
         setUniform(mShader, "emissive", 0.6f);
         setUniform(mShader, "glow", (mGlow.getValue(t) + 1.0f) * 0.75f);
         display::setColorRGB(edge);
@@ -139,9 +194,8 @@ public:
         for (int s = 0; s < range.count(); ++s) {
             glBegin(GL_LINES);
             for (int n = 0; n < kFacets; ++n) {
-                display::setColorRGB(
-                    isHighlighted(n, mHighlight) ? edge * (1.0f - mFlash) + Vector3f(1.0f, 0.8f, 0.4f) * mFlash : edge);
-                const Facet facet = getFacet(frames[s], frames[s + 1], n, 2.0f, 1.7f);
+                display::setColorRGB(isHighlighted(n, mHighlight) ? flashed : edge);
+                const FacetAsBefore facet = makeFacet(frames[s], frames[s + 1], n, 2.0f, 1.7f);
                 for (int k = 0; k < 4; ++k) {
                     display::emitVertex3(facet.corners[k]);
                     display::emitVertex3(facet.corners[(k + 1) % 4]);
@@ -168,8 +222,16 @@ public:
     TunnelDrawingEveryStretch() { mLeaveOutHidden = false; }
 };
 
+// The tubes' quads are not flat, and the GL splits each into two triangles as it likes. On
+// llvmpipe that is along the diagonal from the quad's first corner, as the batch splits them,
+// but not in every frame: around the drop (25 to 26 s) two draws of the same frame as quads
+// differ from each other in some 300 pixels, the split depending on what the GL buffered before.
+// There the tubes are drawn as before with each quad handed over as those two triangles.
 class ImmediateNeuro : public Neuro {
 public:
+    enum Tubes { AS_QUADS, AS_SPLIT_QUADS };
+    explicit ImmediateNeuro(Tubes tubes = AS_QUADS) : mTubes(tubes) {}
+
     void renderPass(float t, float dt, float fraction, int pass) override
     {
         if (pass != PASS_GEOMETRY) {
@@ -192,31 +254,81 @@ public:
         for (const Node& node : mNodes) {
             display::setColorRGB(neutral);
             const float half = 0.2f * node.size;
-            display::drawBox(node.position, Vector3f(half, half, half));
+            drawBoxAsBefore(node.position, Vector3f(half, half, half));
         }
         const float length = std::max(mLength.getValue(t), 0.0f);
         const float width = std::max(mWidth.getValue(t), 0.0f);
-        for (const Link& link : mLinks) {
-            const Tube tube = getTube(link, t, length, width, neutral, mGlowColor.getColor(t));
-            // Each quad (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) split along the diagonal that
-            // the batch fixes (the GL may split a quad either way).
+        const Vector3f glow = mGlowColor.getColor(t);
+        for (const Link& link : mLinks)
+            drawTube(link, t, length, width, neutral, glow);
+        mDisplay->setShader(nullptr);
+        glDisable(GL_BLEND);
+        decayPulse(dt);
+    }
+
+private:
+    void drawTube(const Link& link, float localTime, float length, float width, const Vector3f& neutral,
+                  const Vector3f& glow)
+    {
+        const Node& from = mNodes[link.from];
+        const Node& to = mNodes[link.to];
+        const Vector3f& a = from.position;
+        const Vector3f& b = to.position;
+        const Vector3f& c = link.bend;
+
+        Vector3f rings[kSamples][kSides + 1];
+        Vector3f colours[kSamples];
+        for (int i = 0; i < kSamples; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(kSamples - 1);
+            const float w = 1.0f - u;
+            const Vector3f p = a * (w * w) + c * (2.0f * u * w) + b * (u * u);
+            const Vector3f d = ((c - a) * w + (b - c) * u).getNormalized();
+            const Vector3f side = d.cross(Vector3f(0.0f, 1.0f, 0.0f)).getNormalized();
+            const Vector3f up = side.cross(d);
+
+            const float chainTime = w * link.startTime + u * link.endTime;
+            const float pulses = getPulseSum(chainTime, mTotalTime, length, localTime);
+            const float r = getTubeRadius(pulses, width, from.size, to.size, u);
+            const float lit = std::min(pulses, 1.0f);
+            colours[i] = neutral * (1.0f - lit) + glow * lit;
+            for (int m = 0; m <= kSides; ++m) {
+                const float angle = static_cast<float>(m) * 2.0f * 3.1415927f / static_cast<float>(kSides);
+                rings[i][m] = p + up * (r * std::cos(angle)) + side * (r * std::sin(angle));
+            }
+        }
+
+        if (mTubes == AS_SPLIT_QUADS) {
+            // Quad (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) as (0, 1, 2) and (0, 2, 3).
             glBegin(GL_TRIANGLES);
             for (int j = 0; j < kSides; ++j) {
                 for (int i = 0; i + 1 < kSamples; ++i) {
                     const int ring[6] = {i, i + 1, i + 1, i, i + 1, i};
                     const int side[6] = {j, j, j + 1, j, j + 1, j + 1};
                     for (int k = 0; k < 6; ++k) {
-                        display::setColorRGB(tube.colours[ring[k]]);
-                        display::emitVertex3(tube.rings[ring[k]][side[k]]);
+                        display::setColorRGB(colours[ring[k]]);
+                        display::emitVertex3(rings[ring[k]][side[k]]);
                     }
                 }
             }
             glEnd();
+            return;
         }
-        mDisplay->setShader(nullptr);
-        glDisable(GL_BLEND);
-        decayPulse(dt);
+        glBegin(GL_QUADS);
+        for (int j = 0; j < kSides; ++j) {
+            for (int i = 0; i + 1 < kSamples; ++i) {
+                display::setColorRGB(colours[i]);
+                display::emitVertex3(rings[i][j]);
+                display::setColorRGB(colours[i + 1]);
+                display::emitVertex3(rings[i + 1][j]);
+                display::emitVertex3(rings[i + 1][j + 1]);
+                display::setColorRGB(colours[i]);
+                display::emitVertex3(rings[i][j + 1]);
+            }
+        }
+        glEnd();
     }
+
+    Tubes mTubes;
 };
 
 class ImmediateLogo : public Logo {
@@ -236,12 +348,14 @@ public:
         setUniform(mShader, "projectmatrix", projection);
         setModelView(mShader, modelView);
         setUniform(mShader, "emissive", 0.2f);
+        const Vector3f arrived = mColor.getColor(t);
+        const Vector3f away = mColor2.getColor(t);
+        const float out = mOut.getValue(t);
         for (const auto& particle : mParticles) {
-            const Box box = particleBox(*particle, t, mOut.getValue(t));
+            const Box box = particleBox(*particle, t, out);
             setUniform(mShader, "glow", box.glow);
-            display::setColorRGB(mColor.getColor(t) * box.colourWeight +
-                                 mColor2.getColor(t) * (1.0f - box.colourWeight));
-            display::drawBox(box.centre, Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
+            display::setColorRGB(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+            drawBoxAsBefore(box.centre, Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
         }
         mDisplay->setShader(nullptr);
     }
@@ -264,22 +378,24 @@ public:
         }
         const Matrix4f projection = getSceneProjection(mDisplay);
         const float s = mMotion.getValue(t);
+        const Matrix4f view = viewMatrix(s, f);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         mDisplay->setShader(mShader);
         setUniform(mShader, "projectmatrix", projection);
-        setModelView(mShader, viewMatrix(s, f));
+        setModelView(mShader, view);
         setUniform(mShader, "glow", 0.0f);
         setUniform(mShader, "emissive", 0.0f);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glPointSize(1.0f);
         const float T = 3.5f * f;
+        const Vector3f colour = mColor.getColor(t);
         glBegin(GL_POINTS);
         for (size_t i = 0; i < mParticles.size(); ++i) {
             Particle& particle = *mParticles[i];
-            display::setColorRGB(mColor.getColor(t) * colourRamp(T, particle.weight) * 0.3f);
+            display::setColorRGB(colour * colourRamp(T, particle.weight) * 0.3f);
             display::emitVertex3(drawnPosition(particle.position, gatherShare(T, particle.weight)));
             drift(particle, static_cast<int>(i), t, dt, s);
         }
@@ -305,9 +421,9 @@ public:
         display::resetProjection();
         mModelView.resetModel();
         mModelView.resetView();
+        glBegin(GL_QUADS);
         for (int i = 0; i < kStrips; ++i) {
             const Strip s = strip(i, fraction);
-            glBegin(GL_QUADS);
             display::setColorRGB(s.colour);
             glTexCoord2f(s.u, 0.0f);
             glVertex3f(s.x, s.y + 1.0f, 0.0f);
@@ -317,8 +433,8 @@ public:
             glVertex3f(s.x + s.dx, s.y - 1.0f, 0.0f);
             glTexCoord2f(s.u, 1.0f);
             glVertex3f(s.x, s.y - 1.0f, 0.0f);
-            glEnd();
         }
+        glEnd();
         mDisplay->setTexture(nullptr, 0);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
@@ -330,33 +446,14 @@ public:
 // Makes the effect of a name, in its immediate-mode form or as the programme has it.
 using Maker = std::function<quarnel::Effect*(const std::string& name, bool immediate)>;
 
+// The effect of a name as the programme has it, those seeded by the clock with a fixed seed.
 quarnel::Effect* makeProgrammeEffect(const std::string& name)
 {
-    if (name == "Clear")
-        return new Clear();
-    if (name == "Sky")
-        return new Sky();
-    if (name == "Terrain")
-        return new Terrain();
-    if (name == "Cube")
-        return new Cube();
-    if (name == "City")
-        return new City();
-    if (name == "Water")
-        return new Water();
-    if (name == "Logo")
-        return new Logo();
-    if (name == "Flash")
-        return new Flash();
     if (name == "Zolvane")
         return new SeededZolvane<Zolvane>();
-    if (name == "End")
-        return new End();
-    if (name == "Neuro")
-        return new Neuro();
     if (name == "Tunnel")
         return new SeededTunnel();
-    return nullptr;
+    return zolvane::test::expectedEffect(name).make();
 }
 
 quarnel::Effect* makeImmediateEffect(const std::string& name)
@@ -375,9 +472,6 @@ quarnel::Effect* makeImmediateEffect(const std::string& name)
         return new ImmediateEnd();
     return nullptr;
 }
-
-const char* const kProgramme[] = {"Clear", "Sky",   "Terrain", "Cube", "City",  "Water",
-                                  "Logo",  "Flash", "Zolvane", "End",  "Neuro", "Tunnel"};
 
 struct Difference {
     int changed = 0;
@@ -421,12 +515,11 @@ protected:
         fs::copy(fs::path(ZOLVANE_DATA_DIR) / "script", "script", fs::copy_options::recursive);
     }
 
-    // The programme's effects that are active at one of the times, the one named drawn in its
-    // immediate-mode form when asked; the frames are rendered in turn, and the last one read.
+    // The programme's effects that are active at one of the times, the one named made by
+    // makeUnderTest when given; the frames are rendered in turn, and the last one read.
     // afterFrame, when given, is called after each frame with the effect under test.
-    PixelReader renderMoment(const std::string& underTest, bool immediate, const std::vector<float>& times,
-                             const std::string& picture,
-                             const std::function<quarnel::Effect*()>& makeUnderTest = nullptr,
+    PixelReader renderMoment(const std::string& underTest, const std::function<quarnel::Effect*()>& makeUnderTest,
+                             const std::vector<float>& times, const std::string& picture,
                              const std::function<void(quarnel::Effect*)>& afterFrame = nullptr)
     {
         quarnel::Effect* tested = nullptr;
@@ -434,7 +527,10 @@ protected:
         blackboard->setEffectType("common");
         blackboard->setName("Common");
         add(blackboard, 0.0f, 1000.0f);
-        for (const char* name : kProgramme) {
+        for (const zolvane::test::ProgrammeEffect& entry : zolvane::test::expectedProgramme()) {
+            const std::string name = entry.name;
+            if (name == "Common")
+                continue;
             // The span of the effect's script.
             quarnel::Effect probe;
             probe.setEffectType(name);
@@ -444,10 +540,7 @@ protected:
             const float end = probe.getEnd();
             if (std::none_of(times.begin(), times.end(), [&](float t) { return start < t && t < end; }))
                 continue;
-            quarnel::Effect* effect = underTest != name ? makeProgrammeEffect(name)
-                                      : makeUnderTest   ? makeUnderTest()
-                                      : immediate       ? makeImmediateEffect(name)
-                                                        : makeProgrammeEffect(name);
+            quarnel::Effect* effect = underTest == name && makeUnderTest ? makeUnderTest() : makeProgrammeEffect(name);
             if (underTest == name)
                 tested = effect;
             effect->setEffectType(name);
@@ -470,15 +563,18 @@ protected:
         return pixels;
     }
 
-    // lineEndShare: the share of the pixels that may differ by any step.
+    // lineEndShare: the share of the pixels that may differ by any step. makeBefore: the drawing
+    // before, when not makeImmediateEffect's.
     void expectSamePicture(const std::string& name, const std::vector<float>& times, double lineEndShare = 0.0,
-                           const std::function<bool(int, int)>& roundsApart = nullptr)
+                           const std::function<bool(int, int)>& roundsApart = nullptr,
+                           const std::function<quarnel::Effect*()>& makeBefore = nullptr)
     {
         const std::string picture = name + "_" + std::to_string(static_cast<int>(times.back() * 100));
-        const PixelReader batched = renderMoment(name, false, times, picture + "_batched");
-        const PixelReader immediate = renderMoment(name, true, times, picture + "_immediate");
+        const PixelReader batched = renderMoment(name, nullptr, times, picture + "_batched");
+        const PixelReader before = renderMoment(
+            name, makeBefore ? makeBefore : [&] { return makeImmediateEffect(name); }, times, picture + "_before");
         const int pixels = batched.width() * batched.height();
-        const Difference d = compare(batched, immediate, static_cast<int>(lineEndShare * pixels), roundsApart);
+        const Difference d = compare(batched, before, static_cast<int>(lineEndShare * pixels), roundsApart);
         EXPECT_LE(d.changed, static_cast<int>(kMaxChangedShare * pixels)) << name << " at " << times.back();
         EXPECT_LE(d.largest, kMaxChannelStep) << name << " at " << times.back();
         std::printf("%s at %.2f: %d of %d pixels differ, %d of them by more than %d\n", name.c_str(), times.back(),
@@ -523,8 +619,9 @@ TEST_F(BatchesGl, TunnelLeavesOutOnlyStretchesThatNoPixelShows)
         times.push_back(t);
     auto everyFrame = [&](bool leaveOutHidden, std::vector<PixelReader>& frames, std::vector<int>& leftOut) {
         renderMoment(
-            "Tunnel", false, times, leaveOutHidden ? "Tunnel_culled" : "Tunnel_all",
+            "Tunnel",
             [&]() -> quarnel::Effect* { return leaveOutHidden ? new SeededTunnel() : new TunnelDrawingEveryStretch(); },
+            times, leaveOutHidden ? "Tunnel_culled" : "Tunnel_all",
             [&](quarnel::Effect* tunnel) {
                 frames.push_back(readPixels("Tunnel_frame"));
                 leftOut.push_back(static_cast<Tunnel*>(tunnel)->getStretchesLeftOut());
@@ -550,8 +647,12 @@ TEST_F(BatchesGl, TunnelLeavesOutOnlyStretchesThatNoPixelShows)
 
 TEST_F(BatchesGl, NeuroNodesAndTubesAsBefore)
 {
+    // Frames in which the GL splits the quads alike every time: the drawing before as it was.
     expectSamePicture("Neuro", {22.0f});
-    expectSamePicture("Neuro", {25.19f, 25.24f, 25.29f});
+    expectSamePicture("Neuro", {24.5f});
+    // A beat and the frames after it, around the drop: each quad as its two triangles.
+    expectSamePicture("Neuro", {25.19f, 25.24f, 25.29f}, 0.0, nullptr,
+                      [] { return new ImmediateNeuro(ImmediateNeuro::AS_SPLIT_QUADS); });
 }
 
 TEST_F(BatchesGl, LogoParticlesAsBefore)

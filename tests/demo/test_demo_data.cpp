@@ -15,6 +15,7 @@
 
 #include "am_archivemanager.h"
 #include "am_file.h"
+#include "dm_programme.h"
 #include "km_angle.h"
 #include "km_matrix.h"
 #include "km_vector4.h"
@@ -48,63 +49,10 @@ constexpr double kBeat = 0.427433;
 constexpr double kBar = 4 * kBeat;
 constexpr int kBars = 36;
 
-struct Track {
-    const char* kind; // the track's type word
-    const char* name;
-};
-
-struct EffectEntry {
-    const char* type;
-    const char* name;
-    std::vector<Track> tracks;
-};
-
-// The effects' tracks in their constructors' order.
-const std::vector<Track> kMeshTracks = {{"color", "valv color"}, {"spline", "valv emissive"}, {"spline", "valv glow"}};
-const std::vector<EffectEntry> kProgramme = {
-    {"common", "Common", {{"trigger", "beat it"}, {"trigger", "takt"}}},
-    {"Clear", "Clear", {}},
-    {"Sky", "Sky", {{"color", "color"}}},
-    {"Terrain", "Terrain", kMeshTracks},
-    {"Cube",
-     "Cube",
-     {{"color", "color"},
-      {"color", "color2"},
-      {"spline", "jump"},
-      {"camera", "camera"},
-      {"camera", "camera2"},
-      {"camera", "camera3"},
-      {"camera", "camera4"}}},
-    {"City", "City", kMeshTracks},
-    {"Water",
-     "Water",
-     {{"camera", "camera"},
-      {"color", "color"},
-      {"color", "color2"},
-      {"spline", "flowerIntensity"},
-      {"spline", "ringSize"},
-      {"spline", "pelare"}}},
-    {"Logo", "Logo", {{"color", "color"}, {"color", "color2"}, {"spline", "out"}}},
-    {"Flash", "Flash", {}},
-    {"Zolvane", "Zolvane", {{"color", "color"}, {"spline", "fuckit"}}},
-    {"End", "End", {{"color", "color"}}},
-    {"Neuro",
-     "Neuro",
-     {{"color", "neutral color"},
-      {"color", "glow color"},
-      {"spline", "emissive"},
-      {"spline", "glow"},
-      {"spline", "length"},
-      {"spline", "width"}}},
-    {"Tunnel",
-     "Tunnel",
-     {{"color", "color"},
-      {"color", "color2"},
-      {"camera", "camera"},
-      {"spline", "complete"},
-      {"spline", "ball"},
-      {"spline", "glow"}}},
-};
+using zolvane::test::expectedEffect;
+using zolvane::test::expectedProgramme;
+using zolvane::test::ProgrammeEffect;
+using zolvane::test::ProgrammeTrack;
 
 std::string readData(const std::string& name)
 {
@@ -112,11 +60,6 @@ std::string readData(const std::string& name)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string scriptName(const EffectEntry& entry)
-{
-    return std::string("script/") + entry.type + "." + entry.name + ".xml";
 }
 
 // A track is deleted through its control (the plug-in base has no virtual destructor).
@@ -147,11 +90,11 @@ OwnedTrack makeTrack(const std::string& kind)
 // out as the engine's timeline does (10 pixels per second), so tracks answer by local time.
 class ScriptedEffect : public Effect {
 public:
-    explicit ScriptedEffect(const EffectEntry& entry)
+    explicit ScriptedEffect(const ProgrammeEffect& entry)
     {
         setEffectType(entry.type);
         setName(entry.name);
-        for (const Track& track : entry.tracks) {
+        for (const ProgrammeTrack& track : entry.tracks) {
             mTracks.push_back(makeTrack(track.kind));
             addPlugin(track.name, mTracks.back().plugin);
         }
@@ -184,17 +127,9 @@ private:
     std::vector<OwnedTrack> mTracks;
 };
 
-const EffectEntry& entryOf(const std::string& name)
-{
-    for (const EffectEntry& entry : kProgramme)
-        if (name == entry.name)
-            return entry;
-    throw std::runtime_error("no effect " + name);
-}
-
 std::unique_ptr<ScriptedEffect> loadEffect(const std::string& name)
 {
-    auto effect = std::make_unique<ScriptedEffect>(entryOf(name));
+    auto effect = std::make_unique<ScriptedEffect>(expectedEffect(name));
     if (!effect->loadData())
         ADD_FAILURE() << name << ": the script's root is not \"effect\"";
     return effect;
@@ -233,10 +168,10 @@ TEST(DemoData, EveryScriptIsInTheEnginesOwnFormWithKeysOnEveryTrack)
         if (file.path().extension() == ".xml")
             shipped.insert("script/" + file.path().filename().string());
 
-    for (const EffectEntry& entry : kProgramme) {
-        SCOPED_TRACE(scriptName(entry));
-        EXPECT_EQ(shipped.erase(scriptName(entry)), 1u) << "missing";
-        const std::string text = readData(scriptName(entry));
+    for (const ProgrammeEffect& entry : expectedProgramme()) {
+        SCOPED_TRACE(entry.scriptPath());
+        EXPECT_EQ(shipped.erase(entry.scriptPath()), 1u) << "missing";
+        const std::string text = readData(entry.scriptPath());
         zolvane::xml::XmlParser document;
         document.parse(text.data(), text.size());
         ASSERT_EQ(document.getName(), "effect");
@@ -253,7 +188,7 @@ TEST(DemoData, EveryScriptIsInTheEnginesOwnFormWithKeysOnEveryTrack)
             EXPECT_GT(count, plugin->getAttribute("type") == "spline" ? 1 : 0) << tags.back() << " has no keys";
         }
         std::vector<std::string> expected;
-        for (const Track& track : entry.tracks)
+        for (const ProgrammeTrack& track : entry.tracks)
             expected.push_back(std::string(track.kind) + " " + track.name);
         EXPECT_EQ(tags, expected);
 
@@ -280,7 +215,7 @@ TEST(DemoData, SpansLieInTheMusicAndClearCoversThemAll)
     EXPECT_NEAR(time->getAttributeFloat("length"), length, 0.01);
 
     auto clear = loadEffect("Clear");
-    for (const EffectEntry& entry : kProgramme) {
+    for (const ProgrammeEffect& entry : expectedProgramme()) {
         auto effect = loadEffect(entry.name);
         SCOPED_TRACE(entry.name);
         EXPECT_GE(effect->getStart(), 0.0f);
@@ -296,9 +231,14 @@ TEST(DemoData, SpansLieInTheMusicAndClearCoversThemAll)
 TEST(DemoData, EveryViewReaderHasExactlyOneCameraEffect)
 {
     std::vector<std::unique_ptr<ScriptedEffect>> cameras;
-    for (const char* name : {"Cube", "Water", "Tunnel"})
-        cameras.push_back(loadEffect(name));
-    for (const char* name : {"Sky", "Terrain", "City", "Logo", "Neuro", "Cube", "Water", "Tunnel"}) {
+    for (const ProgrammeEffect& entry : expectedProgramme())
+        if (entry.drivesView)
+            cameras.push_back(loadEffect(entry.name));
+    ASSERT_FALSE(cameras.empty());
+    for (const ProgrammeEffect& entry : expectedProgramme()) {
+        if (!entry.readsView)
+            continue;
+        const char* name = entry.name;
         auto reader = loadEffect(name);
         const int steps = 400;
         for (int i = 1; i < steps; ++i) {

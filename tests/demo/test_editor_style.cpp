@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dm_programme.h"
 #include "engine_fixture.h"
 #include "qrn_effect.h"
 #include "qrn_gui.h"
@@ -214,7 +215,7 @@ TEST(EditorStyle, EveryStateTheEditorDrawsForTheUserHasAColourThatShows)
         effect->createTimelineBox();
         effects->restack(true);
     }
-    ASSERT_EQ(effects->getNumChildren(), 13u);
+    ASSERT_EQ(effects->getNumChildren(), zolvane::test::expectedProgramme().size());
 
     std::set<std::string> met;
     std::set<std::string> checked;

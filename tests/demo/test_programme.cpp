@@ -3,27 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "dm_programme.h"
 #include "engine_fixture.h"
+#include "qrn_plugin.h"
 #include "zlv_common.h"
 #include "zlv_commoneffect.h"
 #include "zlv_programme.h"
 
 namespace {
 
+using zolvane::test::expectedProgramme;
 using zolvane::test::TestEngine;
 
-struct Entry {
-    const char* type;
-    const char* name;
-};
-
 // The programme's order: the engine calls the effects in it in every pass.
-const std::vector<Entry> kProgramme = {
-    {"common", "Common"}, {"Clear", "Clear"}, {"Sky", "Sky"},       {"Terrain", "Terrain"}, {"Cube", "Cube"},
-    {"City", "City"},     {"Water", "Water"}, {"Logo", "Logo"},     {"Flash", "Flash"},     {"Zolvane", "Zolvane"},
-    {"End", "End"},       {"Neuro", "Neuro"}, {"Tunnel", "Tunnel"},
-};
-
 TEST(ProgrammeTest, AddsEveryEffectOnceInOrderWiredToTheBlackboard)
 {
     TestEngine engine;
@@ -31,19 +23,28 @@ TEST(ProgrammeTest, AddsEveryEffectOnceInOrderWiredToTheBlackboard)
     ASSERT_NE(common, nullptr);
 
     const std::vector<zolvane::quarnel::Effect*>& effects = engine.getEffects();
-    ASSERT_EQ(effects.size(), kProgramme.size());
+    ASSERT_EQ(effects.size(), expectedProgramme().size());
     EXPECT_EQ(effects[0], common);
     for (size_t i = 0; i < effects.size(); ++i) {
-        EXPECT_EQ(effects[i]->getEffectType(), kProgramme[i].type) << i;
-        EXPECT_EQ(effects[i]->getName(), kProgramme[i].name) << i;
+        const zolvane::test::ProgrammeEffect& expected = expectedProgramme()[i];
+        EXPECT_EQ(effects[i]->getEffectType(), expected.type) << i;
+        EXPECT_EQ(effects[i]->getName(), expected.name) << i;
         EXPECT_EQ(effects[i]->getStart(), 0.0f);
         EXPECT_EQ(effects[i]->getEnd(), 10.0f);
+        EXPECT_EQ(effects[i]->makeScriptPath(), expected.scriptPath());
+        // The tracks its constructor adds, in their order (the script's and the timeline's).
+        std::vector<std::string> tracks, expectedTracks;
+        for (const zolvane::quarnel::PluginBase* plugin : effects[i]->getPlugins())
+            tracks.push_back(plugin->getType() + " " + plugin->getName());
+        for (const zolvane::test::ProgrammeTrack& track : expected.tracks)
+            expectedTracks.push_back(std::string(track.kind) + " " + track.name);
+        EXPECT_EQ(tracks, expectedTracks) << expected.name;
         if (i == 0) {
             EXPECT_EQ(dynamic_cast<CommonEffect*>(effects[i]), nullptr);
         } else {
             auto* user = dynamic_cast<CommonEffect*>(effects[i]);
-            ASSERT_NE(user, nullptr) << kProgramme[i].name;
-            EXPECT_EQ(user->getCommon(), common) << kProgramme[i].name;
+            ASSERT_NE(user, nullptr) << expected.name;
+            EXPECT_EQ(user->getCommon(), common) << expected.name;
         }
     }
     EXPECT_EQ(common->makeScriptPath(), "script/common.Common.xml");

@@ -1,13 +1,17 @@
 // The tunnel: its path, cross-sections, segment range, view, ball and beat flash, without GL.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dm_effect_fake.h"
 #include "dm_track_script.h"
+#include "km_vector4.h"
+#include "zlv_projection.h"
 #include "zlv_tunnel.h"
 
 namespace {
@@ -186,6 +190,79 @@ TEST(TunnelTest, EveryPassWithoutDrawingWritesTheViewAndTheBall)
         zolvane::test::expectMatrixNear(bench.common.mViewMatrix, Tunnel::getViewMatrix(t));
         expectVectorNear(bench.common.mBallPosition, Tunnel::getPathPoint(8.0f * 0.5f + 8.0f * t), 1e-4f);
     }
+}
+
+// The tube leaves out a stretch of itself beyond the near segments when the stand-in of its box
+// passes no sample of the depth buffer. That is sound only while the box holds every point the
+// stretch draws, and the stand-in covers every pixel and lies before every depth those points
+// reach. Both are checked along the programme's flight, on the points as the tube's algorithm
+// states them: each facet's four rim corners and its apex, at the facets' and at the edges'
+// radii, between the two cross-sections of every segment of the stretch.
+class TunnelWithStretches : public Tunnel {
+public:
+    using Tunnel::getStretchBoxes;
+};
+
+TEST(TunnelTest, EveryStretchLeftOutAsHiddenIsBoundedByWhatItsProbeTests)
+{
+    const int width = 1280, height = 720;
+    const Matrix4f projection = getSceneProjection(static_cast<float>(width) / static_cast<float>(height));
+    // A 3-pixel line covers the samples within 1.5 pixels of it, half a pixel more where it ends.
+    const float lineReach = 2.0f;
+    const float reachX = 2.0f * lineReach / width, reachY = 2.0f * lineReach / height;
+    TunnelWithStretches tunnel;
+    int testedStretches = 0;
+    for (float complete : {1.0f, 0.3f}) {
+        for (float t = 0.25f; t <= 13.5f; t += 0.5f) {
+            SCOPED_TRACE("t " + std::to_string(t) + ", complete " + std::to_string(complete));
+            const Tunnel::SegmentRange range = Tunnel::getSegmentRange(t, complete);
+            const std::vector<zolvane::display::OcclusionProbe::Box> boxes = tunnel.getStretchBoxes(range);
+            const int stretches = (range.count() - Tunnel::kNearSegments + Tunnel::kTestedSegments - 1) /
+                                  Tunnel::kTestedSegments;
+            ASSERT_EQ(boxes.size(), static_cast<size_t>(std::max(stretches, 0)));
+            Matrix4f clip = Tunnel::getViewMatrix(t);
+            clip.preMultiply(projection);
+            for (size_t k = 0; k < boxes.size(); ++k) {
+                const zolvane::display::OcclusionProbe::Box& box = boxes[k];
+                const zolvane::display::OcclusionProbe::Proxy proxy =
+                    zolvane::display::OcclusionProbe::makeProxy(projection, Tunnel::getViewMatrix(t), box, width,
+                                                                height, Tunnel::kLineReach);
+                testedStretches += proxy.testable ? 1 : 0;
+                const int from = Tunnel::kNearSegments + static_cast<int>(k) * Tunnel::kTestedSegments;
+                const int to = std::min(from + Tunnel::kTestedSegments, range.count());
+                bool inside = true, covered = true;
+                for (int s = from; s < to && inside && covered; ++s) {
+                    const float z = Tunnel::kSegmentLength * static_cast<float>(range.first + s);
+                    const Tunnel::Frame a = Tunnel::getFrame(z), b = Tunnel::getFrame(z + Tunnel::kSegmentLength);
+                    for (int n = 0; n < Tunnel::kFacets; ++n) {
+                        for (const Tunnel::Facet& facet :
+                             {Tunnel::getFacet(a, b, n, 2.03f, 1.73f), Tunnel::getFacet(a, b, n, 2.0f, 1.7f)}) {
+                            for (const Vector3f& p : {facet.corners[0], facet.corners[1], facet.corners[2],
+                                                      facet.corners[3], facet.centre}) {
+                                const float e = 1e-4f;
+                                inside = inside && p.x >= box.lo.x - e && p.y >= box.lo.y - e && p.z >= box.lo.z - e &&
+                                         p.x <= box.hi.x + e && p.y <= box.hi.y + e && p.z <= box.hi.z + e;
+                                if (!proxy.testable)
+                                    continue;
+                                const kelmora::Vector4f c = clip.transform(kelmora::Vector4f(p.x, p.y, p.z, 1.0f));
+                                const float x = c.x / c.w, y = c.y / c.w, depth = c.z / c.w;
+                                covered = covered && proxy.left <= x - reachX && x + reachX <= proxy.right &&
+                                          proxy.bottom <= y - reachY && y + reachY <= proxy.top && proxy.depth <= depth;
+                            }
+                        }
+                    }
+                }
+                // The first stretch that fails at a moment speaks for the others.
+                if (!inside || !covered) {
+                    ADD_FAILURE() << "stretch " << k << " (segments " << from << " to " << to - 1 << ") "
+                                  << (inside ? "draws where its probe does not look" : "draws outside its box");
+                    break;
+                }
+            }
+        }
+    }
+    // Most stretches lie wholly before the near plane, and so are tested.
+    EXPECT_GT(testedStretches, 1000);
 }
 
 } // namespace

@@ -1,18 +1,27 @@
 // Writes the demo's first programme: one script per effect in data/script, in the form the
 // engine saves, timed to the bars of the music (demo_music_bars.h). The editor owns the scripts
-// once the author starts tuning them; run this again only to start over.
+// once the author starts tuning them; run this again only to start over. The effects are those
+// the demo adds (addProgramme): one without a script here, or a script here of no effect, stops
+// it before it writes anything.
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "demo_music_bars.h"
 #include "km_matrix.h"
 #include "km_quat.h"
 #include "km_vector3.h"
+#include "qrn_effect.h"
+#include "qrn_quarnel.h"
 #include "xml_parser.h"
+#include "zlv_programme.h"
 #include "zlv_system.h"
 
 // The generator's log lines go to standard error.
@@ -169,6 +178,8 @@ public:
         }
     }
 
+    const std::string& getFile() const { return mFile; }
+
     bool write(const std::string& folder) const
     {
         std::string text;
@@ -237,6 +248,56 @@ std::vector<Pose> followCube(double start, double end, const std::vector<Vector3
         poses.push_back(Pose{start + local, centre + offsets[i], centre + aim});
     }
     return poses;
+}
+
+// The script file of every effect the demo adds, in its order.
+std::vector<std::string> programmeScripts()
+{
+    // The effects' constructors print each track they add: not the tool's output.
+    std::fflush(stdout);
+    const int output = dup(STDOUT_FILENO);
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing >= 0)
+        dup2(nothing, STDOUT_FILENO);
+    std::vector<std::string> files;
+    {
+        zolvane::quarnel::Quarnel engine;
+        addProgramme(engine);
+        for (const zolvane::quarnel::Effect* effect : engine.getEffects())
+            files.push_back(effect->getEffectType() + "." + effect->getName() + ".xml");
+    }
+    std::fflush(stdout);
+    if (output >= 0) {
+        dup2(output, STDOUT_FILENO);
+        close(output);
+    }
+    if (nothing >= 0)
+        close(nothing);
+    return files;
+}
+
+// Whether the scripts are exactly one per effect of the programme; says what is wrong.
+bool coversTheProgramme(const std::deque<Script>& scripts)
+{
+    std::set<std::string> written;
+    for (const Script& script : scripts)
+        written.insert(script.getFile());
+    bool whole = true;
+    for (const std::string& file : programmeScripts()) {
+        if (written.erase(file) == 0) {
+            std::fprintf(stderr,
+                         "%s: the programme has this effect, but no first script here; give it one in "
+                         "tools/demo_programme/demo_programme.cpp\n",
+                         file.c_str());
+            whole = false;
+        }
+    }
+    for (const std::string& file : written) {
+        std::fprintf(stderr, "%s: a first script here, but the programme has no such effect (demo/zlv_programme.cpp)\n",
+                     file.c_str());
+        whole = false;
+    }
+    return whole;
 }
 
 } // namespace
@@ -376,6 +437,8 @@ int main(int argc, char** argv)
     // The edges' glow share is (value + 1) * 0.75: about 0.3 to 0.5.
     tunnel.spline("glow", {{bar(12), -0.6}, {bar(14), -0.35}, {bar(20), -0.45}});
 
+    if (!coversTheProgramme(scripts))
+        return 1;
     for (const Script& script : scripts) {
         if (!script.write(folder)) {
             std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
