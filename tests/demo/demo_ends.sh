@@ -241,8 +241,14 @@ dump_setup 20
 if [ "$(id -u)" -ne 0 ]; then
     start prlimit --nproc=1 --
 elif setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    # The build may lie in a folder only root may enter (a clone in a private temporary
+    # folder): that user runs a copy of the program in ours.
+    prepare_user
     chmod a+rx "$work"
+    own_app="$app"
+    app="$user_app"
     start setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=1 --
+    app="$own_app"
 else
     pid=""
     echo "SKIPPED the dump without a thread: root cannot become an ordinary user here"
