@@ -11,28 +11,56 @@ JOBS="$(nproc)"
 
 sh scripts/format.sh --check
 
-# Builds into the folder with the given configure options and runs every test there.
-build_and_test() {
+# A build that runs while the tests of the one before it run: those tests keep one core busy
+# for the most part (the GL tests run one at a time), so the next build takes the others, at a
+# lower priority than the tests.
+# start_build <dir> <target> <configure options...>; wait_build <dir>.
+start_build() {
   dir="$1"
-  shift
-  cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j "$JOBS"
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -LE gl
-  # -noreset: the server must not regenerate (and refuse connections) between two GL tests.
-  xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
-    ctest --test-dir "$dir" --output-on-failure -j 1 -L gl --no-tests=ignore
+  target="$2"
+  shift 2
+  cmake -S . -B "$dir" "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+  nice -n 10 cmake --build "$dir" -j "$JOBS" --target "$target" > "$dir.build.log" 2>&1 &
+  build_pid=$!
+}
+build_pid=""
+# A failed test ends the run: the build behind it goes too.
+trap '[ -z "$build_pid" ] || kill "$build_pid" 2>/dev/null || true' EXIT
+
+wait_build() {
+  if ! wait "$build_pid"; then
+    cat "$1.build.log"
+    echo "the build in $1 failed"
+    exit 1
+  fi
+  tail -n 1 "$1.build.log"
 }
 
-build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DZOLVANE_SANITIZE=ON
+# Runs every test of the build in the folder.
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure -j "$JOBS" -LE gl
+  # -noreset: the server must not regenerate (and refuse connections) between two GL tests.
+  xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+    ctest --test-dir "$1" --output-on-failure -j 1 -L gl --no-tests=ignore
+}
+
+mkdir -p build
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DZOLVANE_SANITIZE=ON
+cmake --build build/asan -j "$JOBS"
 # As the demo ships: optimised code shows stale reads and removed assertions that the Debug
 # build hides.
-build_and_test build/release -DCMAKE_BUILD_TYPE=Release
+start_build build/release all -DCMAKE_BUILD_TYPE=Release
+run_tests build/asan
+wait_build build/release
+
+# The fuzz targets are built with clang while the optimised build's tests run.
+start_build build/fuzz fuzz_targets -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVANE_FUZZ=ON -DZOLVANE_TESTS=OFF -DZOLVANE_BENCH=OFF
+run_tests build/release
+wait_build build/fuzz
 
 # The fuzz targets run outside CTest: the same sanitizer options as the tests.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZOLVANE_FUZZ=ON -DZOLVANE_TESTS=OFF -DZOLVANE_BENCH=OFF
-cmake --build build/fuzz -j "$JOBS" --target fuzz_targets
 sh scripts/fuzz.sh build/fuzz
