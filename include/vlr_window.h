@@ -34,8 +34,15 @@ public:
     // The caption bar's title.
     std::string getCaption() override;
     void setCaption(const std::string& caption) override;
-    // Clamped into the parent's area; a window larger than its parent goes to 0.
+    // Clamped into the parent's area; a window larger than its parent goes to 0. Where it ends
+    // up is where it was placed, in a parent of that size (followRoom).
     void setPosition(kelmora::Vector2f p) override;
+    // Its place in a parent now of the size room, until it is placed anew: a window placed
+    // nearer the right (bottom) edge than the left (top) one keeps its distance to that edge,
+    // the others their distance to the left (top); clamped into the parent as setPosition
+    // does, without forgetting the place, so that a parent made smaller and larger again gives
+    // it back. A window never placed takes its area as placed in a parent of the size before.
+    void followRoom(kelmora::Vector2f before, kelmora::Vector2f room);
     // Content goes into the client frame, always appended.
     void addControl(Control* child, int index) override;
     void deleteControl(uint32_t index) override;
@@ -46,8 +53,15 @@ public:
     WindowFrame* getClientFrame() const { return mClientFrame; }
 
 private:
+    // Clamped into the parent's area.
+    void moveInside(kelmora::Vector2f p);
+
     Caption* mCaptionBar;      // owned through the child list
     WindowFrame* mClientFrame; // owned through the child list
+    // Where the layout or the author placed it, and the size of the parent then.
+    bool mPlaced = false;
+    kelmora::Vector2f mPlacedAt;
+    kelmora::Vector2f mPlacedIn;
 };
 
 } // namespace zolvane::velloria

@@ -41,10 +41,11 @@ public:
     // Owned from now on; a previous document is released.
     virtual void setStyleDocument(xml::XmlParser* document);
     virtual void drawAll();
-    // The workspace's windows follow its edges after it had the size from: a window nearer
-    // the right (bottom) edge than the left (top) one keeps its distance to that edge, the
-    // others stay; then every window is moved inside, as moving it there would, so that its
-    // caption can be reached.
+    // The workspace's windows follow its edges (Window::followRoom) after it had the size from:
+    // a window nearer the right (bottom) edge than the left (top) one where it was placed keeps
+    // its distance to that edge, the others stay; every window is moved inside, as moving it
+    // there would, so that its caption can be reached, and a window pushed in by a small
+    // workspace goes back to its place when the workspace grows again.
     void fitWindows(kelmora::Vector2f from);
 
     void setDisplay(display::DisplayGL* display) { mDisplay = display; }

@@ -84,7 +84,7 @@ void Window::setCaption(const std::string& caption)
     mCaptionBar->setTitle(caption);
 }
 
-void Window::setPosition(Vector2f p)
+void Window::moveInside(Vector2f p)
 {
     if (Control* parent = getParent()) {
         const Rectf room = parent->getArea();
@@ -94,6 +94,36 @@ void Window::setPosition(Vector2f p)
     p.x = std::max(p.x, 0.0f);
     p.y = std::max(p.y, 0.0f);
     Control::setPosition(p);
+}
+
+void Window::setPosition(Vector2f p)
+{
+    moveInside(p);
+    if (Control* parent = getParent()) {
+        mPlaced = true;
+        mPlacedAt = Vector2f(mArea.x1, mArea.y1);
+        mPlacedIn = Vector2f(parent->getArea().getWidth(), parent->getArea().getHeight());
+    }
+}
+
+void Window::followRoom(Vector2f before, Vector2f room)
+{
+    if (!mPlaced) {
+        mPlaced = true;
+        mPlacedAt = Vector2f(mArea.x1, mArea.y1);
+        mPlacedIn = before;
+    }
+    const float width = mArea.getWidth();
+    const float height = mArea.getHeight();
+    Vector2f p = mPlacedAt;
+    // One that did not fit its room stays at its left (top) edge.
+    const float right = mPlacedIn.x - (mPlacedAt.x + width);
+    if (right >= 0.0f && right < mPlacedAt.x)
+        p.x = room.x - right - width;
+    const float bottom = mPlacedIn.y - (mPlacedAt.y + height);
+    if (bottom >= 0.0f && bottom < mPlacedAt.y)
+        p.y = room.y - bottom - height;
+    moveInside(p);
 }
 
 void Window::addControl(Control* child, int)

@@ -133,16 +133,7 @@ void Workspace::fitWindows(Vector2f from)
         auto* window = dynamic_cast<Window*>(child);
         if (window == nullptr)
             continue;
-        const Rectf area = window->getStoredArea();
-        Vector2f p = topLeft(area);
-        // A window that did not fit stays at its left (top) edge.
-        const float right = from.x - area.x2;
-        if (right >= 0.0f && right < area.x1)
-            p.x = width - right - area.getWidth();
-        const float bottom = from.y - area.y2;
-        if (bottom >= 0.0f && bottom < area.y1)
-            p.y = height - bottom - area.getHeight();
-        window->setPosition(p);
+        window->followRoom(from, Vector2f(width, height));
     }
 }
 

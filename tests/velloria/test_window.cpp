@@ -80,10 +80,14 @@ TEST(Window, WorkspaceWindowsFollowTheNearerEdgesAndStayInsideWhenTheDisplayIsRe
          0,
          0,
          {{10, 10}, {180, 10}, {200, 150}, {190, 190}, {0, 0}, {180, 200}}},
-        {"back from there: a window pushed against an edge keeps to it",
+        {"back from there: a window pushed in by the small one goes back to its place",
          800,
          600,
-         {{10, 10}, {580, 10}, {600, 450}, {590, 490}, {0, 0}, {580, 500}}},
+         {{10, 10}, {580, 10}, {300, 450}, {590, 490}, {0, 300}, {580, 200}}},
+        {"smaller again, on the way to the next step",
+         400,
+         300,
+         {{10, 10}, {180, 10}, {200, 150}, {190, 190}, {0, 0}, {180, 200}}},
     };
     for (const Step& step : steps) {
         gui.fake()->resize(step.width, step.height);
@@ -94,6 +98,15 @@ TEST(Window, WorkspaceWindowsFollowTheNearerEdgesAndStayInsideWhenTheDisplayIsRe
             EXPECT_FLOAT_EQ(w->getStoredArea().y1, step.at[i].y) << ids[i] << ", " << step.what;
         }
     }
+
+    // Moved by the author in the small workspace: from there on it follows from that place.
+    // "left" goes near the right edge, "right" near the left one.
+    gui.find<Window>("left")->setPosition(Vector2f(190, 20));
+    gui.find<Window>("right")->setPosition(Vector2f(5, 20));
+    gui.fake()->resize(800, 600);
+    EXPECT_TRUE(test::rectIs(gui.find<Window>("left")->getStoredArea(), 590, 20, 790, 120));
+    EXPECT_TRUE(test::rectIs(gui.find<Window>("right")->getStoredArea(), 5, 20, 215, 120));
+    EXPECT_TRUE(test::rectIs(gui.find<Window>("bottom")->getStoredArea(), 300, 450, 500, 590));
     EXPECT_TRUE(test::rectIs(gui.workspace().getArea(), 0, 0, 800, 600));
 }
 
