@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what is missing, checks that the C++ files are formatted, builds everything with
-# AddressSanitizer and UBSan and runs every test (GL tests inside one Xvfb), then builds and
+# AddressSanitizer and UBSan and runs every test (GL tests inside Xvfb), then builds and
 # runs the whole suite again optimised, as the demo and the benchmarks ship, then builds the
 # fuzz targets with clang and fuzzes each one for a bounded time. The tests carry the
 # environment they need (tests/environment.cmake).
@@ -36,12 +36,40 @@ wait_build() {
   tail -n 1 "$1.build.log"
 }
 
+# The GL tests run one at a time on an X server (their windows must not overlap), so they run
+# in GL_SHARDS shares side by side, each on an X server of its own: share i takes every
+# GL_SHARDS-th test from the i-th (ctest -I). Each share searches for a free server number from
+# a base of its own, so that two shares never pick the same one.
+GL_SHARDS=4
+run_gl_tests() {
+  pids=""
+  i=1
+  while [ "$i" -le "$GL_SHARDS" ]; do
+    # -noreset: the server must not regenerate (and refuse connections) between two GL tests.
+    xvfb-run -a -n $((100 + 10 * i)) -s "-screen 0 1280x720x24 -noreset" \
+      ctest --test-dir "$1" --output-on-failure -j 1 -L gl -I "$i,,$GL_SHARDS" --no-tests=ignore \
+      > "$1/gl-share-$i.log" 2>&1 &
+    pids="$pids $!"
+    i=$((i + 1))
+  done
+  failed=0
+  i=1
+  for pid in $pids; do
+    if wait "$pid"; then
+      grep -E "tests passed|Total Test time" "$1/gl-share-$i.log"
+    else
+      cat "$1/gl-share-$i.log"
+      failed=1
+    fi
+    i=$((i + 1))
+  done
+  [ "$failed" -eq 0 ] || { echo "GL tests of $1 failed"; exit 1; }
+}
+
 # Runs every test of the build in the folder.
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "$JOBS" -LE gl
-  # -noreset: the server must not regenerate (and refuse connections) between two GL tests.
-  xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
-    ctest --test-dir "$1" --output-on-failure -j 1 -L gl --no-tests=ignore
+  run_gl_tests "$1"
 }
 
 mkdir -p build
