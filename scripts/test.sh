@@ -28,6 +28,7 @@ build_pid=""
 trap '[ -z "$build_pid" ] || kill "$build_pid" 2>/dev/null || true' EXIT
 
 wait_build() {
+  echo "== waiting for the build in $1, at $(date +%T)"
   if ! wait "$build_pid"; then
     cat "$1.build.log"
     echo "the build in $1 failed"
@@ -68,7 +69,9 @@ run_gl_tests() {
 
 # Runs every test of the build in the folder.
 run_tests() {
+  echo "== the tests of $1, at $(date +%T)"
   ctest --test-dir "$1" --output-on-failure -j "$JOBS" -LE gl
+  echo "== the GL tests of $1, at $(date +%T)"
   run_gl_tests "$1"
 }
 
@@ -91,4 +94,6 @@ wait_build build/fuzz
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+echo "== fuzzing, at $(date +%T)"
 sh scripts/fuzz.sh build/fuzz
+echo "== done, at $(date +%T)"

@@ -454,11 +454,14 @@ TEST_F(DisplayWindow, FrameCapPacesAndAZeroRateDoesNotHang)
 {
     openWindow(64, 48, LOOP_VSYNC_CAP, 20.0f);
     display->runFrame();
+    // The cap holds from the end of the wait before a frame's swap to the next one's; start is
+    // read after the first swap, which a loaded machine may take tens of milliseconds for. Four
+    // more frames span at least three periods even with a whole period of that.
     const float start = display->getTime();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         display->runFrame();
     }
-    EXPECT_GE(display->getTime() - start, 0.14f);
+    EXPECT_GE(display->getTime() - start, 0.15f);
     display->close();
 
     openWindow(64, 48, LOOP_VSYNC_CAP, 0.0f);
