@@ -149,6 +149,7 @@ void DisplayGLFW::initGLFW()
     glfwSetErrorCallback(onGlfwError);
     if (!glfwInit())
         throw Exception("DisplayGLFW: Could not initialize GLFW!");
+    watchConnection();
     glfwSetTime(0.0);
     mGlfwInitialised = true;
 }

@@ -4,6 +4,7 @@
 #include "dis_display_glfw_joystick.h"
 
 #include <exception>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ class DisplayGLFW : public DisplayGL {
 public:
     // At most one lives at a time.
     static DisplayGL* create();
+    // Called with the server's name when the connection to the X server is lost, from inside
+    // the call that found it gone; the process ends when it returns (Xlib's rule), so it does
+    // what must be done before. Empty: Xlib's message and exit status 1.
+    static void setConnectionLostHandler(std::function<void(const std::string&)> handler);
 
     DisplayGLFW();
     ~DisplayGLFW() override;
@@ -88,6 +93,8 @@ private:
     friend struct Callbacks;
 
     void initGLFW();
+    // Routes Xlib's I/O error to the handler above; once per process.
+    static void watchConnection();
     // Throws what a listener threw inside a GLFW callback, once.
     void rethrowCallbackFailure();
     void toggleFullscreen();

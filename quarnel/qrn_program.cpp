@@ -2,7 +2,11 @@
 
 #include "qrn_stopsignals.h"
 
+#include "dis_display_glfw.h"
+#include "zlv_system.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -36,28 +40,18 @@ void report(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-} // namespace
-
-int runProgram(const std::function<void(Quarnel&)>& addEffects)
+// How a run that got past its start ends: the edits written back, then the lines and the
+// status. failure: what ended it, or empty for a normal end.
+int conclude(Quarnel& engine, const std::string& failure)
 {
-    StopSignals signals;
-    Quarnel engine;
-    std::string failure;
-    try {
-        engine.setup(-1.0f);
-        addEffects(engine);
-        engine.run();
-    } catch (const std::exception& error) {
-        if (!engine.hasStartedPlaying()) {
-            // What the engine holds may rest on the input that failed: none of it is written back.
-            engine.abandon();
-            report(oneLine(error.what()));
-            return 1;
-        }
-        // The author may have edited the demo while it played: the edits are written back as
-        // on Escape, and the status still says it failed.
-        failure = oneLine(error.what());
+    if (!failure.empty() && !engine.hasStartedPlaying()) {
+        // What the engine holds may rest on the input that failed: none of it is written back.
+        engine.abandon();
+        report(failure);
+        return 1;
     }
+    // The author may have edited the demo while it played: the edits are written back as on
+    // Escape, and the status still says it failed.
     const int unsaved = engine.finish();
     if (!failure.empty())
         report(failure);
@@ -71,6 +65,42 @@ int runProgram(const std::function<void(Quarnel&)>& addEffects)
     if (unsaved != 0 || !dump.empty())
         return 2;
     return failure.empty() ? 0 : 1;
+}
+
+// While it is set, losing the X server (a logout, a server that crashed) ends the run as a
+// failure does, the edits written back, instead of Xlib's exit without them.
+class ConnectionWatch {
+public:
+    explicit ConnectionWatch(Quarnel& engine)
+    {
+        display::DisplayGLFW::setConnectionLostHandler([&engine](const std::string& server) {
+            const std::string line = "The connection to the X server " + server + " was lost";
+            ZLV_LOG("error", "app", "%s", line.c_str());
+            std::_Exit(conclude(engine, line));
+        });
+    }
+    ~ConnectionWatch() { display::DisplayGLFW::setConnectionLostHandler(nullptr); }
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+};
+
+} // namespace
+
+int runProgram(const std::function<void(Quarnel&)>& addEffects)
+{
+    StopSignals signals;
+    Quarnel engine;
+    // Before the engine's end, which closes the display: the edits are written back by then.
+    ConnectionWatch connection(engine);
+    std::string failure;
+    try {
+        engine.setup(-1.0f);
+        addEffects(engine);
+        engine.run();
+    } catch (const std::exception& error) {
+        failure = oneLine(error.what());
+    }
+    return conclude(engine, failure);
 }
 
 } // namespace zolvane::quarnel

@@ -7,7 +7,7 @@ PACKAGES="
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libminizip-dev
-  libgl-dev libglu1-mesa-dev libglew-dev libglfw3-dev libgl1-mesa-dri
+  libgl-dev libglu1-mesa-dev libglew-dev libglfw3-dev libx11-dev libgl1-mesa-dri
   libsdl2-dev libsndfile1-dev
   xvfb xauth xdotool x11-xkb-utils xkb-data
   libtinyxml2-dev libpugixml-dev

@@ -1,11 +1,11 @@
 #!/bin/sh
 # Plays the demo in the X server of the test command from copies of the data folder and ends
 # each run some other way than Escape: a failure while it plays, SIGHUP with the terminal's
-# pipe gone, a file size limit at the write-back, a dump into a full disk and into a read-only
-# folder, a dump whose writer gets no thread, a dump whose window is resized and made full
-# screen, ended by SIGTERM. Each row checks the status, the line on standard error and the
-# checksum of every file of the author's before and after: the edit made while it played is
-# saved, nothing else changes.
+# pipe gone, the X server gone, a file size limit at the write-back, a dump into a full disk
+# and into a read-only folder, a dump whose writer gets no thread, a dump whose window is
+# resized and made full screen, ended by SIGTERM. Each row checks the status, the line on
+# standard error and the checksum of every file of the author's before and after: the edit
+# made while it played is saved, nothing else changes.
 # usage: demo_ends.sh <demo program> <data folder>
 set -eu
 app="$1"
@@ -162,6 +162,31 @@ kill -HUP "$pid"
 kill -HUP "$pid" 2>/dev/null || true
 ended 0 "" ./setup.local.xml
 start_saved
+
+# The X server goes away while it plays (a logout, a server that crashed): the run ends as
+# after a failure, the edit saved, instead of Xlib's exit without it. The row has an X server
+# of its own to lose.
+fresh "the X server goes away" 320 180
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$logs/server.txt" > /dev/null 2>&1 &
+server=$!
+tries=0
+until [ -s "$logs/server.txt" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "no X server of the row's own"
+    sleep 0.1
+done
+shared_display="${DISPLAY:-}"
+DISPLAY=":$(cat "$logs/server.txt")"
+export DISPLAY
+start
+playing
+edit_the_start
+sleep 0.3
+kill "$server"
+wait "$server" 2>/dev/null || true
+ended 1 "The connection to the X server $DISPLAY was lost" ./setup.local.xml
+start_saved
+DISPLAY="$shared_display"
 
 # Over the process's file size limit a write fails as on a full disk: the program is not
 # killed, the files that fit are written, the others stay as they were and are named.
