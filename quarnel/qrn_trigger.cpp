@@ -234,7 +234,8 @@ void Trigger::draw(Rectf own, Rectf, Rectf clip)
             k = 0;
         for (; k < action.repeat; ++k) {
             const double x = k == 0 ? origin : origin + step * k;
-            if (x >= clip.x2)
+            // Also ends at a tick without a place (a box whose time is no number).
+            if (!(x < clip.x2))
                 break;
             if (edited && k == mHoverTick)
                 useColors(PART_CAPTION, mDraggingTick ? STATE_PUSHED : STATE_HIGHLIGHT);

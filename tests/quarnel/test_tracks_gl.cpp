@@ -22,6 +22,7 @@
 #include <string>
 
 using namespace zolvane;
+using kelmora::Rectf;
 using kelmora::Vector4f;
 using quarnel::Camera;
 using quarnel::Color;
@@ -145,6 +146,22 @@ TEST_F(TracksGl, TriggerWithAHugeRepeatCountDrawsOnlyTheVisibleTicks)
     EXPECT_TRUE(colorNear(p.at(59, 15), kDark));
     EXPECT_TRUE(colorNear(p.at(61, 12), kGreen, 0.1f));
     EXPECT_TRUE(colorNear(p.at(388, 12), kGreen, 0.1f));
+}
+
+TEST_F(TracksGl, TriggerWhoseBoxHasNoNumberForItsTimeDrawsNoTickAndEnds)
+{
+    // A hand-edited script may give its box the time "nan": the ticks have no place, and a
+    // count of every one of them is no bound.
+    Trigger* trigger = add(new Trigger(), 0.0f, 300.0f);
+    trigger->getActions() = {Trigger::Action{5.0f, 0.5f, std::numeric_limits<int32_t>::max(), 0}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Rectf area = trigger->getArea();
+    trigger->setArea(nan, area.y1, nan, area.y2);
+    const auto begin = std::chrono::steady_clock::now();
+    PixelReader p = frame("trigger-nan");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_FALSE(colorNear(p.at(61, 12), kGreen, 0.1f));
 }
 
 TEST_F(TracksGl, CameraDrawsKeyDotsMarkingTheCurrentAndTheHoveredKey)
