@@ -41,7 +41,11 @@ wait_build() {
 # in GL_SHARDS shares side by side, each on an X server of its own: share i takes every
 # GL_SHARDS-th test from the i-th (ctest -I). Each share searches for a free server number from
 # a base of its own, so that two shares never pick the same one.
-GL_SHARDS=4
+# A share keeps one core and a half busy (the test, llvmpipe's threads, the server): one per
+# two cores, at most four.
+GL_SHARDS=$((JOBS / 2))
+[ "$GL_SHARDS" -ge 1 ] || GL_SHARDS=1
+[ "$GL_SHARDS" -le 4 ] || GL_SHARDS=4
 run_gl_tests() {
   pids=""
   i=1
