@@ -299,6 +299,9 @@ void Effect::layoutPlugins()
     const float width = getArea().getWidth();
     for (PluginBase* plugin : mPlugins)
         plugin->resize(width, mOldWidth);
+    // A Ctrl-drag's step moves the keys once: laying the box out again (lock, unlock) must
+    // not move them by that step again.
+    mOldWidth = -1.0f;
     restack(true);
 }
 

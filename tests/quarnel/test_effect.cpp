@@ -601,6 +601,62 @@ TEST_F(EffectBox, ShiftMovesTenTimesSlowerAndCtrlKeepsTheKeyTimes)
     EXPECT_FLOAT_EQ(effect->first.resizes.back().second, 200.0f);
 }
 
+// A box whose track holds real keys, to follow their times through the box's edits.
+class KeyedEffect : public Effect {
+public:
+    KeyedEffect() { addPlugin("fade", &fade); }
+    zolvane::quarnel::Spline fade;
+};
+
+TEST_F(EffectBox, CtrlDragMovesTheKeysOnceAndLayingTheBoxOutAgainLeavesThem)
+{
+    auto* keyed = new KeyedEffect();
+    keyed->setEffectType("test");
+    keyed->setName("Keyed");
+    keyed->setSpan(10.0f, 30.0f);
+    for (float t : {0.0f, 0.5f, 1.0f})
+        keyed->fade.getCurve().addKey(zolvane::quarnel::TrackKey(t, t));
+    auto* stack = gui.find<zolvane::velloria::LayoutStack>("effects");
+    stack->addControl(keyed, -1);
+    keyed->createTimelineBox();
+    stack->restack(true);
+    auto keyTimes = [&] {
+        std::vector<float> times;
+        for (int i = 0; i < keyed->fade.getCurve().getNumKeys(); ++i)
+            times.push_back(keyed->fade.getCurve().getKey(i).time);
+        return times;
+    };
+    auto expectKeysAtSeconds = [&](const char* after) {
+        // 10, 20 and 30 s in a box of 10 s to 40 s.
+        const std::vector<float> times = keyTimes();
+        ASSERT_EQ(times.size(), 3u) << after;
+        EXPECT_NEAR(times[0], 0.0f, 1e-6f) << after;
+        EXPECT_NEAR(times[1], 1.0f / 3.0f, 1e-6f) << after;
+        EXPECT_NEAR(times[2], 2.0f / 3.0f, 1e-6f) << after;
+    };
+
+    drag(298.0f, 398.0f, MOD_LCTRL);
+    ASSERT_TRUE(rectIs(keyed->getArea(), 100.0f, 0.0f, 400.0f, keyed->getArea().y2));
+    expectKeysAtSeconds("the Ctrl-drag");
+
+    zolvane::velloria::Event choice;
+    choice.name = "context";
+    choice.command = "context.lock/unlock";
+    keyed->handleEvent(choice);
+    expectKeysAtSeconds("locking");
+    keyed->handleEvent(choice);
+    expectKeysAtSeconds("unlocking");
+    stack->restack(true);
+    move(200.0f, 10.0f);
+    move(600.0f, 600.0f);
+    expectKeysAtSeconds("laying out and hovering");
+
+    // A drag without Ctrl afterwards stretches the keys with the box, as always.
+    drag(398.0f, 248.0f);
+    ASSERT_TRUE(rectIs(keyed->getArea(), 100.0f, 0.0f, 250.0f, keyed->getArea().y2));
+    expectKeysAtSeconds("a plain drag");
+}
+
 TEST_F(EffectBox, DragKeepsGoingWhenThePointerLeavesTheBox)
 {
     addBox(10.0f, 30.0f);
