@@ -121,7 +121,9 @@ void Trigger::update(float t)
             if (!(d > 0.0f) || action.done >= action.repeat)
                 continue;
             const int64_t periods = wholePart(static_cast<double>(d) / effectiveDelay(action));
-            const int32_t total = periods >= kMaxInt ? kMaxInt : static_cast<int32_t>(periods + 1);
+            // A seek far past the last going-off counts only the goings-off the action has.
+            const int64_t passed = periods >= kMaxInt ? kMaxInt : periods + 1;
+            const int32_t total = passed > action.repeat ? action.repeat : static_cast<int32_t>(passed);
             const int32_t n = total - action.done;
             action.done = total;
             // An action edited to start later has fewer goings-off behind it than it counted;

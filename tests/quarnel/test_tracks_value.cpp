@@ -196,6 +196,14 @@ TEST(TriggerTrack, ActionGoesOffAtStartThenEveryDelayUpToItsRepeatCount)
     skipping.getActions() = {action(2.0f, 0.5f, 3)};
     EXPECT_EQ(countsAt(skipping, {1.9f, 3.2f}), (std::vector<int>{0, 3}));
 
+    // A jump far past its last going-off (a seek) counts only the goings-off it has.
+    Trigger jumping;
+    jumping.getActions() = {action(2.0f, 0.5f, 3)};
+    EXPECT_EQ(countsAt(jumping, {1.9f, 9.0f, 9.5f}), (std::vector<int>{0, 3, 0}));
+    Trigger pastTheEnd;
+    pastTheEnd.getActions() = {action(2.0f, 0.5f, 3)};
+    EXPECT_EQ(countsAt(pastTheEnd, {2.1f, 9.0f}), (std::vector<int>{1, 2}));
+
     // Two actions going off in one update add up.
     Trigger both;
     both.getActions() = {action(1.0f, 1.0f, 2), action(0.5f, 0.25f, 10)};
