@@ -63,6 +63,8 @@ private:
     bool mJustOpened;
     Control* mModalControl;
     DragObject* mDragObject;
+    // The buttons pressed while it was shown and not yet released, one bit each.
+    uint32_t mButtonsDown;
     std::string mClipboard;
     std::unique_ptr<xml::XmlParser> mStyleDocument;
 };

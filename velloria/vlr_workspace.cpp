@@ -19,7 +19,8 @@ const char* const kDefaultFont = "fonthelvete2.png";
 }
 
 Workspace::Workspace()
-    : mDisplay(nullptr), mPopup(nullptr), mJustOpened(true), mModalControl(nullptr), mDragObject(nullptr)
+    : mDisplay(nullptr), mPopup(nullptr), mJustOpened(true), mModalControl(nullptr), mDragObject(nullptr),
+      mButtonsDown(0)
 {
     mType = "workspace";
     mId = "workspace";
@@ -156,10 +157,22 @@ void Workspace::forgetControl(Control* control)
 int Workspace::handleEvent(Event& event)
 {
     const Vector2f p = event.position;
-    if (!mVisible)
+    // Hidden (Tab) while a button is held, it still takes that button's release: the drag the
+    // press began ends there instead of following the pointer once it shows again. Nothing
+    // is chosen from a menu or dropped unseen.
+    const uint32_t button = event.button >= 0 && event.button < 32 ? 1u << event.button : 0u;
+    bool releasesAPress = false;
+    if (event.name == "mousedown" && mVisible) {
+        mButtonsDown |= button;
+    } else if (event.name == "mouseup") {
+        releasesAPress = (mButtonsDown & button) != 0;
+        mButtonsDown &= ~button;
+    }
+    if (!mVisible && !releasesAPress)
         return 0;
+    const bool seen = mVisible;
 
-    if (Context* popup = mPopup) {
+    if (Context* popup = seen ? mPopup : nullptr) {
         popup->handleEvent(event);
         event.position = p;
         if (event.name == "mouseup" && event.button == 0) {
@@ -188,7 +201,7 @@ int Workspace::handleEvent(Event& event)
         if (event.name == "mousemove") {
             mDragObject->setPosition(event.absolutePosition);
         } else if (event.name == "mouseup") {
-            if (Control* target = getControlAt(p)) {
+            if (Control* target = seen ? getControlAt(p) : nullptr) {
                 Event drop;
                 drop.name = "drop";
                 drop.absolutePosition = p;

@@ -183,6 +183,50 @@ TEST(Routing, AnInvisibleWorkspaceIgnoresEverything)
     EXPECT_EQ(gui.workspace().getNumChildren(), 1u); // not even purged
 }
 
+TEST(Routing, HiddenWhileAButtonIsHeldItStillTakesThatRelease)
+{
+    // A drag begun while shown ends with its release while hidden; a later move, shown again,
+    // drags nothing.
+    Tree t;
+    t.gui.mouseMove(300, 300);
+    t.gui.mouseDown(300, 300);
+    ASSERT_TRUE(t.frame->isDragging());
+    t.gui.workspace().setVisible(false);
+    t.frame->seen.clear();
+    t.gui.mouseMove(350, 320);
+    t.gui.mouseUp(350, 320);
+    EXPECT_FALSE(t.frame->isDragging());
+    EXPECT_EQ(t.frame->names(), (Names{"mouseup"}));
+    t.gui.workspace().setVisible(true);
+    t.gui.mouseMove(750, 580);
+    EXPECT_EQ(t.frame->names(), (Names{"mouseup"}));
+
+    // Only the held button's release, once: another button, a second release, or a press made
+    // while hidden reach nothing.
+    t.gui.mouseDown(300, 300);
+    t.gui.workspace().setVisible(false);
+    t.frame->seen.clear();
+    t.gui.mouseUp(300, 300, 1);
+    t.gui.mouseUp(300, 300);
+    t.gui.mouseUp(300, 300);
+    t.gui.mouseDown(300, 300);
+    t.gui.mouseUp(300, 300);
+    EXPECT_EQ(t.frame->names(), (Names{"mouseup"}));
+
+    // A dragged object is dropped nowhere unseen.
+    t.gui.workspace().setVisible(true);
+    int deaths = 0;
+    t.gui.mouseDown(150, 100);
+    t.gui.workspace().setDragObject(new CountedDrag(t.other, &deaths));
+    t.gui.workspace().setVisible(false);
+    t.other->seen.clear();
+    t.gui.mouseUp(600, 100);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(t.gui.workspace().getDragObject(), nullptr);
+    for (const auto& seen : t.other->seen)
+        EXPECT_NE(seen.name, "drop");
+}
+
 TEST(Routing, AControlMarkedInItsHandlerLivesToTheEndOfTheEvent)
 {
     GuiHarness gui;
