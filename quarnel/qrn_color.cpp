@@ -216,13 +216,14 @@ void Color::draw(Rectf own, Rectf, Rectf clip)
         return;
     const float width = own.getWidth();
     // Only the visible swatches, counted from the left edge: a track far longer than the
-    // window stays cheap, and x + 7 cannot round back to x.
-    const double first = std::floor((static_cast<double>(clip.x1) - own.x1) / 7.0);
+    // window stays cheap. The count goes by the visible width alone, since so far from the
+    // edge (a box spanning 1e30 seconds) neither the swatch number nor x can grow by one.
+    const double first = std::max(std::floor((static_cast<double>(clip.x1) - own.x1) / 7.0), 0.0);
+    const double left = own.x1 + 7.0 * first;
     const double end = std::min(own.x2, clip.x2);
-    for (double i = first > 0.0 ? first : 0.0;; i += 1.0) {
-        const float x = static_cast<float>(own.x1 + 7.0 * i);
-        if (!(x < end))
-            break;
+    const double swatches = std::ceil((end - std::max(left, static_cast<double>(clip.x1) - 7.0)) / 7.0);
+    for (int i = 0; i < swatches; ++i) {
+        const float x = static_cast<float>(std::max(left, static_cast<double>(clip.x1) - 7.0) + 7.0 * i);
         const Vector3f c = colorAt((x - own.x1) / width);
         render->setColors(Vector4f(c.x, c.y, c.z, 1.0f), velloria::Render::NONE);
         render->fillRect(Rectf(x, own.y1 + STRIP_TOP, x + 5.0f, own.y2), 0);

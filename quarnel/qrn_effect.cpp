@@ -206,6 +206,14 @@ bool Effect::readScript(const char* data, size_t size, std::vector<std::string>*
         mStart = values.getFloat(*time.operator->(), "start");
         mEnd = values.getFloat(*time.operator->(), "end");
     }
+    // Only the first of each is read, and the save writes one: a second one is a hand edit lost.
+    for (const char* name : {"option", "time"}) {
+        int count = 0;
+        for (xml::IteratorConst tag = document.getChildren(name); ++tag;)
+            ++count;
+        if (count > 1)
+            values.note(std::string("a second <") + name + "> is not read");
+    }
     for (PluginBase* plugin : mPlugins) {
         xml::IteratorConst tag = document.getChildren("plugin");
         while (++tag)

@@ -393,6 +393,9 @@ TEST_F(EffectScript, HandEditsTheEffectCannotUseAreToldAtLoadAndKeptAtSave)
          "<action repeat=\"three\"> is not a whole number in plugin \"beat\""},
         {"<plugin type=\"camera\" name=\"camera\"><key time=\"0.5\" v3=\"-\"/></plugin>",
          "<key v3=\"-\"> is not a number in plugin \"camera\""},
+        {"<time start=\"1\" end=\"2\"/><time start=\"3\" end=\"4\"/>", "a second <time> is not read"},
+        {"<option locked=\"1\"/><time start=\"1\" end=\"2\"/><option inactive=\"1\"/>",
+         "a second <option> is not read"},
         // What the program writes itself reads back without a word, "nan" and hex included.
         {"<option inactive=\"0x1\" locked=\"0\"/><time start=\" 2.5 \" end=\"nan\"/>", nullptr},
     };

@@ -106,7 +106,7 @@ struct EngineRun : ::testing::Test {
 
 TEST_F(EngineRun, DumpWritesEveryFrameAtItsOwnTimeWithoutTheTimeBar)
 {
-    dir.write("setup.xml", "<demo><time start=\"5\"/><display width=\"320\" height=\"240\"/>"
+    dir.write("setup.xml", "<demo><time start=\"5\" length=\"60\"/><display width=\"320\" height=\"240\"/>"
                            "<dump name=\"frames/shot.png\" fps=\"25\"/></demo>");
     const int frames = 12;
     TimeBarProbe screen;

@@ -240,4 +240,16 @@ TEST_F(TracksGl, ColourTrackFarLongerThanTheWindowDrawsOnlyWhatShows)
     for (int x = 200; x < 208 && !found; ++x)
         found = colorNear(p.at(x, 36), Vector4f(0.5f, 0, 0.5f, 1), 0.03f);
     EXPECT_TRUE(found);
+
+    // A hand-edited span of 1e30 seconds: so far from the box's edge neither the swatch count
+    // nor x grows by one, and the strip once went on for ever.
+    box->setArea(-1e31f, 10.0f, 1e31f, 290.0f);
+    color->resize(2e31f, -1.0f);
+    const auto hugeBegin = std::chrono::steady_clock::now();
+    PixelReader huge = frame("color-huge");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - hugeBegin).count(), 5.0);
+    found = false;
+    for (int x = 200; x < 208 && !found; ++x)
+        found = colorNear(huge.at(x, 36), Vector4f(0.5f, 0, 0.5f, 1), 0.03f);
+    EXPECT_TRUE(found);
 }
