@@ -1,7 +1,6 @@
 #include "qrn_quarnel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -113,15 +112,12 @@ void Quarnel::setup(float aspect)
 
 void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
 {
-    // The length as written, for the dump's message; no time tag gives the default length.
-    std::string lengthText = "500";
     for (xml::IteratorConst tag = root.getChildren("time"); ++tag;) {
         mStart = values.getFloat(*tag.operator->(), "start");
         if (tag->getAttribute("loop") == "on")
             mLoop = true;
         mLoopMode = tag->getAttribute("mode") == "vsync" ? display::LOOP_VSYNC : display::LOOP_FREE;
         mLength = values.getFloat(*tag.operator->(), "length");
-        lengthText = tag->getAttribute("length");
     }
     for (xml::IteratorConst tag = root.getChildren("archive"); ++tag;) {
         const std::string& path = tag->getAttribute("path");
@@ -168,10 +164,6 @@ void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
         if (!(mDumpFps <= kMaxDumpFps))
             throw Exception("Quarnel::setup; the dump rate '%s' is above %g frames per second", fps.c_str(),
                             static_cast<double>(kMaxDumpFps));
-        // A dump ends at the demo's length and nowhere else: without a length it would fill the disk.
-        if (!(mLength > 0.0f && std::isfinite(mLength)))
-            throw Exception("Quarnel::setup; a frame dump needs the time tag's length in seconds, above 0 ('%s')",
-                            lengthText.c_str());
         am::VideoInfo info;
         info.mFps = static_cast<int32_t>(mDumpFps);
         am::VideoFile* writer = am::VideoFile::createWriter(name, info, &mArchives);

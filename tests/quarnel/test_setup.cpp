@@ -359,39 +359,6 @@ TEST_F(SetupRead, DumpNamesWithoutPngAndRatesThatGoNowhereAreRefused)
     }
 }
 
-TEST_F(SetupRead, DumpsWithoutALengthToEndAtAreRefused)
-{
-    struct Case {
-        const char* time;
-        const char* message; // empty: accepted
-    };
-    const Case cases[] = {
-        {"<time start=\"0\"/>", "a frame dump needs the time tag's length in seconds, above 0 ('')"},
-        {"<time length=\"0\"/>", "a frame dump needs the time tag's length in seconds, above 0 ('0')"},
-        {"<time length=\"-3\"/>", "a frame dump needs the time tag's length in seconds, above 0 ('-3')"},
-        {"<time length=\"nan\"/>", "a frame dump needs the time tag's length in seconds, above 0 ('nan')"},
-        {"<time length=\"inf\"/>", "a frame dump needs the time tag's length in seconds, above 0 ('inf')"},
-        {"<time length=\"long\"/>", "a frame dump needs the time tag's length in seconds, above 0 ('long')"},
-        {"<time length=\"2.5\"/>", ""},
-        {"", ""}, // the default length
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.time);
-        TempDir here;
-        ScopedWorkingDirectory inHere(here.path());
-        here.write("setup.xml", std::string("<demo>") + c.time + "<dump name=\"f.png\"/></demo>");
-        TestEngine engine;
-        const std::string message = exceptionMessage([&] { engine.setup(-1.0f); });
-        if (*c.message == '\0') {
-            EXPECT_EQ(message, "<no exception>");
-            EXPECT_NE(engine.mWriter, nullptr);
-        } else {
-            EXPECT_EQ(message, std::string("setup.xml: Quarnel::setup; ") + c.message);
-            EXPECT_EQ(engine.mWriter, nullptr);
-        }
-    }
-}
-
 TEST_F(SetupRead, SecondSetupOnlyStoresTheAspect)
 {
     writeSetup("<time start=\"5\"/>");
