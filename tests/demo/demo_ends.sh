@@ -72,13 +72,7 @@ start() {
 
 # Waits for the frame loop (the line "---") and the window.
 playing() {
-    tries=0
-    until grep -q -- "^---" "$out_log" 2>/dev/null; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended before its frame loop"
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
-        sleep 0.1
-    done
+    wait_for_frame_loop "$out_log"
     find_window
 }
 
