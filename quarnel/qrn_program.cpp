@@ -40,7 +40,7 @@ void report(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// How a run that got past its start ends: the edits written back, then the lines and the
+// How a run ends: the edits written back once it played, then the lines and the
 // status. failure: what ended it, or empty for a normal end.
 int conclude(Quarnel& engine, const std::string& failure)
 {
