@@ -40,7 +40,7 @@ void Camera::load(const xml::IteratorConst& tag)
     std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
-        const xml::XmlTag& tagOfKey = *keys.operator->();
+        const xml::XmlTag& tagOfKey = *keys;
         std::vector<float> key{mReader.getFloat(tagOfKey, "time")};
         for (int k = 0; k < CURVES; ++k) {
             char name[8];

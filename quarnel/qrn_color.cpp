@@ -40,7 +40,7 @@ void Color::load(const xml::IteratorConst& tag)
     std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
-        const xml::XmlTag& key = *keys.operator->();
+        const xml::XmlTag& key = *keys;
         read.push_back({mReader.getFloat(key, "time"), mReader.getFloat(key, "r"), mReader.getFloat(key, "g"),
                         mReader.getFloat(key, "b")});
     }

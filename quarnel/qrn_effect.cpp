@@ -196,15 +196,15 @@ bool Effect::readScript(const char* data, size_t size, std::vector<std::string>*
     ValueReader values;
     xml::IteratorConst option = document.getChildren("option");
     if (++option) {
-        if (values.getInt(*option.operator->(), "inactive") != 0)
+        if (values.getInt(*option, "inactive") != 0)
             setInactive(true);
-        if (values.getInt(*option.operator->(), "locked") != 0)
+        if (values.getInt(*option, "locked") != 0)
             mLocked = true;
     }
     xml::IteratorConst time = document.getChildren("time");
     if (++time) {
-        mStart = values.getFloat(*time.operator->(), "start");
-        mEnd = values.getFloat(*time.operator->(), "end");
+        mStart = values.getFloat(*time, "start");
+        mEnd = values.getFloat(*time, "end");
     }
     // Only the first of each is read, and the save writes one: a second one is a hand edit lost.
     for (const char* name : {"option", "time"}) {

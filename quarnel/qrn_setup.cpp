@@ -113,11 +113,11 @@ void Quarnel::setup(float aspect)
 void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
 {
     for (xml::IteratorConst tag = root.getChildren("time"); ++tag;) {
-        mStart = values.getFloat(*tag.operator->(), "start");
+        mStart = values.getFloat(*tag, "start");
         if (tag->getAttribute("loop") == "on")
             mLoop = true;
         mLoopMode = tag->getAttribute("mode") == "vsync" ? display::LOOP_VSYNC : display::LOOP_FREE;
-        mLength = values.getFloat(*tag.operator->(), "length");
+        mLength = values.getFloat(*tag, "length");
     }
     for (xml::IteratorConst tag = root.getChildren("archive"); ++tag;) {
         const std::string& path = tag->getAttribute("path");
@@ -129,9 +129,9 @@ void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
     long width = mWidth;
     long height = mHeight;
     for (xml::IteratorConst tag = root.getChildren("display"); ++tag;) {
-        mSamples = values.getInt(*tag.operator->(), "samples");
-        width = readLong(values, *tag.operator->(), "width");
-        height = readLong(values, *tag.operator->(), "height");
+        mSamples = values.getInt(*tag, "samples");
+        width = readLong(values, *tag, "width");
+        height = readLong(values, *tag, "height");
         if (tag->getAttribute("fullscreen") == "on")
             mFullscreen = true;
         mTitle = tag->getAttribute("title");
@@ -147,7 +147,7 @@ void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
         mOsdShow = tag->getAttribute("show") == "on";
         const std::string& location = tag->getAttribute("location");
         mOsdLocation = location == "middle" ? OSD_MIDDLE : location == "bottom" ? OSD_BOTTOM : OSD_TOP;
-        mOsdDelay = values.getFloat(*tag.operator->(), "delay");
+        mOsdDelay = values.getFloat(*tag, "delay");
         if (mOsdDelay == 0.0f)
             mOsdDelay = 2.0f;
     }
@@ -156,7 +156,7 @@ void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
         if (name.empty())
             name = "untitled";
         const std::string& fps = tag->getAttribute("fps");
-        mDumpFps = fps.empty() ? 60.0f : values.getFloat(*tag.operator->(), "fps");
+        mDumpFps = fps.empty() ? 60.0f : values.getFloat(*tag, "fps");
         // Each frame advances the clock by 1/fps: a rate that is not positive never gets anywhere,
         // and the loading screen's fade alone takes fps frames.
         if (!(mDumpFps > 0.0f))
@@ -196,7 +196,7 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
     xml::Iterator time = root.getChildren("time");
     xml::XmlTag* timeTag = &timeValues;
     if (++time)
-        timeTag = time.operator->();
+        timeTag = &*time;
     timeTag->setAttribute("start", formatFixed2(mStart));
     timeTag->setAttribute("length", static_cast<double>(mLength));
     timeTag->setAttribute("loop", onOff(mLoop));

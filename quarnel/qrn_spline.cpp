@@ -70,13 +70,13 @@ void Spline::load(const xml::IteratorConst& tag)
     std::vector<std::vector<float>> read;
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
-        const xml::XmlTag& key = *keys.operator->();
+        const xml::XmlTag& key = *keys;
         read.push_back({mReader.getFloat(key, "time"), mReader.getFloat(key, "value")});
     }
     KeyedCurves({&mSpline}).appendKeys(read);
     xml::IteratorConst attributes = tag.getChildren("attributes");
     while (++attributes) {
-        const xml::XmlTag& words = *attributes.operator->();
+        const xml::XmlTag& words = *attributes;
         mSpline.setType(typeOf(readWord(words, "type", kTypeWords)));
         mSpline.setBefore(repeatOf(readWord(words, "before", kRepeatWords)));
         mSpline.setAfter(repeatOf(readWord(words, "after", kRepeatWords)));

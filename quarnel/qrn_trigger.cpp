@@ -62,7 +62,7 @@ void Trigger::load(const xml::IteratorConst& tag)
 {
     xml::IteratorConst actions = tag.getChildren("action");
     while (++actions) {
-        const xml::XmlTag& tagOfAction = *actions.operator->();
+        const xml::XmlTag& tagOfAction = *actions;
         Action action;
         action.start = mReader.getFloat(tagOfAction, "start");
         action.delay = tagOfAction.hasAttribute("delay") ? mReader.getFloat(tagOfAction, "delay") : 1.0f;

@@ -35,7 +35,7 @@ void Context::load(xml::IteratorConst& element)
     Control::load(element);
     xml::IteratorConst item = element.getChildren("item");
     while (++item) {
-        if (!isElement(item.operator->()))
+        if (!isElement(&*item))
             continue;
         Context* added = addItem(item->getAttribute("caption"), "");
         added->load(item);

@@ -38,7 +38,7 @@ void Dropdown::load(xml::IteratorConst& element)
     Control::load(element);
     xml::IteratorConst option = element.getChildren("option");
     while (++option) {
-        const xml::XmlNode* node = option.operator->();
+        const xml::XmlNode* node = &*option;
         if (!isElement(node))
             continue;
         if (!node->getAttribute("default").empty())

@@ -26,7 +26,7 @@ Control* Image::create()
 void Image::load(xml::IteratorConst& element)
 {
     Control::load(element);
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     const std::string& file = node->getAttribute("filename");
     if (!file.empty())
         loadImage(file, MODE_NATURAL);

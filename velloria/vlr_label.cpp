@@ -27,7 +27,7 @@ void Label::load(xml::IteratorConst& element)
 {
     setMaximized(true);
     Control::load(element);
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     mText = node->getAttribute("text");
     const std::string& align = node->getAttribute("align");
     mHAlign = (align == "center" || align == "middle") ? ALIGN_CENTER : align == "right" ? ALIGN_RIGHT : ALIGN_LEFT;

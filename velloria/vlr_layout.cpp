@@ -13,7 +13,7 @@ namespace zolvane::velloria {
 
 void Control::load(xml::IteratorConst& element)
 {
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     mId = node->getAttribute("id");
     mVisible = true;
     if (node->getAttribute("hidden") == "true")
@@ -23,11 +23,11 @@ void Control::load(xml::IteratorConst& element)
 
     xml::IteratorConst group = element.getChildren("child");
     while (++group) {
-        if (!isElement(group.operator->()))
+        if (!isElement(&*group))
             continue;
         xml::IteratorConst item = group.getChildren();
         while (++item)
-            if (isElement(item.operator->()))
+            if (isElement(&*item))
                 loadChildren(item);
     }
 
@@ -35,7 +35,7 @@ void Control::load(xml::IteratorConst& element)
     setMaximized(true);
     xml::IteratorConst area = element.getChildren("area");
     while (++area) {
-        const xml::XmlNode* a = area.operator->();
+        const xml::XmlNode* a = &*area;
         if (!isElement(a))
             continue;
         const float x = a->getAttributeFloat("x");
@@ -49,7 +49,7 @@ void Control::load(xml::IteratorConst& element)
 
 void Control::loadChildren(xml::IteratorConst& element)
 {
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     const std::string& tag = node->getName();
     ZLV_LOG("log", "app", "Creating control: %s.", tag.c_str());
     Control* child = ControlRegistry::createControl(tag);
@@ -68,7 +68,7 @@ void Control::loadChildren(xml::IteratorConst& element)
         return;
     xml::IteratorConst area = element.getChildren("area");
     while (++area) {
-        const xml::XmlNode* a = area.operator->();
+        const xml::XmlNode* a = &*area;
         if (!isElement(a))
             continue;
         if (!a->getAttribute("size").empty())
@@ -99,7 +99,7 @@ void Control::loadFile(const std::string& path, am::ArchiveManager* archives)
     const std::string type = getType();
     xml::IteratorConst element(&document);
     while (++element) {
-        const xml::XmlNode* node = element.operator->();
+        const xml::XmlNode* node = &*element;
         if (!isElement(node))
             continue;
         if (node->getName() != type) {

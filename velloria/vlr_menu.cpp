@@ -45,12 +45,12 @@ Control* Menu::create()
 void Menu::load(xml::IteratorConst& element)
 {
     Control::load(element);
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     const std::string& styleClass = node->getAttribute("class");
     mMenuFrame->setStyleClass(styleClass.empty() ? node->getName() : styleClass);
     xml::IteratorConst item = element.getChildren("item");
     while (++item)
-        if (isElement(item.operator->()))
+        if (isElement(&*item))
             mMenuBar->addMenu(item);
 }
 

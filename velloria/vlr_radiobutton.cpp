@@ -33,7 +33,7 @@ void RadioButton::load(xml::IteratorConst& element)
     Control::load(element);
     xml::IteratorConst option = element.getChildren("option");
     while (++option) {
-        const xml::XmlNode* node = option.operator->();
+        const xml::XmlNode* node = &*option;
         if (isElement(node))
             addOption(node->getAttribute("name"), node->getAttribute("checked") == "true");
     }

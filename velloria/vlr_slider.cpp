@@ -48,7 +48,7 @@ Control* Slider::create()
 void Slider::load(xml::IteratorConst& element)
 {
     Control::load(element);
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     if (!node->getAttribute("size").empty())
         mSize = node->getAttributeFloat("size");
     if (!node->getAttribute("min").empty())

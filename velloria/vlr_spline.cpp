@@ -131,7 +131,7 @@ void Spline::load(xml::IteratorConst& element)
     setType(element->getAttribute("type"));
     xml::IteratorConst item = element.getChildren("item");
     while (++item) {
-        const xml::XmlNode* node = item.operator->();
+        const xml::XmlNode* node = &*item;
         if (!isElement(node))
             continue;
         m_spline->addKey(SplineKey(node->getAttributeFloat("x"), node->getAttributeFloat("y"), 0.0f, 0.0f));

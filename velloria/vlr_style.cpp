@@ -61,7 +61,7 @@ void Control::loadStyle(xml::IteratorConst& styleElement)
 {
     xml::IteratorConst color = styleElement.getChildren("color");
     while (++color) {
-        const xml::XmlNode* node = color.operator->();
+        const xml::XmlNode* node = &*color;
         if (!isElement(node))
             continue;
         const kelmora::Vector4f first = parseColor(node->getAttribute("first"));
@@ -85,7 +85,7 @@ void Control::setStyle(const std::string& name)
     xml::IteratorConst style = getStyle(name);
     // Only the first element of that name is used; comments named like it are not styles.
     while (++style) {
-        if (isElement(style.operator->())) {
+        if (isElement(&*style)) {
             loadStyle(style);
             return;
         }

@@ -99,7 +99,7 @@ Control* TextInput::create()
 void TextInput::load(xml::IteratorConst& element)
 {
     Control::load(element);
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     setText(node->getAttribute("text"));
     setInactive(node->getAttribute("inactive") == "true");
     const std::string& type = node->getAttribute("type");

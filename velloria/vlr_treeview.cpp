@@ -30,11 +30,11 @@ bool contains(const TreeItem* node, const TreeItem* item)
 // One item and, recursively, its "item" children (id and text only).
 TreeItem* loadItem(const xml::IteratorConst& element)
 {
-    const xml::XmlNode* node = element.operator->();
+    const xml::XmlNode* node = &*element;
     auto* item = new TreeItem(node->getAttribute("id"), node->getAttribute("text"));
     xml::IteratorConst child = element.getChildren("item");
     while (++child)
-        if (isElement(child.operator->()))
+        if (isElement(&*child))
             item->addChild(loadItem(child));
     return item;
 }
@@ -82,7 +82,7 @@ void TreeView::load(xml::IteratorConst& element)
     Control::load(element);
     xml::IteratorConst child = element.getChildren("item");
     while (++child) {
-        const xml::XmlNode* node = child.operator->();
+        const xml::XmlNode* node = &*child;
         if (!isElement(node))
             continue;
         TreeItem* item = loadItem(child);

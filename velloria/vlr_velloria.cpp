@@ -208,7 +208,7 @@ void Velloria::load(const std::string& path)
 
     xml::IteratorConst element(&document, "workspace");
     while (++element) {
-        if (!isElement(element.operator->()))
+        if (!isElement(&*element))
             continue;
         mWorkspace.setDisplay(display);
         const std::string& styleName = element->getAttribute("style");

@@ -33,7 +33,6 @@ public:
     // what an earlier read said.
     void setRead(const am::File& file);
     void setKeep(Keep keep) { mKeep = keep; }
-    Keep getKeep() const { return mKeep; }
     // The name the version on disk would be kept under now.
     std::string getBackupName() const;
 

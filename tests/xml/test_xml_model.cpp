@@ -159,9 +159,9 @@ TEST(XmlCursorTest, CriteriaVisitOnlyMatchingChildrenThenEnd)
     auto document = rootWith({"a", "b", "c", "b"});
     IteratorConst it = static_cast<const XmlParser&>(*document).getChildren("b");
     ASSERT_TRUE(++it);
-    EXPECT_EQ(it.operator->(), document->getChild(1));
+    EXPECT_EQ(&*it, document->getChild(1));
     ASSERT_TRUE(++it);
-    EXPECT_EQ(it.operator->(), document->getChild(3));
+    EXPECT_EQ(&*it, document->getChild(3));
     EXPECT_FALSE(++it);
     EXPECT_EQ(errorOf([&] { ++it; }), "IteratorConst::operator++; Called after last tag!");
 

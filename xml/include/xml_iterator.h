@@ -20,7 +20,9 @@ public:
     // Steps to the next child whose name equals the criteria (any child when empty);
     // false at the end. Stepping again after the end throws.
     bool operator++();
+    // The current child; both throw before the first step and after the end.
     const XmlNode* operator->() const;
+    const XmlNode& operator*() const { return *operator->(); }
 
     const XmlNode* getParent() const { return mParent; }
     // A cursor over the current child's children.
@@ -44,6 +46,7 @@ public:
     explicit Iterator(XmlNode* parent, const std::string& searchCriteria = std::string());
 
     XmlNode* operator->() const;
+    XmlNode& operator*() const { return *operator->(); }
     XmlNode* getParent() const;
     Iterator getChildren(const std::string& searchCriteria = std::string()) const;
 
