@@ -74,19 +74,14 @@ void Quarnel::setup(float aspect)
         return;
     if (mArchives.getNumArchives() == 0)
         mArchives.addArchive("./");
-    const char* name = kLocalSetup;
-    std::string problem;
-    am::File file = mArchives.readFile(name, -1, &problem);
+    am::ReadResult read = mArchives.readFile(kLocalSetup);
     // A local setup that is there but cannot be read is no reason to play the other one's
     // settings: only a missing one is.
-    const bool local = !file.isNull() || !problem.empty();
+    const bool local = !read.isMissing();
     if (!local)
-        file = mArchives.readFile(name = kSetup, -1, &problem);
-    if (file.isNull() && !problem.empty())
-        throw Exception("Quarnel::setup; could not read the file (%s): %s", name, problem.c_str());
-    if (file.isNull())
-        throw Exception("[Quarnel] Could not load 'setup.[local.]xml'");
-    mSetupName = name;
+        read = mArchives.readFile(kSetup);
+    const am::File file = read.require("[Quarnel] Could not load 'setup.[local.]xml'");
+    mSetupName = read.getName();
     // What the write-back compares the local setup with: as read, or none.
     mLocalSetup.setRead(local ? file : am::File());
     try {
@@ -102,7 +97,7 @@ void Quarnel::setup(float aspect)
                 mLocalSetup.setKeep(AuthorFile::KEEP_UNUSABLE);
             ZLV_LOG("warning", "app", "Quarnel::setup; values that are not numbers read as 0%s%s: %s (%s)",
                     local ? ", and at exit the file is kept as " : "", local ? mLocalSetup.getBackupName().c_str() : "",
-                    values.describe().c_str(), name);
+                    values.describe().c_str(), mSetupName.c_str());
         }
     } catch (const Exception& error) {
         throwForFile(mSetupName, error);
@@ -218,18 +213,17 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
 int Quarnel::saveSetup()
 {
     int unsaved = 0;
-    std::string problem;
-    am::File file = mArchives.readFile(kLocalSetup, -1, &problem);
-    if (file.isNull() && !problem.empty()) {
+    const am::ReadResult read = mArchives.readFile(kLocalSetup);
+    if (read.isUnreadable()) {
         ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it can no longer be read: %s (%s)",
-                problem.c_str(), kLocalSetup);
+                read.getReason().c_str(), kLocalSetup);
         ++unsaved;
-    } else if (!file.isNull()) {
+    } else if (read.isFound()) {
         xml::XmlParser document;
         bool parsed = true;
         // A file spoilt while the demo ran is left alone; the scripts are still saved.
         try {
-            parseFile(document, file);
+            parseFile(document, read.getFile());
         } catch (const Exception& error) {
             ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it no longer reads: %s (%s)", error.what(),
                     kLocalSetup);
@@ -337,12 +331,7 @@ void Quarnel::openMusic(const std::string& fileName)
         throw Exception("Quarnel::openMusic; the setup names no music file: a \"music\" tag needs a \"filename\", "
                         "or mute=\"nosound\" (%s)",
                         mSetupName.c_str());
-    std::string problem;
-    am::File file = mArchives.readFile(fileName, -1, &problem);
-    if (file.isNull() && !problem.empty())
-        throw Exception("Could not open the file '%s'! (%s)", fileName.c_str(), problem.c_str());
-    if (file.isNull())
-        throw Exception("Could not open the file '%s'!", fileName.c_str());
+    const am::File file = mArchives.readFile(fileName).require("Could not open the file '%s'!", fileName.c_str());
     if (!mMusic.setup(file))
         mNoSound = true;
 }

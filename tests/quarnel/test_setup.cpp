@@ -82,17 +82,17 @@ TEST_F(SetupRead, SetupThatIsThereButCannotBeReadIsRefusedNamingIt)
         const char* message;
     } cases[] = {
         {"a directory", [&] { std::filesystem::create_directories(dir.file("setup.local.xml")); },
-         "Quarnel::setup; could not read the file (setup.local.xml): Is a directory"},
+         "readFile; could not read the file (setup.local.xml): Is a directory"},
         {"a link to itself", [&] { std::filesystem::create_symlink("setup.local.xml", dir.file("setup.local.xml")); },
-         "Quarnel::setup; could not read the file (setup.local.xml): Too many levels of symbolic links"},
+         "readFile; could not read the file (setup.local.xml): Too many levels of symbolic links"},
         {"a link to nothing", [&] { std::filesystem::create_symlink("gone/setup.xml", dir.file("setup.local.xml")); },
-         "Quarnel::setup; could not read the file (setup.local.xml): The symbolic link leads to no file"},
+         "readFile; could not read the file (setup.local.xml): The symbolic link leads to no file"},
         {"the other one a directory",
          [&] {
              std::filesystem::remove(dir.file("setup.xml"));
              std::filesystem::create_directories(dir.file("setup.xml"));
          },
-         "Quarnel::setup; could not read the file (setup.xml): Is a directory"},
+         "readFile; could not read the file (setup.xml): Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,9 +299,9 @@ TEST_F(SetupRead, ArchivesAreAskedAfterTheWorkingDirectory)
     engine.setup(-1.0f);
     EXPECT_TRUE(capture.contains("Quarnel: Adding archive: packs/a/"));
     EXPECT_TRUE(capture.contains("nowhere.rar"));
-    zolvane::am::File only = engine.getArchives().readFile("only-in-a.txt");
+    zolvane::am::File only = engine.getArchives().readFile("only-in-a.txt").getFile();
     ASSERT_FALSE(only.isNull());
-    zolvane::am::File shared = engine.getArchives().readFile("shared.txt");
+    zolvane::am::File shared = engine.getArchives().readFile("shared.txt").getFile();
     ASSERT_FALSE(shared.isNull());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(shared->getData()), shared->getSize()),
               "from the working directory");
@@ -682,10 +682,10 @@ TEST_F(SetupRun, MusicFileThatCannotBeOpenedThrowsSayingWhy)
     std::filesystem::create_directories(dir.file("folder.ogg"));
     const std::pair<const char*, const char*> cases[] = {
         {"gone.ogg", "Could not open the file 'gone.ogg'!"},
-        {"folder.ogg", "Could not open the file 'folder.ogg'! (Is a directory)"},
-        {"damaged.ogg", "Could not open the file 'damaged.ogg'! (Its entry in music.zip fails its CRC check)"},
-        {"huge.ogg",
-         "Could not open the file 'huge.ogg'! (Its entry in music.zip claims an impossible size of 4026531840 bytes)"},
+        {"folder.ogg", "readFile; could not read the file (folder.ogg): Is a directory"},
+        {"damaged.ogg", "readFile; could not read the file (damaged.ogg): Its entry in music.zip fails its CRC check"},
+        {"huge.ogg", "readFile; could not read the file (huge.ogg): Its entry in music.zip claims an impossible size "
+                     "of 4026531840 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
