@@ -1,6 +1,5 @@
 #include "qrn_quarnel.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -65,12 +64,40 @@ const char* osdLocationName(int location)
     }
 }
 
+// The steps of the engine's life (Quarnel::Stage).
+bool isStep(Quarnel::Stage from, Quarnel::Stage to)
+{
+    using Stage = Quarnel::Stage;
+    switch (to) {
+    case Stage::SetUp:
+        return from == Stage::Constructed;
+    case Stage::Playing:
+        return from == Stage::SetUp;
+    case Stage::Finished:
+        // Also a run that ended before its frame loop: no window, the loading cancelled.
+        return from == Stage::SetUp || from == Stage::Playing;
+    case Stage::Abandoned:
+        return from == Stage::Constructed || from == Stage::SetUp;
+    case Stage::Constructed:
+        break;
+    }
+    return false;
+}
+
 } // namespace
+
+bool Quarnel::enterStage(Stage next)
+{
+    if (!isStep(mStage, next))
+        return false;
+    mStage = next;
+    return true;
+}
 
 void Quarnel::setup(float aspect)
 {
     mAspect = aspect;
-    if (mLoaded)
+    if (mStage != Stage::Constructed)
         return;
     if (mArchives.getNumArchives() == 0)
         mArchives.addArchive("./");
@@ -102,7 +129,7 @@ void Quarnel::setup(float aspect)
     } catch (const Exception& error) {
         throwForFile(mSetupName, error);
     }
-    mLoaded = true;
+    enterStage(Stage::SetUp);
 }
 
 void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
@@ -263,9 +290,9 @@ int Quarnel::saveSetup()
 
 int Quarnel::finish()
 {
-    if (mFinished || mAbandoned || !mLoaded)
+    // Once, and only for a setup that was read and not abandoned.
+    if (!enterStage(Stage::Finished))
         return mUnsavedFiles;
-    mFinished = true;
     // Nothing may leave the engine's end; what could not be written is logged and counted.
     if (mWriter != nullptr) {
         try {
@@ -275,12 +302,13 @@ int Quarnel::finish()
             mDumpFailure = error.what();
         }
     }
+    int unsaved = 1;
     try {
-        mUnsavedFiles = saveSetup();
+        unsaved = saveSetup();
     } catch (const std::exception& error) {
         ZLV_LOG("warning", "app", "Quarnel::finish; the edits are not saved: %s", error.what());
-        mUnsavedFiles = std::max(mUnsavedFiles, 1);
     }
+    mUnsavedFiles = unsaved;
     return mUnsavedFiles;
 }
 
@@ -339,7 +367,7 @@ void Quarnel::openMusic(const std::string& fileName)
 void Quarnel::run()
 {
     // A setup file whose root is not "demo" configures nothing: there is nothing to play.
-    if (!mLoaded && !mSetupName.empty())
+    if (mStage == Stage::Constructed && !mSetupName.empty())
         throw Exception("Quarnel::run; the setup's root element is not <demo> (%s)", mSetupName.c_str());
     // Asked to stop before the window opened: nothing is opened, no script read.
     if (isStopRequested())
@@ -377,7 +405,7 @@ void Quarnel::run()
     std::fflush(stdout);
     seek(mStart);
     mOsdShownAt = -100.0f;
-    mPlaying = true;
+    enterStage(Stage::Playing);
     // The display's own loop, which also stops at the end of the demo or of a dump (mRunEnded)
     // and when a signal asks to stop.
     while (!mRunEnded && !isStopRequested() && mDisplay->runFrame()) {
