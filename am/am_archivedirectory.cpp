@@ -321,13 +321,9 @@ ArchiveDirectory::ArchiveDirectory(const std::string& path) : mBasePath(path)
         mBasePath += '/';
 }
 
-File ArchiveDirectory::readFile(const std::string& name, std::string* problem)
+ReadResult ArchiveDirectory::readFile(const std::string& name)
 {
-    auto failed = [problem](const std::string& why) {
-        if (problem != nullptr)
-            *problem = why;
-        return File();
-    };
+    auto failed = [&name](const std::string& why) { return ReadResult::unreadable(name, why); };
     std::string path = mBasePath + name;
     // Non-blocking, so that a FIFO or device of that name cannot stall the lookup.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -338,7 +334,7 @@ File ArchiveDirectory::readFile(const std::string& name, std::string* problem)
         if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
             return failed("The symbolic link leads to no file");
         if (error == ENOENT || error == ENOTDIR)
-            return File();
+            return ReadResult::missing(name);
         return failed(std::strerror(error));
     }
     struct stat info;
@@ -367,7 +363,7 @@ File ArchiveDirectory::readFile(const std::string& name, std::string* problem)
             return failed(error != 0 ? std::strerror(error) : "The file is shorter than its size says");
         }
     }
-    return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
+    return ReadResult::found(name, File(new FileObject(name, data.release(), static_cast<int32_t>(size))));
 }
 
 bool ArchiveDirectory::writeFile(const File& file, WriteSync sync)

@@ -71,28 +71,31 @@ int ArchiveManager::addArchive(const std::string& spec)
     return static_cast<int>(mArchives.size()) - 1;
 }
 
-File ArchiveManager::readFile(const std::string& name, int archive, std::string* problem)
+ReadResult ArchiveManager::readFile(const std::string& name, int archive)
 {
-    std::string first;
-    if (problem != nullptr)
-        problem->clear();
     if (archive >= 0) {
         if (archive >= getNumArchives())
-            return File();
-        return mArchives[archive]->readFile(name, problem);
+            return ReadResult::missing(name);
+        return mArchives[archive]->readFile(name);
     }
+    ReadResult first = ReadResult::missing(name);
     for (auto& candidate : mArchives) {
         // A later archive may still have a file that reads; the first problem is the one told.
-        std::string why;
-        File file = candidate->readFile(name, &why);
-        if (!file.isNull())
-            return file;
-        if (first.empty())
-            first = why;
+        ReadResult read = candidate->readFile(name);
+        if (read.isFound())
+            return read;
+        if (first.isMissing())
+            first = read;
     }
+    return first;
+}
+
+File ArchiveManager::readFile(const std::string& name, int archive, std::string* problem)
+{
+    const ReadResult read = readFile(name, archive);
     if (problem != nullptr)
-        *problem = first;
-    return File();
+        *problem = read.getReason();
+    return read.getFile();
 }
 
 bool ArchiveManager::writeFile(const File& file, int archive, WriteSync sync)
@@ -106,12 +109,7 @@ bool ArchiveManager::writeFile(const File& file, int archive, WriteSync sync)
 
 Image ArchiveManager::loadImage(const std::string& name, int archive, bool unique)
 {
-    std::string problem;
-    File file = readFile(name, archive, &problem);
-    if (file.isNull() && !problem.empty())
-        throw zolvane::Exception("loadImage, could not read the file (%s): %s", name.c_str(), problem.c_str());
-    if (file.isNull())
-        throw zolvane::Exception("loadImage, File not found (%s)", name.c_str());
+    const File file = readFile(name, archive).require("loadImage, File not found (%s)", name.c_str());
     try {
         return mImageManager->loadImage(name, file, unique);
     } catch (const zolvane::Exception& error) {

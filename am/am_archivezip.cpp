@@ -56,18 +56,16 @@ ArchiveZIP::~ArchiveZIP()
         unzClose(handleOf(mZip));
 }
 
-File ArchiveZIP::readFile(const std::string& name, std::string* problem)
+ReadResult ArchiveZIP::readFile(const std::string& name)
 {
     // Logged (under this function's name), and told to the caller with the zip file's name.
     auto failed = [&](const std::string& what) {
         logMessage("warning", "app", __FILE__, __LINE__, "readFile", "readFile; zip entry %s (%s)", what.c_str(),
                    name.c_str());
-        if (problem != nullptr)
-            *problem = "Its entry in " + mPath + " " + what;
-        return File();
+        return ReadResult::unreadable(name, "Its entry in " + mPath + " " + what);
     };
     if (!mZip)
-        return File();
+        return ReadResult::missing(name);
     unzFile zip = handleOf(mZip);
 
     std::string::size_type skip = 0;
@@ -78,7 +76,7 @@ File ArchiveZIP::readFile(const std::string& name, std::string* problem)
     std::string entry = name.substr(skip);
 
     if (unzLocateFile(zip, entry.c_str(), kCaseSensitive) != UNZ_OK)
-        return File();
+        return ReadResult::missing(name);
     unz_file_info64 info;
     char entryName[kEntryNameSize];
     if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) != UNZ_OK)
@@ -117,7 +115,7 @@ File ArchiveZIP::readFile(const std::string& name, std::string* problem)
     // Closing a completely read entry checks its CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK)
         return failed("fails its CRC check");
-    return File(new FileObject(name, data.release(), static_cast<int32_t>(size)));
+    return ReadResult::found(name, File(new FileObject(name, data.release(), static_cast<int32_t>(size))));
 }
 
 bool ArchiveZIP::writeFile(const File&, WriteSync)

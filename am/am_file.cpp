@@ -2,6 +2,9 @@
 
 #include "zlv_system.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace zolvane::am {
 
 FileObject::FileObject() : mSize(0), mData(nullptr)
@@ -43,6 +46,42 @@ bool FileHolder::release()
     delete mObject;
     mObject = nullptr;
     return true;
+}
+
+ReadResult::ReadResult(const std::string& name, const File& file, const std::string& reason)
+    : mName(name), mFile(file), mReason(reason)
+{
+}
+
+ReadResult ReadResult::found(const std::string& name, const File& file)
+{
+    return ReadResult(name, file, std::string());
+}
+
+ReadResult ReadResult::missing(const std::string& name)
+{
+    return ReadResult(name, File(), std::string());
+}
+
+ReadResult ReadResult::unreadable(const std::string& name, const std::string& reason)
+{
+    // Without a reason the file would pass for a missing one.
+    return ReadResult(name, File(), reason.empty() ? std::string("The file cannot be read") : reason);
+}
+
+File ReadResult::require(const char* whenMissing, ...) const
+{
+    if (isUnreadable())
+        throw Exception("readFile; could not read the file (%s): %s", mName.c_str(), mReason.c_str());
+    if (mFile.isNull()) {
+        char message[Exception::kBufferSize];
+        va_list args;
+        va_start(args, whenMissing);
+        std::vsnprintf(message, sizeof message, whenMissing, args);
+        va_end(args);
+        throw Exception("%s", message);
+    }
+    return mFile;
 }
 
 } // namespace zolvane::am

@@ -30,14 +30,8 @@ void loadMeshes(display::DisplayGL* display, const std::string& file, const disp
                 const std::function<void(const std::string&, brunda::Mesh*)>& store)
 {
     am::ArchiveManager* archive = display->getArchive();
-    am::File data;
-    std::string problem;
-    if (archive != nullptr)
-        data = archive->readFile(file, -1, &problem);
-    if (data.isNull() && !problem.empty())
-        throw zolvane::Exception("loadMeshFromQ3D; could not read the file (%s): %s", file.c_str(), problem.c_str());
-    if (data.isNull())
-        throw zolvane::Exception("File %s not found!", file.c_str());
+    const am::ReadResult read = archive != nullptr ? archive->readFile(file) : am::ReadResult::missing(file);
+    const am::File data = read.require("File %s not found!", file.c_str());
 
     // The scene file's readers name chunks and meshes, not the file.
     try {

@@ -58,13 +58,7 @@ am::File Resource::loadFile(const std::string& name) const
     am::ArchiveManager* archive = mDisplay->getArchive();
     if (archive == nullptr)
         throw Exception("Display::Resource; This resource can not load files (when loading '%s')", name.c_str());
-    std::string problem;
-    am::File file = archive->readFile(name, -1, &problem);
-    if (file.isNull() && !problem.empty())
-        throw Exception("Display::Resource; File '%s' could not be read (%s)", name.c_str(), problem.c_str());
-    if (file.isNull())
-        throw Exception("Display::Resource; File '%s' could not be read", name.c_str());
-    return file;
+    return archive->readFile(name).require("Display::Resource; File '%s' could not be read", name.c_str());
 }
 
 am::Image Resource::loadImage(const std::string& name, bool unique) const

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> names = entryNames(path);
     names.push_back("missing");
     for (const std::string& name : names) {
-        zolvane::am::File entry = archive.readFile(name);
+        const zolvane::am::File entry = archive.readFile(name).getFile();
         if (!entry.isNull() && entry->getSize() > 0 && !entry->getData())
             __builtin_trap();
     }

@@ -43,11 +43,11 @@ std::string AuthorFile::getBackupName() const
 bool AuthorFile::changedSinceRead() const
 {
     am::ArchiveDirectory archive(kWorkingDirectory);
-    std::string problem;
-    const am::File now = archive.readFile(mPath, &problem);
-    if (now.isNull())
+    const am::ReadResult read = archive.readFile(mPath);
+    if (!read.isFound())
         // Gone since the look just before (nothing to keep), or there and unreadable now.
-        return !problem.empty();
+        return read.isUnreadable();
+    const am::File now = read.getFile();
     if (!mWasThere || static_cast<size_t>(now->getSize()) != mBytes.size())
         return true;
     return now->getSize() > 0 && std::memcmp(now->getData(), mBytes.data(), mBytes.size()) != 0;

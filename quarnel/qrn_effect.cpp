@@ -151,20 +151,19 @@ void Effect::load(display::DisplayGL* display)
     mScriptRead = true;
     mScriptFile = AuthorFile(mScriptPath, "script");
 
-    std::string problem;
-    am::File file = scripts.readFile(mScriptPath, -1, &problem);
+    const am::ReadResult read = scripts.readFile(mScriptPath);
+    const am::File file = read.getFile();
     mScriptFile.setRead(file);
-    if (file.isNull()) {
-        // Something is there that cannot be read: the save must not take its place unkept.
-        if (!problem.empty()) {
-            mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
-            ZLV_LOG("warning", "app",
-                    "effect::load; could not read the script: %s; the effect runs on its defaults and at exit the "
-                    "file is kept as %s (%s)",
-                    problem.c_str(), mScriptFile.getBackupName().c_str(), mScriptPath.c_str());
-        }
-        return;
+    // Something is there that cannot be read: the save must not take its place unkept.
+    if (read.isUnreadable()) {
+        mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
+        ZLV_LOG("warning", "app",
+                "effect::load; could not read the script: %s; the effect runs on its defaults and at exit the "
+                "file is kept as %s (%s)",
+                read.getReason().c_str(), mScriptFile.getBackupName().c_str(), mScriptPath.c_str());
     }
+    if (!read.isFound())
+        return;
     try {
         std::vector<std::string> unusable;
         if (!readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()),

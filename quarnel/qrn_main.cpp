@@ -19,11 +19,11 @@ void (*const gEngineLogSink)(const LogRecord&) = &zolvane::writeLogRecord;
 
 Quarnel::Quarnel()
     : mLoading(false), mProgress(0.0f), mFade(0.0f), mDisplay(nullptr), mLoopMode(display::LOOP_FREE), mGui(nullptr),
-      mNoSound(false), mMuted(false), mLength(500.0f), mLoaded(false), mHasDisplay(false), mLoop(false), mPaused(false),
-      mStart(0.0f), mLastTime(0.0f), mMusicTime(0.0f), mTime(0.0f), mPauseTime(0.0f), mFullscreen(false),
-      mAspect(-1.0f), mHeight(0), mWidth(0), mSamples(0), mOsdShow(true), mOsdLocation(OSD_TOP), mOsdDelay(2.0f),
-      mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f), mConsole(false), mRunEnded(false), mFinished(false),
-      mAbandoned(false), mUnsavedFiles(0)
+      mNoSound(false), mMuted(false), mLength(500.0f), mStage(Stage::Constructed), mHasDisplay(false), mLoop(false),
+      mPaused(false), mStart(0.0f), mLastTime(0.0f), mMusicTime(0.0f), mTime(0.0f), mPauseTime(0.0f),
+      mFullscreen(false), mAspect(-1.0f), mHeight(0), mWidth(0), mSamples(0), mOsdShow(true), mOsdLocation(OSD_TOP),
+      mOsdDelay(2.0f), mOsdShownAt(-100.0f), mWriter(nullptr), mDumpFps(60.0f), mConsole(false), mRunEnded(false),
+      mUnsavedFiles(0)
 {
 }
 

@@ -1,6 +1,5 @@
 #include "qrn_quarnel.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -65,28 +64,51 @@ const char* osdLocationName(int location)
     }
 }
 
+// The steps of the engine's life (Quarnel::Stage).
+bool isStep(Quarnel::Stage from, Quarnel::Stage to)
+{
+    using Stage = Quarnel::Stage;
+    switch (to) {
+    case Stage::SetUp:
+        return from == Stage::Constructed;
+    case Stage::Playing:
+        return from == Stage::SetUp;
+    case Stage::Finished:
+        // Also a run that ended before its frame loop: no window, the loading cancelled.
+        return from == Stage::SetUp || from == Stage::Playing;
+    case Stage::Abandoned:
+        return from == Stage::Constructed || from == Stage::SetUp;
+    case Stage::Constructed:
+        break;
+    }
+    return false;
+}
+
 } // namespace
+
+bool Quarnel::enterStage(Stage next)
+{
+    if (!isStep(mStage, next))
+        return false;
+    mStage = next;
+    return true;
+}
 
 void Quarnel::setup(float aspect)
 {
     mAspect = aspect;
-    if (mLoaded)
+    if (mStage != Stage::Constructed)
         return;
     if (mArchives.getNumArchives() == 0)
         mArchives.addArchive("./");
-    const char* name = kLocalSetup;
-    std::string problem;
-    am::File file = mArchives.readFile(name, -1, &problem);
+    am::ReadResult read = mArchives.readFile(kLocalSetup);
     // A local setup that is there but cannot be read is no reason to play the other one's
     // settings: only a missing one is.
-    const bool local = !file.isNull() || !problem.empty();
+    const bool local = !read.isMissing();
     if (!local)
-        file = mArchives.readFile(name = kSetup, -1, &problem);
-    if (file.isNull() && !problem.empty())
-        throw Exception("Quarnel::setup; could not read the file (%s): %s", name, problem.c_str());
-    if (file.isNull())
-        throw Exception("[Quarnel] Could not load 'setup.[local.]xml'");
-    mSetupName = name;
+        read = mArchives.readFile(kSetup);
+    const am::File file = read.require("[Quarnel] Could not load 'setup.[local.]xml'");
+    mSetupName = read.getName();
     // What the write-back compares the local setup with: as read, or none.
     mLocalSetup.setRead(local ? file : am::File());
     try {
@@ -102,12 +124,12 @@ void Quarnel::setup(float aspect)
                 mLocalSetup.setKeep(AuthorFile::KEEP_UNUSABLE);
             ZLV_LOG("warning", "app", "Quarnel::setup; values that are not numbers read as 0%s%s: %s (%s)",
                     local ? ", and at exit the file is kept as " : "", local ? mLocalSetup.getBackupName().c_str() : "",
-                    values.describe().c_str(), name);
+                    values.describe().c_str(), mSetupName.c_str());
         }
     } catch (const Exception& error) {
         throwForFile(mSetupName, error);
     }
-    mLoaded = true;
+    enterStage(Stage::SetUp);
 }
 
 void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
@@ -218,18 +240,17 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
 int Quarnel::saveSetup()
 {
     int unsaved = 0;
-    std::string problem;
-    am::File file = mArchives.readFile(kLocalSetup, -1, &problem);
-    if (file.isNull() && !problem.empty()) {
+    const am::ReadResult read = mArchives.readFile(kLocalSetup);
+    if (read.isUnreadable()) {
         ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it can no longer be read: %s (%s)",
-                problem.c_str(), kLocalSetup);
+                read.getReason().c_str(), kLocalSetup);
         ++unsaved;
-    } else if (!file.isNull()) {
+    } else if (read.isFound()) {
         xml::XmlParser document;
         bool parsed = true;
         // A file spoilt while the demo ran is left alone; the scripts are still saved.
         try {
-            parseFile(document, file);
+            parseFile(document, read.getFile());
         } catch (const Exception& error) {
             ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it no longer reads: %s (%s)", error.what(),
                     kLocalSetup);
@@ -269,9 +290,9 @@ int Quarnel::saveSetup()
 
 int Quarnel::finish()
 {
-    if (mFinished || mAbandoned || !mLoaded)
+    // Once, and only for a setup that was read and not abandoned.
+    if (!enterStage(Stage::Finished))
         return mUnsavedFiles;
-    mFinished = true;
     // Nothing may leave the engine's end; what could not be written is logged and counted.
     if (mWriter != nullptr) {
         try {
@@ -281,12 +302,13 @@ int Quarnel::finish()
             mDumpFailure = error.what();
         }
     }
+    int unsaved = 1;
     try {
-        mUnsavedFiles = saveSetup();
+        unsaved = saveSetup();
     } catch (const std::exception& error) {
         ZLV_LOG("warning", "app", "Quarnel::finish; the edits are not saved: %s", error.what());
-        mUnsavedFiles = std::max(mUnsavedFiles, 1);
     }
+    mUnsavedFiles = unsaved;
     return mUnsavedFiles;
 }
 
@@ -337,12 +359,7 @@ void Quarnel::openMusic(const std::string& fileName)
         throw Exception("Quarnel::openMusic; the setup names no music file: a \"music\" tag needs a \"filename\", "
                         "or mute=\"nosound\" (%s)",
                         mSetupName.c_str());
-    std::string problem;
-    am::File file = mArchives.readFile(fileName, -1, &problem);
-    if (file.isNull() && !problem.empty())
-        throw Exception("Could not open the file '%s'! (%s)", fileName.c_str(), problem.c_str());
-    if (file.isNull())
-        throw Exception("Could not open the file '%s'!", fileName.c_str());
+    const am::File file = mArchives.readFile(fileName).require("Could not open the file '%s'!", fileName.c_str());
     if (!mMusic.setup(file))
         mNoSound = true;
 }
@@ -350,7 +367,7 @@ void Quarnel::openMusic(const std::string& fileName)
 void Quarnel::run()
 {
     // A setup file whose root is not "demo" configures nothing: there is nothing to play.
-    if (!mLoaded && !mSetupName.empty())
+    if (mStage == Stage::Constructed && !mSetupName.empty())
         throw Exception("Quarnel::run; the setup's root element is not <demo> (%s)", mSetupName.c_str());
     // Asked to stop before the window opened: nothing is opened, no script read.
     if (isStopRequested())
@@ -388,7 +405,7 @@ void Quarnel::run()
     std::fflush(stdout);
     seek(mStart);
     mOsdShownAt = -100.0f;
-    mPlaying = true;
+    enterStage(Stage::Playing);
     // The display's own loop, which also stops at the end of the demo or of a dump (mRunEnded)
     // and when a signal asks to stop.
     while (!mRunEnded && !isStopRequested() && mDisplay->runFrame()) {

@@ -12,10 +12,9 @@ namespace zolvane::am {
 class ArchiveBase {
 public:
     virtual ~ArchiveBase();
-    // A null handle when the archive has no such file or cannot read it whole; then, when the
-    // file is there, *problem (if given) says in words what stopped the read, and stays as it
-    // was when there is no such file.
-    virtual File readFile(const std::string& name, std::string* problem = nullptr) = 0;
+    // The file read whole, missing when the archive has no such file, or unreadable with what
+    // stopped the read.
+    virtual ReadResult readFile(const std::string& name) = 0;
     // Writes the whole file under its name; false on any failure.
     virtual bool writeFile(const File& file, WriteSync sync) = 0;
     virtual void close();
@@ -26,7 +25,7 @@ public:
     // Appends '/' unless the path is empty or already ends in a separator.
     explicit ArchiveDirectory(const std::string& path);
 
-    File readFile(const std::string& name, std::string* problem = nullptr) override;
+    ReadResult readFile(const std::string& name) override;
     // Replaces the file atomically, creating missing directories of its path; a symbolic link
     // keeps pointing where it did, and its target is replaced. The first write into a folder
     // removes the temporaries that killed writes left there. Several threads may write at once.
@@ -51,7 +50,7 @@ public:
     ArchiveZIP(const ArchiveZIP&) = delete;
     ArchiveZIP& operator=(const ArchiveZIP&) = delete;
 
-    File readFile(const std::string& name, std::string* problem = nullptr) override;
+    ReadResult readFile(const std::string& name) override;
     // Zip archives are read-only.
     bool writeFile(const File& file, WriteSync sync) override;
 

@@ -26,9 +26,11 @@ public:
     int getNumArchives() const { return static_cast<int>(mArchives.size()); }
 
     // With -1 the first archive that has the file answers; otherwise only the given one. When
-    // none answers, *problem (if given) is empty for a file that no archive has, else it says
-    // what stopped the first archive that has one (see ArchiveBase::readFile).
-    File readFile(const std::string& name, int archive = -1, std::string* problem = nullptr);
+    // none reads it, the file is missing if no archive has it, else unreadable with what
+    // stopped the first archive that has one.
+    ReadResult readFile(const std::string& name, int archive = -1);
+    // The former form, a null handle with the reason in *problem: only velloria's two loaders still use it.
+    File readFile(const std::string& name, int archive, std::string* problem);
     // Into the given archive, archive 0 for -1; false without such an archive. Writing
     // does not change the manager, so other threads may write while no archive is added or
     // closed.

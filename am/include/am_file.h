@@ -2,6 +2,7 @@
 #pragma once
 
 #include "am_handle.h"
+#include "zlv_system.h"
 
 #include <cstdint>
 #include <string>
@@ -55,6 +56,38 @@ class File : public Handle<FileObject, FileHolder> {
 public:
     using Handle::Handle;
     using Handle::operator=;
+};
+
+// What a read of one file answers: the file, no file of that name, or a file that is there but
+// could not be read whole, and why.
+class ReadResult {
+public:
+    static ReadResult found(const std::string& name, const File& file);
+    static ReadResult missing(const std::string& name);
+    // reason says in words what stopped the read.
+    static ReadResult unreadable(const std::string& name, const std::string& reason);
+
+    bool isFound() const { return !mFile.isNull(); }
+    bool isMissing() const { return mFile.isNull() && mReason.empty(); }
+    bool isUnreadable() const { return !mReason.empty(); }
+
+    // The name as asked.
+    const std::string& getName() const { return mName; }
+    // Null unless the file was found.
+    File getFile() const { return mFile; }
+    // Empty unless the file is there and could not be read.
+    const std::string& getReason() const { return mReason; }
+
+    // The file. One that is there but could not be read throws the one message every reader
+    // gives for that; a missing one throws the caller's own, printf-style.
+    File require(const char* whenMissing, ...) const ZLV_PRINTF_LIKE(2, 3);
+
+private:
+    ReadResult(const std::string& name, const File& file, const std::string& reason);
+
+    std::string mName;
+    File mFile;
+    std::string mReason;
 };
 
 } // namespace zolvane::am

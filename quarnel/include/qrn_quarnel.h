@@ -5,9 +5,10 @@
 // of quarnel/:
 //   qrn_program.cpp   runProgram: setup, the caller's effects, run, the write-back, the exit
 //                     status and the one line on standard error
-//   qrn_setup.cpp     the setup file (read, applied, written back), open, openDisplay,
-//                     openMusic, run (window, music, scripts, editor, loading, frame loop),
-//                     finish and the release of what the engine holds
+//   qrn_setup.cpp     the steps between the engine's stages, the setup file (read, applied,
+//                     written back), open, openDisplay, openMusic, run (window, music,
+//                     scripts, editor, loading, frame loop), finish and the release of what
+//                     the engine holds
 //   qrn_main.cpp      the effect registry and list, the clock (updateTime, seek) and onDraw:
 //                     the eight passes (Effect::Pass) over the active effects, then the frame
 //                     capture of a dump and the time bar
@@ -53,12 +54,30 @@ public:
     // Time bar places.
     enum OsdLocation { OSD_TOP = 0, OSD_MIDDLE = 1, OSD_BOTTOM = 2 };
 
+    // The engine's life. It only moves on, along the steps enterStage allows: Constructed to
+    // SetUp to Playing to Finished, SetUp to Finished (a run that ended before its frame loop),
+    // and Constructed or SetUp to Abandoned.
+    enum class Stage {
+        // Nothing read: there is nothing to write back.
+        Constructed,
+        // The setup file was read and applied: the end writes it back.
+        SetUp,
+        // The frame loop was reached: from then on the author may have edited the demo, and
+        // a failure writes the edits back too.
+        Playing,
+        // Written back, once.
+        Finished,
+        // A failure before the frame loop: nothing is written back.
+        Abandoned
+    };
+
     Quarnel();
     // Writes back as finish does unless that ran or the run was abandoned, then releases the
     // editor, the effects and the display.
     ~Quarnel() override;
 
-    // Reads "setup.local.xml", else "setup.xml"; only the first successful call reads.
+    // Reads "setup.local.xml", else "setup.xml"; only the first successful call reads, and
+    // none after the engine was abandoned.
     void setup(float aspect);
 
     // A later registration under the same key replaces the factory; the engine keeps both.
@@ -82,13 +101,15 @@ public:
     int saveSetup();
 
     // The end of a run, also of one that failed once it played: waits for the frames of a dump
-    // still being written, then writes a loaded setup back, once. The number of files not
-    // written.
+    // still being written, then writes a setup that was read back, once. The number of files
+    // not written.
     int finish();
-    // After a failure: the engine's destruction writes nothing back.
-    void abandon() { mAbandoned = true; }
-    // The frame loop was reached: from then on the author may have edited the demo.
-    bool hasStartedPlaying() const { return mPlaying; }
+    // After a failure before the frame loop: nothing is written back, now or at the engine's
+    // destruction. Refused once the demo played or the run finished.
+    void abandon() { enterStage(Stage::Abandoned); }
+    // The frame loop was reached and the run has not finished yet.
+    bool hasStartedPlaying() const { return mStage == Stage::Playing; }
+    Stage getStage() const { return mStage; }
     // After finish: empty when every frame of a dump was written (or there was no dump),
     // otherwise why the first one that was not failed and its name in brackets.
     const std::string& getDumpFailure() const { return mDumpFailure; }
@@ -135,6 +156,9 @@ protected:
     bool isStopRequested();
     // Frees the editor, the effects, the factories and the frame writer.
     void releaseObjects();
+    // Moves the engine on to next when its life has that step from the stage it is in; false,
+    // the stage unchanged, when it has not.
+    bool enterStage(Stage next);
 
     bool mLoading;
     float mProgress;
@@ -150,7 +174,8 @@ protected:
     Music mMusic;
     float mLength;
     std::string mMusicFile;
-    bool mLoaded;
+    Stage mStage;
+    // The setup has a "display" tag: run opens a window and plays. A setting, read with the rest.
     bool mHasDisplay;
     bool mLoop;
     bool mPaused;
@@ -178,13 +203,13 @@ protected:
     std::string mSetupName;
     // "setup.local.xml" as read at the start (none when the other setup was read).
     AuthorFile mLocalSetup{"setup.local.xml", "setup"};
-    // The music (or, without music, the timer) reached the end with looping off, or a dump
-    // reached the demo's length: the frame loop ends after this frame.
+    // The frame loop ends after this frame: the music (or, without music, the timer) reached
+    // the end with looping off, a dump reached the demo's length or lost a frame, or a stop
+    // signal came. Not a stage: a signal can ask it before the loop, and the draw handler
+    // without a run.
     bool mRunEnded;
-    bool mFinished;
-    bool mAbandoned;
+    // What finish could not write; 0 until it ran.
     int mUnsavedFiles;
-    bool mPlaying = false;
     std::string mDumpFailure;
     // The window's pixels, when a resized window no longer matches the dump's frames.
     am::Image mWindowShot;

@@ -32,6 +32,7 @@ using zolvane::am::ArchiveManager;
 using zolvane::am::ArchiveZIP;
 using zolvane::am::File;
 using zolvane::am::FileObject;
+using zolvane::am::ReadResult;
 using zolvane::am::WriteSync;
 using zolvane::test::exceptionMessage;
 using zolvane::test::LogCapture;
@@ -49,6 +50,11 @@ std::string contents(const File& file)
     if (file.isNull())
         return "<null>";
     return std::string(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
+}
+
+std::string contents(const ReadResult& read)
+{
+    return contents(read.getFile());
 }
 
 File makeFile(const std::string& name, const std::string& bytes)
@@ -164,13 +170,13 @@ TEST(ArchiveManagerTest, LooseFilesWinOverArchivesAddedLater)
 
     EXPECT_EQ(contents(manager.readFile("a.txt")), "loose");
     EXPECT_EQ(contents(manager.readFile("b.txt")), "only packed");
-    EXPECT_TRUE(manager.readFile("missing.txt").isNull());
+    EXPECT_TRUE(manager.readFile("missing.txt").isMissing());
     // An explicit index asks that archive alone.
     EXPECT_EQ(contents(manager.readFile("a.txt", 1)), "packed");
-    EXPECT_TRUE(manager.readFile("b.txt", 0).isNull());
-    EXPECT_TRUE(manager.readFile("a.txt", 2).isNull());
+    EXPECT_TRUE(manager.readFile("b.txt", 0).isMissing());
+    EXPECT_TRUE(manager.readFile("a.txt", 2).isMissing());
     // Names are the names as asked.
-    EXPECT_EQ(manager.readFile("b.txt")->getName(), "b.txt");
+    EXPECT_EQ(manager.readFile("b.txt").getFile()->getName(), "b.txt");
 }
 
 TEST(ArchiveManagerTest, CloseArchiveLeavesArchivesUsable)
@@ -203,7 +209,7 @@ TEST(ArchiveDirectoryTest, ReadsRegularFilesWholeAndNothingElse)
     ArchiveDirectory archive(dir.path());
 
     EXPECT_EQ(contents(archive.readFile("bin.dat")), binary);
-    File empty = archive.readFile("empty");
+    File empty = archive.readFile("empty").getFile();
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(empty->getSize(), 0);
     EXPECT_EQ(contents(archive.readFile("sub/inner.txt")), "inner");
@@ -221,9 +227,11 @@ TEST(ArchiveDirectoryTest, ReadsRegularFilesWholeAndNothingElse)
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.first);
-        std::string problem = "untouched";
-        EXPECT_TRUE(archive.readFile(c.first, &problem).isNull());
-        EXPECT_EQ(problem, *c.second != '\0' ? c.second : "untouched");
+        const ReadResult read = archive.readFile(c.first);
+        EXPECT_FALSE(read.isFound());
+        EXPECT_EQ(read.isMissing(), *c.second == '\0');
+        EXPECT_EQ(read.getReason(), c.second);
+        EXPECT_EQ(read.getName(), c.first);
     }
 }
 
@@ -238,6 +246,11 @@ TEST(ArchiveManagerTest, AFileThatCannotBeReadIsToldUnlessALaterArchiveHasIt)
     manager.addArchive(first.path());
     manager.addArchive(second.path());
 
+    EXPECT_TRUE(manager.readFile("a.txt").isUnreadable());
+    EXPECT_EQ(manager.readFile("a.txt").getReason(), "Is a directory");
+    EXPECT_EQ(contents(manager.readFile("b.txt")), "from the second");
+    EXPECT_TRUE(manager.readFile("c.txt").isMissing());
+    // The former form says the same.
     std::string problem = "untouched";
     EXPECT_TRUE(manager.readFile("a.txt", -1, &problem).isNull());
     EXPECT_EQ(problem, "Is a directory");
@@ -245,9 +258,14 @@ TEST(ArchiveManagerTest, AFileThatCannotBeReadIsToldUnlessALaterArchiveHasIt)
     EXPECT_TRUE(manager.readFile("c.txt", -1, &problem).isNull());
     EXPECT_EQ(problem, "");
 
-    // An image that is there but cannot be read is not reported as missing.
+    // One message for a file that is there but cannot be read, whoever asks; each reader names
+    // a missing one in its own words.
     EXPECT_EQ(exceptionMessage([&] { manager.loadImage("a.txt"); }),
-              "loadImage, could not read the file (a.txt): Is a directory");
+              "readFile; could not read the file (a.txt): Is a directory");
+    EXPECT_EQ(exceptionMessage([&] { manager.readFile("a.txt").require("no %s", "a.txt"); }),
+              "readFile; could not read the file (a.txt): Is a directory");
+    EXPECT_EQ(exceptionMessage([&] { manager.readFile("c.txt").require("no %s here", "c.txt"); }), "no c.txt here");
+    EXPECT_EQ(contents(manager.readFile("b.txt").require("no b.txt")), "from the second");
 }
 
 TEST(ArchiveDirectoryTest, ReadThatComesUpShortIsAFailedRead)
@@ -266,7 +284,7 @@ TEST(ArchiveDirectoryTest, ReadThatComesUpShortIsAFailedRead)
         fs::path path(candidate);
         ArchiveDirectory archive(path.parent_path().string());
         LogCapture capture;
-        EXPECT_TRUE(archive.readFile(path.filename().string()).isNull());
+        EXPECT_TRUE(archive.readFile(path.filename().string()).isUnreadable());
         EXPECT_TRUE(capture.contains("readFile; could not read the whole file"));
         return;
     }
@@ -593,7 +611,7 @@ TEST(ArchiveZipTest, ReadsStoredAndDeflatedEntries)
 
     EXPECT_EQ(contents(zip.readFile("raw.bin")), std::string("\0\x01\x02", 3));
     EXPECT_EQ(contents(zip.readFile("deep/big.bin")), big);
-    File empty = zip.readFile("empty");
+    File empty = zip.readFile("empty").getFile();
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(empty->getSize(), 0);
     EXPECT_FALSE(zip.writeFile(makeFile("new.txt", "x"), WriteSync::Synced));
@@ -609,7 +627,7 @@ TEST(ArchiveZipTest, NamesAreNormalisedAndMatchedCaseSensitively)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        File file = zip.readFile(c.first);
+        File file = zip.readFile(c.first).getFile();
         EXPECT_EQ(contents(file), c.second);
         if (!file.isNull()) {
             EXPECT_EQ(file->getName(), c.first);
@@ -648,17 +666,16 @@ TEST(ArchiveZipTest, DamagedEntriesAreFailedReads)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         LogCapture capture;
-        std::string problem;
-        EXPECT_TRUE(zip.readFile(c.first, &problem).isNull());
+        const ReadResult read = zip.readFile(c.first);
+        const std::string& problem = read.getReason();
+        EXPECT_TRUE(read.isUnreadable());
         EXPECT_TRUE(capture.contains(std::string("[warning][readFile], readFile; zip entry ")));
         EXPECT_TRUE(capture.contains(c.second));
         // The reader is told which zip file holds the damage.
         EXPECT_EQ(problem.rfind("Its entry in " + path + " ", 0), 0u) << problem;
         EXPECT_NE(problem.find(c.second), std::string::npos) << problem;
     }
-    std::string problem = "untouched";
-    EXPECT_TRUE(zip.readFile("nothing.txt", &problem).isNull());
-    EXPECT_EQ(problem, "untouched");
+    EXPECT_TRUE(zip.readFile("nothing.txt").isMissing());
     // The archive stays usable after every failure.
     EXPECT_EQ(contents(zip.readFile("good.txt")), "fine");
 }
@@ -678,7 +695,7 @@ TEST(ArchiveZipTest, UnopenableZipIsAddedButFindsNothing)
         LogCapture capture;
         EXPECT_EQ(manager.addArchive(dir.file(name)), 0);
         EXPECT_TRUE(capture.contains("addArchive; could not open the zip file"));
-        EXPECT_TRUE(manager.readFile("a.txt").isNull());
+        EXPECT_TRUE(manager.readFile("a.txt").isMissing());
     }
 }
 

@@ -147,7 +147,7 @@ const Music& music()
     static const Music decoded = [] {
         zolvane::am::ArchiveManager archives;
         archives.addArchive(ZOLVANE_DATA_DIR "/");
-        const zolvane::am::File file = archives.readFile("music.ogg");
+        const zolvane::am::File file = archives.readFile("music.ogg").getFile();
         zolvane::quarnel::MusicSource source;
         Music result;
         if (!source.decode(file))

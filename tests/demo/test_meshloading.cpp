@@ -177,7 +177,7 @@ TEST_F(MeshLoadingTest, BadFilesThrowAndLoadNothing)
         {&display, "cut.q3d",
          "loadMeshFromQ3D; the file is cut short: " + std::to_string(whole.size() - 200) +
              " bytes of its content are missing (cut.q3d)"},
-        {&display, "folder.q3d", "loadMeshFromQ3D; could not read the file (folder.q3d): Is a directory"},
+        {&display, "folder.q3d", "readFile; could not read the file (folder.q3d): Is a directory"},
         {&display, "broken.q3d", "broken.q3d: " + readerMessage("Q3DX this is no scene file")},
         {&display, "empty.q3d", "empty.q3d: " + readerMessage("")},
     };

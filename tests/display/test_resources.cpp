@@ -135,7 +135,7 @@ TEST(DisplayResources, FileLoadingMessages)
               "Display::Resource; File 'missing.txt' could not be read");
     files.dir.write("folder.frag/inside", "");
     EXPECT_EQ(exceptionMessage([&] { resource->loadFile("folder.frag"); }),
-              "Display::Resource; File 'folder.frag' could not be read (Is a directory)");
+              "readFile; could not read the file (folder.frag): Is a directory");
     EXPECT_EQ(resource->loadFile("shader.vert")->getSize(), 15);
     EXPECT_EQ(resource->loadImage("a.png", false)->getWidth(), 2);
     EXPECT_EQ(exceptionMessage([&] { resource->loadImage("missing.png", false); }),

@@ -54,6 +54,7 @@ public:
     RecordingEffect* addRecording(const std::string& name, float start, float end,
                                   std::vector<PassCall>* calls = nullptr);
 
+    using Quarnel::enterStage;
     using Quarnel::isOsdDrawn;
     using Quarnel::mAspect;
     using Quarnel::mConsole;
@@ -66,7 +67,6 @@ public:
     using Quarnel::mHeight;
     using Quarnel::mLastTime;
     using Quarnel::mLength;
-    using Quarnel::mLoaded;
     using Quarnel::mLoading;
     using Quarnel::mLoop;
     using Quarnel::mLoopMode;

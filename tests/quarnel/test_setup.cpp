@@ -26,6 +26,7 @@ using zolvane::test::ScopedWorkingDirectory;
 using zolvane::test::TempDir;
 using zolvane::test::TestEngine;
 using zolvane::test::ZipEntry;
+using Stage = zolvane::quarnel::Quarnel::Stage;
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(SetupRead, NeitherFileThrows)
 {
     TestEngine engine;
     EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), "[Quarnel] Could not load 'setup.[local.]xml'");
-    EXPECT_FALSE(engine.mLoaded);
+    EXPECT_EQ(engine.getStage(), Stage::Constructed);
 }
 
 TEST_F(SetupRead, LocalFileWinsAndTheOtherIsNotRead)
@@ -55,7 +56,7 @@ TEST_F(SetupRead, LocalFileWinsAndTheOtherIsNotRead)
     dir.write("setup.xml", "this is no xml <<<");
     TestEngine engine;
     engine.setup(2.0f);
-    EXPECT_TRUE(engine.mLoaded);
+    EXPECT_EQ(engine.getStage(), Stage::SetUp);
     EXPECT_FLOAT_EQ(engine.mStart, 1.0f);
     EXPECT_FLOAT_EQ(engine.mAspect, 2.0f);
 }
@@ -65,7 +66,7 @@ TEST_F(SetupRead, RootOtherThanDemoIsIgnoredAndTheRunRefusedNamingIt)
     dir.write("setup.xml", "<setup><time start=\"4\"/><display width=\"10\"/></setup>");
     TestEngine engine;
     engine.setup(-1.0f);
-    EXPECT_FALSE(engine.mLoaded);
+    EXPECT_EQ(engine.getStage(), Stage::Constructed);
     EXPECT_FALSE(engine.mHasDisplay);
     EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
     EXPECT_EQ(exceptionMessage([&] { engine.run(); }),
@@ -82,17 +83,17 @@ TEST_F(SetupRead, SetupThatIsThereButCannotBeReadIsRefusedNamingIt)
         const char* message;
     } cases[] = {
         {"a directory", [&] { std::filesystem::create_directories(dir.file("setup.local.xml")); },
-         "Quarnel::setup; could not read the file (setup.local.xml): Is a directory"},
+         "readFile; could not read the file (setup.local.xml): Is a directory"},
         {"a link to itself", [&] { std::filesystem::create_symlink("setup.local.xml", dir.file("setup.local.xml")); },
-         "Quarnel::setup; could not read the file (setup.local.xml): Too many levels of symbolic links"},
+         "readFile; could not read the file (setup.local.xml): Too many levels of symbolic links"},
         {"a link to nothing", [&] { std::filesystem::create_symlink("gone/setup.xml", dir.file("setup.local.xml")); },
-         "Quarnel::setup; could not read the file (setup.local.xml): The symbolic link leads to no file"},
+         "readFile; could not read the file (setup.local.xml): The symbolic link leads to no file"},
         {"the other one a directory",
          [&] {
              std::filesystem::remove(dir.file("setup.xml"));
              std::filesystem::create_directories(dir.file("setup.xml"));
          },
-         "Quarnel::setup; could not read the file (setup.xml): Is a directory"},
+         "readFile; could not read the file (setup.xml): Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +101,7 @@ TEST_F(SetupRead, SetupThatIsThereButCannotBeReadIsRefusedNamingIt)
         c.make();
         TestEngine engine;
         EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), c.message);
-        EXPECT_FALSE(engine.mLoaded);
+        EXPECT_EQ(engine.getStage(), Stage::Constructed);
         EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
     }
 }
@@ -146,7 +147,7 @@ TEST_F(SetupRead, MalformedFileThrowsTheParsersErrorAfterItsName)
     const std::string message = exceptionMessage([&] { engine.setup(-1.0f); });
     EXPECT_EQ(message, "setup.local.xml: " + parserSays);
     EXPECT_NE(message.find("EOF"), std::string::npos) << message;
-    EXPECT_FALSE(engine.mLoaded);
+    EXPECT_EQ(engine.getStage(), Stage::Constructed);
 }
 
 TEST_F(SetupRead, ImpossibleSizesAndRatesAreRefusedNamingTheFile)
@@ -180,10 +181,10 @@ TEST_F(SetupRead, ImpossibleSizesAndRatesAreRefusedNamingTheFile)
         const std::string message = exceptionMessage([&] { engine.setup(-1.0f); });
         if (*c.message == '\0') {
             EXPECT_EQ(message, "<no exception>");
-            EXPECT_TRUE(engine.mLoaded);
+            EXPECT_EQ(engine.getStage(), Stage::SetUp);
         } else {
             EXPECT_EQ(message, std::string("setup.xml: Quarnel::setup; ") + c.message);
-            EXPECT_FALSE(engine.mLoaded);
+            EXPECT_EQ(engine.getStage(), Stage::Constructed);
         }
     }
 }
@@ -193,7 +194,7 @@ TEST_F(SetupRead, DefaultsWithoutAnyTag)
     writeSetup("");
     TestEngine engine;
     engine.setup(-1.0f);
-    EXPECT_TRUE(engine.mLoaded);
+    EXPECT_EQ(engine.getStage(), Stage::SetUp);
     EXPECT_FLOAT_EQ(engine.mStart, 0.0f);
     EXPECT_FLOAT_EQ(engine.mLength, 500.0f);
     EXPECT_FALSE(engine.mLoop);
@@ -299,9 +300,9 @@ TEST_F(SetupRead, ArchivesAreAskedAfterTheWorkingDirectory)
     engine.setup(-1.0f);
     EXPECT_TRUE(capture.contains("Quarnel: Adding archive: packs/a/"));
     EXPECT_TRUE(capture.contains("nowhere.rar"));
-    zolvane::am::File only = engine.getArchives().readFile("only-in-a.txt");
+    zolvane::am::File only = engine.getArchives().readFile("only-in-a.txt").getFile();
     ASSERT_FALSE(only.isNull());
-    zolvane::am::File shared = engine.getArchives().readFile("shared.txt");
+    zolvane::am::File shared = engine.getArchives().readFile("shared.txt").getFile();
     ASSERT_FALSE(shared.isNull());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(shared->getData()), shared->getSize()),
               "from the working directory");
@@ -354,7 +355,7 @@ TEST_F(SetupRead, DumpNamesWithoutPngAndRatesThatGoNowhereAreRefused)
         here.write("setup.xml", std::string("<demo>") + c.tag + "</demo>");
         TestEngine engine;
         EXPECT_EQ(exceptionMessage([&] { engine.setup(-1.0f); }), std::string("setup.xml: ") + c.message) << c.tag;
-        EXPECT_FALSE(engine.mLoaded) << c.tag;
+        EXPECT_EQ(engine.getStage(), Stage::Constructed) << c.tag;
         EXPECT_EQ(engine.mWriter, nullptr) << c.tag;
     }
 }
@@ -460,7 +461,7 @@ TEST_F(SetupWriteBack, RootOtherThanDemoWritesNothingAtExit)
         {
             TestEngine engine;
             engine.setup(-1.0f);
-            EXPECT_EQ(engine.mLoaded, replacedDuringTheRun);
+            EXPECT_EQ(engine.getStage() == Stage::SetUp, replacedDuringTheRun);
             engine.addRecording("Only", 0.0f, 10.0f)->load(nullptr);
             engine.mStart = 30.0f;
             if (replacedDuringTheRun)
@@ -654,6 +655,51 @@ TEST_F(SetupWriteBack, LocalFileThatCanNoLongerBeReadIsCountedAndLeft)
     EXPECT_NE(dir.read("script/recording.A.xml").find("<option"), std::string::npos);
 }
 
+using EngineLife = SetupFixture;
+
+// The engine moves on only where its life has the step: the end writes back a setup that was
+// read, once, unless a failure before the frame loop abandoned it; once the demo played, or
+// the edits were written, it is no longer abandoned.
+TEST_F(EngineLife, TheEndWritesBackOnlyWhatTheStagesAllow)
+{
+    struct Case {
+        const char* calls; // s setup, p the frame loop reached, f finish, a abandon
+        Stage stage;       // after the calls
+        const char* start; // in "setup.local.xml" once the engine is gone; "0" as it was
+    };
+    const Case cases[] = {
+        {"f", Stage::Constructed, "0"},   {"p", Stage::Constructed, "0"},   {"s", Stage::SetUp, "1.00"},
+        {"ss", Stage::SetUp, "2.00"},     {"sa", Stage::Abandoned, "0"},    {"as", Stage::Abandoned, "0"},
+        {"saf", Stage::Abandoned, "0"},   {"sf", Stage::Finished, "1.00"},  {"sff", Stage::Finished, "1.00"},
+        {"sfa", Stage::Finished, "1.00"}, {"sfp", Stage::Finished, "1.00"}, {"sp", Stage::Playing, "2.00"},
+        {"spa", Stage::Playing, "3.00"},  {"spf", Stage::Finished, "2.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calls);
+        dir.write("setup.local.xml", "<demo><time start=\"0\"/></demo>\n");
+        {
+            TestEngine engine;
+            float edit = 0.0f;
+            for (const char* call = c.calls; *call != '\0'; ++call) {
+                if (*call == 's')
+                    engine.setup(-1.0f);
+                else if (*call == 'p')
+                    engine.enterStage(Stage::Playing);
+                else if (*call == 'f')
+                    engine.finish();
+                else
+                    engine.abandon();
+                // The author's edit after each call: the start written back tells when that was.
+                engine.mStart = ++edit;
+            }
+            EXPECT_EQ(engine.getStage(), c.stage);
+            EXPECT_EQ(engine.hasStartedPlaying(), c.stage == Stage::Playing);
+        }
+        const std::string saved = dir.read("setup.local.xml");
+        EXPECT_NE(saved.find(std::string("<time start=\"") + c.start + "\""), std::string::npos) << saved;
+    }
+}
+
 using SetupRun = SetupFixture;
 
 TEST_F(SetupRun, WithoutDisplayTagRunReturnsBeforeAnyWindowOrScript)
@@ -682,10 +728,10 @@ TEST_F(SetupRun, MusicFileThatCannotBeOpenedThrowsSayingWhy)
     std::filesystem::create_directories(dir.file("folder.ogg"));
     const std::pair<const char*, const char*> cases[] = {
         {"gone.ogg", "Could not open the file 'gone.ogg'!"},
-        {"folder.ogg", "Could not open the file 'folder.ogg'! (Is a directory)"},
-        {"damaged.ogg", "Could not open the file 'damaged.ogg'! (Its entry in music.zip fails its CRC check)"},
-        {"huge.ogg",
-         "Could not open the file 'huge.ogg'! (Its entry in music.zip claims an impossible size of 4026531840 bytes)"},
+        {"folder.ogg", "readFile; could not read the file (folder.ogg): Is a directory"},
+        {"damaged.ogg", "readFile; could not read the file (damaged.ogg): Its entry in music.zip fails its CRC check"},
+        {"huge.ogg", "readFile; could not read the file (huge.ogg): Its entry in music.zip claims an impossible size "
+                     "of 4026531840 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
