@@ -188,6 +188,21 @@ std::string setupWithWindow(const std::string& setup, int width, int height)
            setup.substr(at + from.size());
 }
 
+// The data folder in dir, with the author's setup asking for a window of that size.
+void copyDataWithWindow(zolvane::test::TempDir& dir, int width, int height)
+{
+    fs::copy(ZOLVANE_DATA_DIR, dir.path(), fs::copy_options::recursive);
+    fs::remove(fs::path(dir.path()) / "setup.local.xml");
+    dir.write("setup.local.xml", setupWithWindow(dir.read("setup.xml"), width, height));
+}
+
+void startWithProgramme(zolvane::demo::SessionEngine& engine, zolvane::demo::Session& session)
+{
+    engine.setup(-1.0f);
+    addProgramme(engine);
+    session.start(engine);
+}
+
 testing::AssertionResult inside(const Rectf& r, int width, int height)
 {
     if (r.x1 >= 0.0f && r.y1 >= 0.0f && r.x2 <= static_cast<float>(width) && r.y2 <= static_cast<float>(height))
@@ -221,10 +236,7 @@ TEST_P(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForB
     const WindowCase window = GetParam();
     zolvane::test::LogCapture log;
     zolvane::test::TempDir dir;
-    fs::copy(ZOLVANE_DATA_DIR, dir.path(), fs::copy_options::recursive);
-    fs::remove(fs::path(dir.path()) / "setup.local.xml");
-    const std::string setup = setupWithWindow(dir.read("setup.xml"), window.width, window.height);
-    dir.write("setup.local.xml", setup);
+    copyDataWithWindow(dir, window.width, window.height);
     const std::map<std::string, std::string> before = readScripts(dir);
     zolvane::test::ScopedWorkingDirectory cwd(dir.path());
     Outcome outcome;
@@ -233,9 +245,7 @@ TEST_P(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForB
     {
         zolvane::demo::SessionEngine engine;
         zolvane::demo::Session session;
-        engine.setup(-1.0f);
-        addProgramme(engine);
-        session.start(engine);
+        startWithProgramme(engine, session);
 
         zolvane::velloria::Velloria* gui = nullptr;
         zolvane::quarnel::Effect* tunnel = nullptr;
@@ -577,9 +587,7 @@ TEST(EditorWindows, TheTimelineShowsInEveryWindowAndEveryLevelOfATracksMenuCanBe
 {
     zolvane::test::LogCapture log;
     zolvane::test::TempDir dir;
-    fs::copy(ZOLVANE_DATA_DIR, dir.path(), fs::copy_options::recursive);
-    fs::remove(fs::path(dir.path()) / "setup.local.xml");
-    dir.write("setup.local.xml", setupWithWindow(dir.read("setup.xml"), 1280, 720));
+    copyDataWithWindow(dir, 1280, 720);
     const std::map<std::string, std::string> before = readScripts(dir);
     zolvane::test::ScopedWorkingDirectory cwd(dir.path());
     int failedStep = -2;
@@ -587,9 +595,7 @@ TEST(EditorWindows, TheTimelineShowsInEveryWindowAndEveryLevelOfATracksMenuCanBe
     {
         zolvane::demo::SessionEngine engine;
         zolvane::demo::Session session;
-        engine.setup(-1.0f);
-        addProgramme(engine);
-        session.start(engine);
+        startWithProgramme(engine, session);
 
         zolvane::velloria::Velloria* gui = nullptr;
         zolvane::velloria::Scrollbars* bars = nullptr;
