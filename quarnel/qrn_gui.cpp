@@ -11,6 +11,7 @@
 #include "vlr_ruler.h"
 #include "vlr_scrollbars.h"
 #include "vlr_stat.h"
+#include "vlr_window.h"
 #include "zlv_system.h"
 
 namespace zolvane::quarnel {
@@ -43,8 +44,8 @@ const char* const Gui::kRequiredControls[kRequiredControlCount] =
 
 Gui::Gui(display::DisplayGL* display, Quarnel* engine)
     : mRoot(display), mEngine(engine), mRuler(nullptr), mStat(nullptr), mFps(nullptr), mPauseRequest(false),
-      mJoystick(-1), mRenderTime(0.0f), mScrollbars(nullptr), mBody(nullptr), mEffects(nullptr),
-      mTimelineWindow(nullptr), mTimelineHeight(0.0f), mTimelineWidth(0.0f), mTimeSum(0.0f), mFrameCount(0), mButtons{}
+      mJoystick(-1), mRenderTime(0.0f), mScrollbars(nullptr), mBody(nullptr), mEffects(nullptr), mTimelineWidth(0.0f),
+      mTimeSum(0.0f), mFrameCount(0), mButtons{}
 {
 }
 
@@ -85,15 +86,12 @@ void Gui::init()
         throw Exception("Gui::init; the control 'main_scrollbars_horisontal' is no scrollbars (%s)", kLayoutFile);
     mEffects = require("effects");
     mBody = require("main_body");
-    mTimelineWindow = require("main_window");
-    // The layout spans the timeline along the bottom of the window it was made for: from there
-    // the windows follow the window they are in.
-    const kelmora::Rectf timeline = mTimelineWindow->getStoredArea();
-    mRoot.getWorkspace()->fitWindows(kelmora::Vector2f(timeline.x2, timeline.y2));
-    mTimelineHeight = timeline.getHeight();
+    // A layout that names no anchors for the timeline (an older one) has it span the bottom edge.
+    if (auto* timeline = dynamic_cast<velloria::Window*>(require("main_window")); timeline && !timeline->hasAnchors())
+        timeline->setAnchors(velloria::Anchor::BOTH, velloria::Anchor::END);
 
     mTimelineWidth = timelineWidth(mEngine->getLength());
-    spanTimeline();
+    fitTimeline();
 
     mScrollbars->addCallback(this);
     require("main_window")->addCallback(this);
@@ -105,13 +103,10 @@ void Gui::init()
     mPauseRequest = false;
 }
 
-void Gui::onCallback(velloria::Control* source, int code)
+void Gui::onCallback(velloria::Control* source, int)
 {
     const std::string id = source->getId();
     if (id == "main_scrollbars_horisontal" || id == "main_window") {
-        // The author dragged the timeline's corner: the next resize keeps that height.
-        if (code == velloria::NOTIFY_RESIZED && source == mScrollbars && !mTimelineWindow->isMaximized())
-            mTimelineHeight = mTimelineWindow->getStoredArea().getHeight();
         fitTimeline();
         source->layout();
     } else if (id == "picker_ok") {
@@ -128,23 +123,6 @@ int Gui::onKeyDown(const display::KeyEvent* event)
             workspace->setVisible(!workspace->isVisible());
     }
     return 0;
-}
-
-void Gui::onResize(int, int)
-{
-    spanTimeline();
-}
-
-void Gui::spanTimeline()
-{
-    if (mTimelineWindow == nullptr || mTimelineWindow->isMaximized())
-        return;
-    const kelmora::Rectf room = mRoot.getWorkspace()->getArea();
-    if (!(room.getWidth() > 0.0f && room.getHeight() > 0.0f))
-        return;
-    const float height = std::min(mTimelineHeight, room.getHeight());
-    mTimelineWindow->setArea(0.0f, room.getHeight() - height, room.getWidth(), room.getHeight());
-    fitTimeline();
 }
 
 void Gui::fitTimeline()

@@ -41,8 +41,6 @@ public:
 
     void onCallback(velloria::Control* source, int code) override;
     int onKeyDown(const display::KeyEvent* event) override;
-    // The timeline follows the window (after the root, whose windows follow it too).
-    void onResize(int width, int height) override;
     void onDraw() override;
     virtual void updateJoystick();
 
@@ -51,9 +49,6 @@ public:
     // Sizes the timeline's body and ruler to the boxes on it (at least the demo's length
     // and the visible height) and lays the scrollbars out when that changed anything.
     void fitTimeline();
-    // The timeline's window spans the workspace's width along its bottom edge, as high as the
-    // layout (or the author, by its corner) made it, or the whole height when that is less.
-    void spanTimeline();
 
 private:
     velloria::Control* require(const std::string& id);
@@ -70,9 +65,7 @@ private:
     velloria::Scrollbars* mScrollbars;
     velloria::Control* mBody;
     velloria::Control* mEffects;
-    velloria::Control* mTimelineWindow;
-    float mTimelineHeight; // the height the timeline's window is given when there is room
-    float mTimelineWidth;  // of the demo's length when the editor was built
+    float mTimelineWidth; // of the demo's length when the editor was built
     // Frame statistics of the current period.
     float mTimeSum;
     int mFrameCount;

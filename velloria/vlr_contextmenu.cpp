@@ -1,5 +1,7 @@
 #include "vlr_contextmenu.h"
 
+#include <algorithm>
+
 #include "dis_displaygl.h"
 #include "vlr_render.h"
 #include "vlr_xmlutil.h"
@@ -54,12 +56,53 @@ Rectf Context::getRow(int index)
     return Rectf(area.x1, top, area.x2, top + ROW_HEIGHT);
 }
 
+bool Context::covers(Vector2f p)
+{
+    // p in the coordinates of this menu's parent; the open sub-menus lie over this menu.
+    if (getArea().contains(p))
+        return true;
+    Context* open = getOpenSubMenu();
+    return open != nullptr && open->covers(p - topLeft(getArea()));
+}
+
+Rectf Context::getWorkspaceArea()
+{
+    const Vector2f at = getWorkspacePosition();
+    const Rectf area = getArea();
+    return Rectf(at.x, at.y, at.x + area.getWidth(), at.y + area.getHeight());
+}
+
+bool Context::liesOverItsMenus()
+{
+    const Rectf own = getWorkspaceArea();
+    for (Control* up = mParent; up != nullptr && up->getType() == "context"; up = up->getParent()) {
+        auto* menu = dynamic_cast<Context*>(up);
+        if (menu == nullptr)
+            break;
+        const Rectf other = menu->getWorkspaceArea();
+        if (own.x1 < other.x2 && other.x1 < own.x2 && own.y1 < other.y2 && other.y1 < own.y2)
+            return true;
+    }
+    return false;
+}
+
+Context* Context::getOpenSubMenu()
+{
+    if (mOpenItem < 0 || mOpenItem >= static_cast<int>(mChild.size()))
+        return nullptr;
+    return dynamic_cast<Context*>(mChild[mOpenItem]);
+}
+
 int Context::handleEvent(Event& event)
 {
     int result = 0;
     const int count = static_cast<int>(mChild.size());
+    // An open sub-menu is drawn over this menu: where it lies, the pointer is its own, so that
+    // crossing into it over this menu's rows does not open another one.
+    Context* open = getOpenSubMenu();
+    const bool overSubMenu = open != nullptr && open->covers(event.position - topLeft(getArea()));
 
-    if (event.name == "mousemove") {
+    if (event.name == "mousemove" && !overSubMenu) {
         mHoverItem = -1;
         for (int i = 0; i < count; ++i) {
             if (!getRow(i).contains(event.position))
@@ -73,7 +116,7 @@ int Context::handleEvent(Event& event)
                 mOpenItem = i;
                 if (!item->getParent())
                     item->setParent(this);
-                openSubMenu(*item, static_cast<float>(i) * (mItemSpacing + ROW_HEIGHT));
+                openSubMenu(*item, static_cast<float>(i) * (mItemSpacing + ROW_HEIGHT), event.absolutePosition);
             }
         }
     }
@@ -116,21 +159,46 @@ Vector2f Context::getWorkspacePosition()
     return position;
 }
 
-void Context::openSubMenu(Context& item, float rowTop)
+void Context::openSubMenu(Context& item, float rowTop, Vector2f pointer)
 {
-    // Right of this menu, level with the row; where that runs past the window's right edge,
-    // left of it. fitToItems keeps it inside the window from there.
     // In the style's menu colours, as the workspace styles the pop-up it shows.
     item.applyStyle();
     const Vector2f origin = getWorkspacePosition();
     const float width = getArea().getWidth();
+    // Sized, and kept inside the window's height, level with the row.
     item.setPosition(Vector2f(width + 1.0f, rowTop));
     item.fitToItems(origin);
     const float subWidth = item.getArea().getWidth();
-    if (item.getArea().x1 < width + 1.0f) {
-        item.setPosition(Vector2f(-subWidth - 1.0f, rowTop));
-        item.fitToItems(origin);
+    const float top = item.getArea().y1;
+    display::DisplayGL* display = getDisplay();
+    const float room = display ? static_cast<float>(display->getWindowMode().width) : 0.0f;
+    if (!(room > 0.0f))
+        return;
+
+    // Beside this menu, so that it covers neither this menu nor the way from the row into
+    // it: on the side the menus have cascaded to so far, else on the side where it fits.
+    const float rightOf = origin.x + width + 1.0f;
+    const float leftOf = origin.x - 1.0f - subWidth;
+    const bool fitsRight = rightOf + subWidth <= room;
+    const bool fitsLeft = leftOf >= 0.0f;
+    float x;
+    if (fitsRight || fitsLeft) {
+        item.mOpensLeft = fitsLeft && (mOpensLeft || !fitsRight);
+        x = item.mOpensLeft ? leftOf : rightOf;
+    } else {
+        // No room beside it (a window about as narrow as the two menus): against the edge
+        // with more room, over part of this menu, where it does not lie under the pointer
+        // if either edge allows that, so the pointer can still reach the rest of this menu.
+        item.mOpensLeft = origin.x > room - (origin.x + width);
+        const auto underPointer = [&](float left) { return pointer.x >= left && pointer.x < left + subWidth; };
+        const float atLeft = 0.0f;
+        const float atRight = std::max(0.0f, room - subWidth);
+        if (underPointer(item.mOpensLeft ? atLeft : atRight) && !underPointer(item.mOpensLeft ? atRight : atLeft))
+            item.mOpensLeft = !item.mOpensLeft;
+        x = item.mOpensLeft ? atLeft : atRight;
     }
+    item.setPosition(Vector2f(x - origin.x, top));
+    item.fitToItems(origin);
 }
 
 void Context::draw(Rectf own, Rectf parent, Rectf clip)
@@ -166,17 +234,26 @@ void Context::draw(Rectf own, Rectf parent, Rectf clip)
         const float textY = rowTop + 5.0f;
         render->drawText(caption, own.x1 + mMargin, textY);
 
-        if (item->getNumChildren() == 0)
-            continue;
-        render->drawText(">", own.x2 - 2.0f * mMargin - render->getTextWidth(">"), textY);
-        if (i != mOpenItem)
-            continue;
-        const Rectf menu = getArea() + topLeft(parent);
-        const Rectf sub = item->getArea() + topLeft(menu);
-        Rectf subClip = clip;
-        subClip.intersect(sub);
-        item->draw(sub, menu, subClip);
+        if (item->getNumChildren() != 0)
+            render->drawText(">", own.x2 - 2.0f * mMargin - render->getTextWidth(">"), textY);
     }
+
+    // The open sub-menu after every row: it lies over this menu where a narrow window puts it
+    // there, and then hides that part's rows instead of mixing its captions with them.
+    Context* open = getOpenSubMenu();
+    if (open == nullptr || open->getNumChildren() == 0)
+        return;
+    const Rectf menu = getArea() + topLeft(parent);
+    const Rectf sub = open->getArea() + topLeft(menu);
+    Rectf subClip = clip;
+    subClip.intersect(sub);
+    if (open->liesOverItsMenus()) {
+        ColorPair back = open->getColors(PART_BACK, STATE_COLOR);
+        back.first.w = back.second.w = 1.0f;
+        render->setColors(back.first, back.second);
+        render->fillRect(sub, 0);
+    }
+    open->draw(sub, menu, subClip);
 }
 
 void Context::clearItems()

@@ -83,6 +83,26 @@ void MenuBar::openMenu(Context* menu)
     openPopup(menu);
 }
 
+void MenuBar::leaveMenuModeWithoutMenu()
+{
+    // Its menu was closed by someone else (the window changed size, say): out of menu mode,
+    // so that the next press opens a menu again. Not on a press or a release: a press beside
+    // the menu closes it, and its release ends menu mode as usual.
+    if (mOpen && !showsOwnMenu()) {
+        mOpen = false;
+        mJustOpened = false;
+    }
+}
+
+bool MenuBar::showsOwnMenu()
+{
+    Context* popup = getPopup();
+    for (const auto& menu : mMenus)
+        if (menu.get() == popup)
+            return popup != nullptr;
+    return false;
+}
+
 bool MenuBar::acceptsEvent(Event& event)
 {
     return Control::acceptsEvent(event) || mHoverItem >= 0;
@@ -92,6 +112,8 @@ int MenuBar::handleEvent(Event& event)
 {
     if (event.name == "reset")
         mHoverItem = -1;
+    if (event.name == "mousemove")
+        leaveMenuModeWithoutMenu();
 
     if (event.name == "mousemove") {
         mHoverItem = -1;
@@ -134,6 +156,7 @@ int MenuBar::handleEvent(Event& event)
 
 void MenuBar::draw(Rectf own, Rectf parent, Rectf clip)
 {
+    leaveMenuModeWithoutMenu();
     Render* render = getRender();
     if (!render)
         return;

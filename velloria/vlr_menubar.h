@@ -40,6 +40,9 @@ private:
     // x of title k relative to the bar's left edge.
     float getTitleOffset(size_t index);
     float getTitleWidth(size_t index);
+    // The workspace shows one of this bar's menus.
+    bool showsOwnMenu();
+    void leaveMenuModeWithoutMenu();
 
     bool mOpen;
     bool mJustOpened;

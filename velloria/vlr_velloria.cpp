@@ -45,7 +45,6 @@ Velloria::Velloria(display::DisplayGL* display) : display::Listener(display), mL
     if (display) {
         const display::WindowMode mode = display->getWindowMode();
         mWorkspace.setArea(0.0f, 0.0f, static_cast<float>(mode.width), static_cast<float>(mode.height));
-        mFittedSize = Vector2f(static_cast<float>(mode.width), static_cast<float>(mode.height));
     }
     mRegistry.registerStandardTypes();
 }
@@ -156,14 +155,14 @@ void Velloria::onResize(int, int)
     if (!display)
         return;
     const display::WindowMode mode = display->getWindowMode();
-    const Vector2f size(static_cast<float>(mode.width), static_cast<float>(mode.height));
-    mWorkspace.setArea(0.0f, 0.0f, size.x, size.y);
-    // A window without room (iconified, as some systems report it) moves nothing; back, the
-    // windows follow from where they were.
-    if (size.x > 0.0f && size.y > 0.0f && (size.x != mFittedSize.x || size.y != mFittedSize.y)) {
-        mWorkspace.fitWindows(mFittedSize);
-        mFittedSize = size;
-    }
+    const kelmora::Rectf before = mWorkspace.getArea();
+    const float width = static_cast<float>(mode.width);
+    const float height = static_cast<float>(mode.height);
+    // An open menu was placed for the old size, beside what opened it: it closes rather than
+    // stay there, detached or outside.
+    if (before.getWidth() != width || before.getHeight() != height)
+        mWorkspace.closePopup();
+    mWorkspace.setArea(0.0f, 0.0f, width, height);
 }
 
 void Velloria::onDraw()

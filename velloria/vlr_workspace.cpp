@@ -79,7 +79,17 @@ Control* Workspace::getModalControl()
 
 void Workspace::load(xml::IteratorConst& element)
 {
+    // Its own "area" is the room the layout was made for; without one, the window it is in.
+    const Rectf window = mArea;
+    const size_t loadedBefore = mOrder.size();
     Control::load(element);
+    const bool roomGiven = !isMaximized();
+    const Vector2f room = roomGiven ? Vector2f(mArea.getWidth(), mArea.getHeight())
+                                    : Vector2f(window.getWidth(), window.getHeight());
+    mArea = window;
+    for (size_t i = loadedBefore; i < mOrder.size(); ++i)
+        if (auto* placed = dynamic_cast<Window*>(mOrder[i]))
+            placed->setPlacedRoom(room);
     const std::string& font = element->getAttribute("font");
     mRenderer.setup(mDisplay, font.empty() ? kDefaultFont : font);
 }
@@ -123,19 +133,13 @@ void Workspace::setStyleDocument(xml::XmlParser* document)
     mStyleDocument.reset(document);
 }
 
-void Workspace::fitWindows(Vector2f from)
+void Workspace::layout()
 {
-    const float width = mArea.getWidth();
-    const float height = mArea.getHeight();
-    // Without room every window keeps its place.
-    if (!(width > 0.0f && height > 0.0f))
-        return;
-    for (Control* child : mChild) {
-        auto* window = dynamic_cast<Window*>(child);
-        if (window == nullptr)
-            continue;
-        window->followRoom(from, Vector2f(width, height));
-    }
+    // Its windows follow its size first, then everything is laid out in its new place.
+    for (Control* child : mOrder)
+        if (auto* window = dynamic_cast<Window*>(child))
+            window->fitRoom();
+    Control::layout();
 }
 
 void Workspace::forgetControl(Control* control)

@@ -188,6 +188,21 @@ std::string setupWithWindow(const std::string& setup, int width, int height)
            setup.substr(at + from.size());
 }
 
+// The data folder in dir, with the author's setup asking for a window of that size.
+void copyDataWithWindow(zolvane::test::TempDir& dir, int width, int height)
+{
+    fs::copy(ZOLVANE_DATA_DIR, dir.path(), fs::copy_options::recursive);
+    fs::remove(fs::path(dir.path()) / "setup.local.xml");
+    dir.write("setup.local.xml", setupWithWindow(dir.read("setup.xml"), width, height));
+}
+
+void startWithProgramme(zolvane::demo::SessionEngine& engine, zolvane::demo::Session& session)
+{
+    engine.setup(-1.0f);
+    addProgramme(engine);
+    session.start(engine);
+}
+
 testing::AssertionResult inside(const Rectf& r, int width, int height)
 {
     if (r.x1 >= 0.0f && r.y1 >= 0.0f && r.x2 <= static_cast<float>(width) && r.y2 <= static_cast<float>(height))
@@ -221,10 +236,7 @@ TEST_P(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForB
     const WindowCase window = GetParam();
     zolvane::test::LogCapture log;
     zolvane::test::TempDir dir;
-    fs::copy(ZOLVANE_DATA_DIR, dir.path(), fs::copy_options::recursive);
-    fs::remove(fs::path(dir.path()) / "setup.local.xml");
-    const std::string setup = setupWithWindow(dir.read("setup.xml"), window.width, window.height);
-    dir.write("setup.local.xml", setup);
+    copyDataWithWindow(dir, window.width, window.height);
     const std::map<std::string, std::string> before = readScripts(dir);
     zolvane::test::ScopedWorkingDirectory cwd(dir.path());
     Outcome outcome;
@@ -233,9 +245,7 @@ TEST_P(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForB
     {
         zolvane::demo::SessionEngine engine;
         zolvane::demo::Session session;
-        engine.setup(-1.0f);
-        addProgramme(engine);
-        session.start(engine);
+        startWithProgramme(engine, session);
 
         zolvane::velloria::Velloria* gui = nullptr;
         zolvane::quarnel::Effect* tunnel = nullptr;
@@ -525,6 +535,354 @@ TEST_P(EditorSession, EditsOnTheLastEffectAreSavedAndEverythingElseStaysByteForB
     EXPECT_EQ(values[0].value, wasValues[0].value);
     EXPECT_EQ(values[1].time, wasValues[2].time);
     EXPECT_EQ(values[1].value, wasValues[2].value);
+}
+
+namespace {
+
+void resizeWindow(zolvane::demo::Session& session, int width, int height)
+{
+    zolvane::display::WindowMode mode = session.window().getWindowMode();
+    mode.width = mode.renderWidth = width;
+    mode.height = mode.renderHeight = height;
+    session.window().open(mode);
+}
+
+// A row of an open menu as drawn, in the window.
+Rectf rowOnScreen(zolvane::velloria::Context& menu, int row)
+{
+    return menu.getRow(row) - zolvane::velloria::topLeft(menu.getArea()) + menu.getWorkspacePosition();
+}
+
+bool overlap(const Rectf& a, const Rectf& b)
+{
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+// The highlighted row shows the menu's highlight near its right end, past the captions,
+// unless a deeper level lies over it there.
+testing::AssertionResult rowHighlighted(const PixelReader& pixels, zolvane::velloria::Context& menu, int row,
+                                        const Rectf& over = Rectf())
+{
+    const Rectf r = rowOnScreen(menu, row);
+    const zolvane::velloria::ColorPair& colors = menu.getColors(zolvane::velloria::Control::PART_BACK,
+                                                                zolvane::velloria::Control::STATE_HIGHLIGHT);
+    const int x = static_cast<int>(r.x2) - 7;
+    const int y = static_cast<int>(r.getCenter().y);
+    if (over.contains(Vector2f(static_cast<float>(x), static_cast<float>(y))))
+        return testing::AssertionSuccess();
+    return withinGradient(toColor(pixels.rgba(x, y)), colors.first, colors.second)
+           << " at row " << row << " of " << menu.getCaption() << " (" << x << ", " << y << ")";
+}
+
+} // namespace
+
+// The editor in windows from full HD down to below the smallest it is laid out for, and in
+// portrait, resized one after the other as the author would: the timeline's ruler and the
+// titles of its first boxes show uncovered in every window from 320 x 240 on, every window
+// lies inside, and the picker's OK closes it. At the right edge of the timeline, in windows
+// of 800 x 600 and 480 x 300, a value track's menu chain "repeat", "after" is walked along its
+// rows to its last level and a choice made there; a menu open while the window changes size
+// closes. The scripts then hold exactly those two choices.
+TEST(EditorWindows, TheTimelineShowsInEveryWindowAndEveryLevelOfATracksMenuCanBeChosen)
+{
+    zolvane::test::LogCapture log;
+    zolvane::test::TempDir dir;
+    copyDataWithWindow(dir, 1280, 720);
+    const std::map<std::string, std::string> before = readScripts(dir);
+    zolvane::test::ScopedWorkingDirectory cwd(dir.path());
+    int failedStep = -2;
+    bool finished = false;
+    {
+        zolvane::demo::SessionEngine engine;
+        zolvane::demo::Session session;
+        startWithProgramme(engine, session);
+
+        zolvane::velloria::Velloria* gui = nullptr;
+        zolvane::velloria::Scrollbars* bars = nullptr;
+        zolvane::velloria::Ruler* ruler = nullptr;
+        std::vector<zolvane::quarnel::Effect*> firstBoxes;
+        zolvane::quarnel::Spline* flower = nullptr;   // Water's first value track
+        zolvane::quarnel::Spline* glow = nullptr;     // Terrain's last one
+        zolvane::quarnel::Spline* emissive = nullptr; // and the one above it
+        Rectf view;
+        Vector2f away;
+        Rectf firstRow; // of a menu that was open before a resize
+
+        const auto seeView = [&] {
+            view = bars->getInnerFrame()->getAbsoluteArea();
+            // On the ruler's strip, where no box is.
+            away = Vector2f(view.x2 - 30.0f, view.y1 + ruler->getStripHeight() / 2.0f);
+        };
+        // Every window lies inside; from 320 x 240 on, the ruler's labelled ticks and the titles
+        // of the first three boxes show wherever they are in view.
+        const auto expectUncovered = [&](int width, int height) {
+            const std::string when = " in " + std::to_string(width) + "x" + std::to_string(height);
+            const zolvane::display::WindowMode mode = session.window().getWindowMode();
+            EXPECT_EQ(mode.width, width) << when;
+            EXPECT_EQ(mode.height, height) << when;
+            const PixelReader pixels = readFrame(session);
+            for (const char* id : {"main_window", "stat_window", "picker_window"})
+                EXPECT_TRUE(inside(gui->findControl(id)->getAbsoluteArea(), width, height)) << id << when;
+            if (width < 320 || height < 240)
+                return;
+            seeView();
+            const float pointerX = away.x;
+            const auto clear = [&](float x) {
+                return std::fabs(x - pointerX) > 3.0f && x > view.x1 + 3.0f && x < view.x2 - 3.0f;
+            };
+            const Vector4f& ticks = ruler
+                                        ->getColors(zolvane::velloria::Control::PART_BACK,
+                                                    zolvane::velloria::Control::STATE_INACTIVE)
+                                        .first;
+            const float tickY = view.y1 + ruler->getStripHeight() * 0.8f;
+            int seenTicks = 0;
+            const Rectf rulerArea = ruler->getAbsoluteArea();
+            for (float x = rulerArea.x1 + 100.0f; x < std::min(view.x2, rulerArea.x2 - 3.0f); x += 100.0f) {
+                if (!clear(x))
+                    continue;
+                ++seenTicks;
+                EXPECT_TRUE(near(toColor(pixels.rgba(static_cast<int>(x), static_cast<int>(tickY))), ticks, 0.02f))
+                    << "the tick at " << x << when;
+            }
+            EXPECT_GE(seenTicks, 2) << when;
+            zolvane::velloria::Render* render = gui->getWorkspace()->getRender();
+            for (zolvane::quarnel::Effect* box : firstBoxes) {
+                const Rectf area = box->getAbsoluteArea();
+                const float y = std::floor(area.y1 + 10.0f);
+                EXPECT_TRUE(y >= view.y1 && y < view.y2) << box->getName() << " at " << y << when;
+                if (!(y >= view.y1 && y < view.y2))
+                    continue;
+                const zolvane::velloria::ColorPair& back = box->getColors(zolvane::velloria::Control::PART_BACK,
+                                                                          zolvane::velloria::Control::STATE_COLOR);
+                const float text = render->getTextWidth(box->getName()) / 2.0f + 4.0f;
+                const float middle = std::min(area.getCenter().x, view.x2 - text);
+                int seen = 0;
+                for (float x = std::floor(area.x1 + 14.0f); x < std::min(area.x2 - 14.0f, view.x2); x += 23.0f) {
+                    if (!clear(x) || std::fabs(x - middle) < text + 2.0f * text)
+                        continue;
+                    ++seen;
+                    EXPECT_TRUE(withinGradient(toColor(pixels.rgba(static_cast<int>(x), static_cast<int>(y))),
+                                               back.first, back.second))
+                        << "the title of " << box->getName() << " at " << x << when;
+                }
+                EXPECT_GE(seen, 2) << box->getName() << when;
+            }
+        };
+        const auto resizeAndCheck = [&](int width, int height) {
+            return std::vector<std::function<bool()>>{
+                [&session, width, height] {
+                    resizeWindow(session, width, height);
+                    return true;
+                },
+                [&, width, height] {
+                    session.moveTo(Vector2f(static_cast<float>(width) - 30.0f, static_cast<float>(height) - 60.0f));
+                    seeView();
+                    session.moveTo(away);
+                    // Back to the top of the timeline, where the first boxes are.
+                    return session.scrollUntil([&] { return bars->getScroll().y <= 0.0f; }, 1.0);
+                },
+                [&expectUncovered, width, height] {
+                    expectUncovered(width, height);
+                    return true;
+                },
+            };
+        };
+        // The track into view, its menu opened near the right end of its visible part.
+        const auto openMenuAtTheRightEdge = [&](zolvane::quarnel::Spline*& track) {
+            return std::vector<std::function<bool()>>{
+                [&] {
+                    seeView();
+                    session.moveTo(away);
+                    const float top = view.y1 + ruler->getStripHeight();
+                    bool reached = session.scrollUntil([&] { return track->getAbsoluteArea().y2 <= view.y2; });
+                    reached = reached && session.scrollUntil([&] { return track->getAbsoluteArea().y1 >= top; }, 1.0);
+                    EXPECT_TRUE(reached);
+                    return reached;
+                },
+                [&] {
+                    const Rectf area = track->getAbsoluteArea();
+                    const Vector2f at(std::floor(std::min(area.x2, view.x2) - 12.0f), std::floor(area.getCenter().y));
+                    session.click(at, 1);
+                    EXPECT_EQ(gui->getWorkspace()->getPopup(), &track->getBackgroundMenu());
+                    return gui->getWorkspace()->getPopup() == &track->getBackgroundMenu();
+                },
+            };
+        };
+        // Down the menu to "repeat", along it into the next level, down to "after", along into
+        // the last level and down to its entry: each level opens beside the one before, where
+        // it covers neither that one nor the way into it.
+        const auto walkTheChain = [&](zolvane::quarnel::Spline*& track, int choice) {
+            return std::vector<std::function<bool()>>{
+                [&, choice] {
+                    zolvane::velloria::Context& menu = track->getBackgroundMenu();
+                    Vector2f p = rowOnScreen(menu, 0).getCenter();
+                    session.moveTo(p);
+                    Vector2f next = rowOnScreen(menu, 3).getCenter();
+                    session.moveAlong(p, next);
+                    p = next;
+                    zolvane::velloria::Context* repeat = menu.getOpenSubMenu();
+                    EXPECT_TRUE(repeat && repeat->getCaption() == "repeat");
+                    if (!repeat || repeat->getCaption() != "repeat")
+                        return false;
+                    next = Vector2f(repeat->getWorkspaceArea().getCenter().x, p.y);
+                    session.moveAlong(p, next);
+                    p = next;
+                    next = Vector2f(p.x, rowOnScreen(*repeat, 1).getCenter().y);
+                    session.moveAlong(p, next);
+                    p = next;
+                    zolvane::velloria::Context* after = repeat->getOpenSubMenu();
+                    EXPECT_TRUE(after && after->getCaption() == "after");
+                    if (!after || after->getCaption() != "after")
+                        return false;
+                    next = Vector2f(after->getWorkspaceArea().getCenter().x, p.y);
+                    session.moveAlong(p, next);
+                    p = next;
+                    next = Vector2f(p.x, rowOnScreen(*after, choice).getCenter().y);
+                    session.moveAlong(p, next);
+                    const int width = session.window().getWindowMode().width;
+                    const int height = session.window().getWindowMode().height;
+                    for (zolvane::velloria::Context* level : {&menu, repeat, after})
+                        EXPECT_TRUE(inside(level->getWorkspaceArea(), width, height)) << level->getCaption();
+                    EXPECT_FALSE(overlap(repeat->getWorkspaceArea(), menu.getWorkspaceArea()));
+                    EXPECT_FALSE(overlap(after->getWorkspaceArea(), repeat->getWorkspaceArea()));
+                    EXPECT_EQ(menu.getOpenItem(), 3);
+                    EXPECT_EQ(repeat->getOpenItem(), 1);
+                    EXPECT_EQ(after->getHoverItem(), choice);
+                    return after->getHoverItem() == choice;
+                },
+                // What the window shows: the three rows on the way, highlighted; then the choice.
+                [&, choice] {
+                    const PixelReader pixels = readFrame(session);
+                    zolvane::velloria::Context& menu = track->getBackgroundMenu();
+                    zolvane::velloria::Context* repeat = menu.getOpenSubMenu();
+                    zolvane::velloria::Context* after = repeat ? repeat->getOpenSubMenu() : nullptr;
+                    EXPECT_TRUE(repeat && after);
+                    if (!repeat || !after)
+                        return false;
+                    EXPECT_TRUE(rowHighlighted(pixels, menu, 3, after->getWorkspaceArea()));
+                    EXPECT_TRUE(rowHighlighted(pixels, *repeat, 1));
+                    EXPECT_TRUE(rowHighlighted(pixels, *after, choice));
+                    const Vector2f at = rowOnScreen(*after, choice).getCenter();
+                    session.press();
+                    session.release();
+                    EXPECT_EQ(gui->getWorkspace()->getPopup(), nullptr);
+                    const int32_t expected = choice == 1 ? zolvane::velloria::SplineCurve::REPEAT_IDENTICAL
+                                                         : zolvane::velloria::SplineCurve::REPEAT_ADDED;
+                    EXPECT_EQ(track->getSpline()->getAfter(), expected) << at.x << ", " << at.y;
+                    session.moveTo(away);
+                    return track->getSpline()->getAfter() == expected;
+                },
+            };
+        };
+        const auto showPicker = [&] {
+            return std::vector<std::function<bool()>>{
+                [&] {
+                    gui->findControl("picker_window")->setVisible(true);
+                    return true;
+                },
+                [&] {
+                    const zolvane::display::WindowMode mode = session.window().getWindowMode();
+                    readFrame(session);
+                    auto* chooser = dynamic_cast<zolvane::velloria::ColorChooser*>(gui->findControl("picker"));
+                    EXPECT_TRUE(inside(chooser->getFrame()->getAbsoluteArea(), mode.width, mode.height));
+                    const Rectf ok = gui->findControl("picker_ok")->getAbsoluteArea();
+                    EXPECT_TRUE(inside(ok, mode.width, mode.height));
+                    EXPECT_GE(ok.getHeight(), 20.0f);
+                    session.click(ok.getCenter());
+                    EXPECT_FALSE(gui->findControl("picker_window")->isVisible());
+                    session.moveTo(away);
+                    return !gui->findControl("picker_window")->isVisible();
+                },
+            };
+        };
+
+        session.frameLimit = 600;
+        session.steps = {
+            [&] {
+                zolvane::test::pinGLDriver();
+                gui = &engine.getGui()->getVelloria();
+                bars = dynamic_cast<zolvane::velloria::Scrollbars*>(gui->findControl("main_scrollbars_horisontal"));
+                ruler = dynamic_cast<zolvane::velloria::Ruler*>(gui->findControl("main_ruler"));
+                for (const char* name : {"Common", "Clear", "Sky"})
+                    for (zolvane::quarnel::Effect* effect : engine.getEffects())
+                        if (effect->getName() == name)
+                            firstBoxes.push_back(effect);
+                for (zolvane::quarnel::Effect* effect : engine.getEffects()) {
+                    if (effect->getName() == "Water")
+                        flower = trackOf<zolvane::quarnel::Spline>(effect, "flowerIntensity");
+                    if (effect->getName() == "Terrain") {
+                        glow = trackOf<zolvane::quarnel::Spline>(effect, "valv glow");
+                        emissive = trackOf<zolvane::quarnel::Spline>(effect, "valv emissive");
+                    }
+                }
+                EXPECT_TRUE(bars && ruler && firstBoxes.size() == 3 && flower && glow && emissive);
+                session.key(zolvane::display::GLFW2_KEY_SPACE);
+                session.key(zolvane::display::GLFW2_KEY_TAB);
+                return bars && ruler && firstBoxes.size() == 3 && flower && glow && emissive;
+            },
+        };
+        const auto add = [&](const std::vector<std::function<bool()>>& more) {
+            session.steps.insert(session.steps.end(), more.begin(), more.end());
+        };
+        add(resizeAndCheck(1280, 720));
+        add(resizeAndCheck(1920, 1080));
+        add(resizeAndCheck(800, 600));
+        add(openMenuAtTheRightEdge(flower));
+        add(walkTheChain(flower, 1));
+        add(resizeAndCheck(640, 360));
+        add(resizeAndCheck(480, 300));
+        add(openMenuAtTheRightEdge(glow));
+        add(walkTheChain(glow, 2));
+        // A menu open across a resize closes; a click where it was chooses nothing.
+        add(openMenuAtTheRightEdge(emissive));
+        add({
+            [&] {
+                firstRow = rowOnScreen(emissive->getBackgroundMenu(), 0);
+                resizeWindow(session, 640, 360);
+                return true;
+            },
+            [&] {
+                EXPECT_EQ(gui->getWorkspace()->getPopup(), nullptr);
+                session.click(firstRow.getCenter());
+                EXPECT_EQ(gui->getWorkspace()->getPopup(), nullptr);
+                EXPECT_EQ(emissive->getSpline()->getNumKeys(), 2);
+                session.moveTo(away);
+                return emissive->getSpline()->getNumKeys() == 2;
+            },
+        });
+        add(resizeAndCheck(320, 240));
+        add(showPicker());
+        add(resizeAndCheck(240, 160));
+        add(showPicker());
+        add(resizeAndCheck(600, 960));
+        add(resizeAndCheck(1280, 720));
+        engine.run();
+        failedStep = session.getFailedStep();
+        finished = session.isFinished();
+    }
+    EXPECT_EQ(failedStep, -1);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(log.contains("[error]"));
+
+    // Only the two choices were saved.
+    const std::map<std::string, std::string> after = readScripts(dir);
+    ASSERT_EQ(after.size(), before.size());
+    const auto withAfter = [](const std::string& script, const std::string& track, const std::string& mode) {
+        const std::string from = "after=\"constant\"";
+        const size_t at = script.find(from, script.find("name=\"" + track + "\""));
+        EXPECT_NE(at, std::string::npos) << track;
+        return at == std::string::npos
+                   ? script
+                   : script.substr(0, at) + "after=\"" + mode + "\"" + script.substr(at + from.size());
+    };
+    for (const auto& entry : before) {
+        std::string expected = entry.second;
+        if (entry.first == "Water.Water.xml")
+            expected = withAfter(expected, "flowerIntensity", "repeat");
+        if (entry.first == "Terrain.Terrain.xml")
+            expected = withAfter(expected, "valv glow", "add");
+        EXPECT_EQ(after.at(entry.first), expected) << entry.first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EditorSession,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -415,25 +416,27 @@ TEST_F(Editor, TheDataLayoutFitsEveryWindowItIsIn)
                       fs::copy_options::overwrite_existing);
     const std::string layout = dir.read("layout.xml");
     using zolvane::kelmora::Rectf;
-    // The timeline spans the bottom edge, as high as the layout made it where there is room;
-    // every other window lies inside with its caption bar, also while hidden.
+    // The timeline spans the bottom edge, as high as the layout made it where there is room
+    // and at most 70 % of the height; every other window lies inside, also while hidden. From
+    // 320 x 240 on, the frame-time window leaves the timeline uncovered, its ruler and boxes.
     const auto expectFitted = [&](int width, int height, const std::string& when) {
         const float w = static_cast<float>(width);
         const float h = static_cast<float>(height);
-        const float timeline = std::min(280.0f, h);
+        const float timeline = std::min(280.0f, std::floor(h * 70.0f / 100.0f));
         EXPECT_TRUE(zolvane::test::rectIs(find("main_window")->getArea(), 0.0f, h - timeline, w, h)) << when;
         for (const char* id : {"stat_window", "picker_window"}) {
             const Rectf area = find(id)->getArea();
-            EXPECT_TRUE(area.x1 >= 0.0f && area.y1 >= 0.0f && area.y1 + 22.0f <= h && area.x1 < w) << id << when;
-            if (area.getWidth() <= w && area.getHeight() <= h) {
-                EXPECT_TRUE(area.x2 <= w && area.y2 <= h) << id << when;
-            }
+            EXPECT_TRUE(area.x1 >= 0.0f && area.y1 >= 0.0f && area.x2 <= w && area.y2 <= h) << id << when;
+        }
+        if (width >= 320 && height >= 240) {
+            EXPECT_LE(find("stat_window")->getArea().y2, h - timeline) << when;
         }
         // The view of the timeline ends inside the window: both scrollbars can be reached.
         const Rectf view = scrollbars()->getAbsoluteArea();
         EXPECT_TRUE(view.x2 <= w && view.y2 <= h) << when;
     };
-    const std::pair<int, int> sizes[] = {{320, 240}, {800, 600}, {1280, 720}, {1600, 900}, {1920, 1080}};
+    const std::pair<int, int> sizes[] = {{320, 240},  {480, 300},   {640, 360},  {800, 600}, {1280, 720},
+                                         {1600, 900}, {1920, 1080}, {720, 1280}, {240, 160}};
     for (const auto& start : sizes) {
         const std::string at = " started at " + std::to_string(start.first) + "x" + std::to_string(start.second);
         fake->resize(start.first, start.second);
@@ -454,14 +457,62 @@ TEST_F(Editor, TheDataLayoutFitsEveryWindowItIsIn)
         fake->resize(start.first, start.second);
         EXPECT_TRUE(zolvane::test::rectIs(find("stat_window")->getArea(), stat.x1, stat.y1, stat.x2, stat.y2)) << at;
     }
+    // Smaller windows, but not larger ones, take less of the room.
+    fake->resize(320, 240);
+    EXPECT_TRUE(zolvane::test::rectIs(find("stat_window")->getArea(), 50, 10, 310, 70));
+    EXPECT_TRUE(zolvane::test::rectIs(find("picker_window")->getArea(), 108, 96, 300, 240));
+    fake->resize(1920, 1080);
+    EXPECT_TRUE(zolvane::test::rectIs(find("stat_window")->getArea(), 1650, 10, 1910, 140));
+    EXPECT_TRUE(zolvane::test::rectIs(find("picker_window")->getArea(), 1580, 160, 1900, 400));
 
-    // The author makes the timeline lower by its corner: a resize keeps that height.
+    // The author makes the timeline lower by its corner: a resize keeps that height and its
+    // distances to the edges.
     fake->resize(1280, 720);
     zolvane::velloria::Control* timeline = find("main_window");
-    timeline->setArea(0.0f, 520.0f, 900.0f, 720.0f);
+    timeline->setArea(0.0f, 440.0f, 1280.0f, 640.0f);
     gui->onCallback(scrollbars(), zolvane::velloria::NOTIFY_RESIZED);
     fake->resize(1600, 900);
-    EXPECT_TRUE(zolvane::test::rectIs(timeline->getArea(), 0.0f, 700.0f, 1600.0f, 900.0f));
+    EXPECT_TRUE(zolvane::test::rectIs(timeline->getArea(), 0.0f, 620.0f, 1600.0f, 820.0f));
+}
+
+TEST_F(Editor, AnOlderLayoutWithoutAnchorsLaysOutAsBefore)
+{
+    for (const char* name : {"layout.xml", "style.xml"})
+        fs::copy_file(fs::path(ZOLVANE_DATA_DIR) / name, fs::path(dir.path()) / name,
+                      fs::copy_options::overwrite_existing);
+    // The data layout as it was before windows had anchors and shares, and the layout its room.
+    std::string layout = dir.read("layout.xml");
+    const auto drop = [&](const std::string& text) {
+        const size_t at = layout.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        layout.erase(at, text.size());
+    };
+    drop("<area width=\"1280\" height=\"720\"/>");
+    drop(" anchor=\"left right bottom\" maxheight=\"70%\"");
+    drop(" anchor=\"top right\" maxheight=\"25%\"");
+    drop(" anchor=\"top right\" maxwidth=\"60%\" maxheight=\"60%\"");
+    fake->resize(1280, 720);
+    build(layout);
+    struct Expected {
+        int width, height;
+        zolvane::kelmora::Rectf timeline, stat;
+    };
+    const Expected expected[] = {
+        {1280, 720, {0, 440, 1280, 720}, {1010, 10, 1270, 140}},
+        {1920, 1080, {0, 800, 1920, 1080}, {1650, 10, 1910, 140}},
+        {800, 600, {0, 320, 800, 600}, {530, 10, 790, 140}},
+        {320, 240, {0, 0, 320, 240}, {50, 10, 310, 140}},
+        {1280, 720, {0, 440, 1280, 720}, {1010, 10, 1270, 140}},
+    };
+    for (const Expected& e : expected) {
+        fake->resize(e.width, e.height);
+        const std::string at = std::to_string(e.width) + "x" + std::to_string(e.height);
+        EXPECT_TRUE(zolvane::test::rectIs(find("main_window")->getArea(), e.timeline.x1, e.timeline.y1, e.timeline.x2,
+                                          e.timeline.y2))
+            << at;
+        EXPECT_TRUE(zolvane::test::rectIs(find("stat_window")->getArea(), e.stat.x1, e.stat.y1, e.stat.x2, e.stat.y2))
+            << at;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The pop-up menu: sizing, rows, sub-menus, choices as dotted command texts, closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -131,10 +133,10 @@ TEST(ContextMenu, SubMenusFollowTheHoveredRow)
     f.gui.mouseMove(120, 110);
     ASSERT_EQ(f.menu.getOpenItem(), 0);
     // Moving inside the owning row keeps it open where it is.
-    f.edit->setPosition(Vector2f(5, 5));
+    f.edit->setPosition(Vector2f(70, 5));
     f.gui.mouseMove(130, 108);
     EXPECT_EQ(f.menu.getOpenItem(), 0);
-    EXPECT_FLOAT_EQ(f.edit->getArea().x1, 5);
+    EXPECT_FLOAT_EQ(f.edit->getArea().x1, 70);
     // A row without sub-menu closes it.
     f.gui.mouseMove(120, 125);
     EXPECT_EQ(f.menu.getOpenItem(), -1);
@@ -220,26 +222,19 @@ struct DeepMenu {
     }
 };
 
-Rectf inWorkspace(Context& menu)
-{
-    const Vector2f at = menu.getWorkspacePosition();
-    const Rectf area = menu.getArea();
-    return Rectf(at.x, at.y, at.x + area.getWidth(), at.y + area.getHeight());
-}
-
 // The middle of row i of a menu, in workspace coordinates.
 Vector2f rowMiddle(Context& menu, int i)
 {
-    const Rectf row = menu.getRow(i) - topLeft(menu.getArea()) + topLeft(inWorkspace(menu));
+    const Rectf row = menu.getRow(i) - topLeft(menu.getArea()) + topLeft(menu.getWorkspaceArea());
     return row.getCenter();
 }
 
-testing::AssertionResult insideTheWindow(const Rectf& r)
+testing::AssertionResult insideTheWindow(const Rectf& r, float width = 800, float height = 600)
 {
-    if (r.x1 >= 0 && r.y1 >= 0 && r.x2 <= 800 && r.y2 <= 600)
+    if (r.x1 >= 0 && r.y1 >= 0 && r.x2 <= width && r.y2 <= height)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2
-                                       << ") leaves the 800 x 600 window";
+    return testing::AssertionFailure() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << ") leaves the "
+                                       << width << " x " << height << " window";
 }
 
 bool besides(const Rectf& sub, const Rectf& menu)
@@ -247,46 +242,139 @@ bool besides(const Rectf& sub, const Rectf& menu)
     return sub.x1 >= menu.x2 || sub.x2 <= menu.x1;
 }
 
+// The pointer moves as a hand does, a few pixels at a time.
+void walk(GuiHarness& gui, Vector2f from, Vector2f to)
+{
+    const Vector2f way = to - from;
+    const int steps = std::max(1, static_cast<int>(std::max(std::fabs(way.x), std::fabs(way.y)) / 3.0f));
+    for (int i = 1; i <= steps; ++i) {
+        const Vector2f p = from + way * (static_cast<float>(i) / static_cast<float>(steps));
+        gui.mouseMove(p.x, p.y);
+    }
+}
+
+// Along the row from where the pointer is to the middle of the open sub-menu, then down or
+// up that menu to its row i.
+Vector2f walkInto(GuiHarness& gui, Vector2f from, Context& sub, int row)
+{
+    const Vector2f entry(sub.getWorkspaceArea().getCenter().x, from.y);
+    walk(gui, from, entry);
+    const Vector2f target(entry.x, rowMiddle(sub, row).y);
+    walk(gui, entry, target);
+    return target;
+}
+
 } // namespace
 
-TEST(ContextMenu, EveryLevelOpensInsideTheWindowAndItsDeepestEntryCanBeChosen)
+TEST(ContextMenu, EveryEntryOfEveryLevelIsReachedAlongTheRowsAndChosenInEveryWindow)
 {
-    // Opened at the window's corners and edges, and in the middle.
-    const Vector2f places[] = {{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 599}, {799, 300}, {400, 300}, {700, 540}};
-    for (const Vector2f& place : places) {
-        GuiHarness gui;
-        gui.loadEmpty();
-        auto* owner = new ProbeControl("owner", 0, 0, 50, 50);
-        gui.gui().addControl(owner);
-        test::RecordingCallback callback;
-        owner->addCallback(&callback);
-        DeepMenu deep;
-        deep.menu.setPosition(place);
-        owner->openPopup(&deep.menu);
-        const std::string where = std::to_string(place.x) + ", " + std::to_string(place.y);
-        EXPECT_TRUE(insideTheWindow(inWorkspace(deep.menu))) << where;
+    struct Size {
+        int width, height;
+    };
+    // Down to the smallest the editor supports, and one narrower than the three levels.
+    const Size sizes[] = {{800, 600}, {480, 300}, {320, 240}, {200, 150}};
+    for (const Size& size : sizes) {
+        const float w = static_cast<float>(size.width);
+        const float h = static_cast<float>(size.height);
+        // Opened at the window's corners and edges, and in the middle.
+        const Vector2f places[] = {{0, 0},         {w - 1, 0},     {0, h - 1},         {w - 1, h - 1},
+                                   {w / 2, h - 1}, {w - 1, h / 2}, {w / 2, h / 2},     {w - 100, h - 60},
+                                   {w - 180, 10},  {w - 200, 10},  {w / 2 - 60, h / 2}};
+        for (const Vector2f& place : places) {
+            GuiHarness gui;
+            gui.fake()->resize(size.width, size.height);
+            gui.loadEmpty();
+            auto* owner = new ProbeControl("owner", 0, 0, 50, 50);
+            gui.gui().addControl(owner);
+            test::RecordingCallback callback;
+            owner->addCallback(&callback);
+            DeepMenu deep;
+            deep.menu.setPosition(place);
+            owner->openPopup(&deep.menu);
+            const std::string where = std::to_string(size.width) + " x " + std::to_string(size.height) + " at " +
+                                      std::to_string(place.x) + ", " + std::to_string(place.y);
+            EXPECT_TRUE(insideTheWindow(deep.menu.getWorkspaceArea(), w, h)) << where;
 
-        Vector2f p = rowMiddle(deep.menu, 3);
-        gui.mouseMove(p.x, p.y);
-        ASSERT_EQ(deep.menu.getOpenItem(), 3) << where;
-        EXPECT_TRUE(insideTheWindow(inWorkspace(*deep.repeat))) << where << ": repeat";
-        EXPECT_TRUE(besides(inWorkspace(*deep.repeat), inWorkspace(deep.menu))) << where;
+            // From the middle of "add key" down the menu to "repeat".
+            const Vector2f start = rowMiddle(deep.menu, 0);
+            gui.mouseMove(start.x, start.y);
+            Vector2f p = rowMiddle(deep.menu, 3);
+            walk(gui, start, p);
+            ASSERT_EQ(deep.menu.getOpenItem(), 3) << where;
+            EXPECT_TRUE(insideTheWindow(deep.repeat->getWorkspaceArea(), w, h)) << where << ": repeat";
+            if (size.width >= 320) {
+                EXPECT_TRUE(besides(deep.repeat->getWorkspaceArea(), deep.menu.getWorkspaceArea()))
+                    << where << ": repeat";
+            }
 
-        p = rowMiddle(*deep.repeat, 1);
-        gui.mouseMove(p.x, p.y);
-        ASSERT_EQ(deep.repeat->getOpenItem(), 1) << where;
-        EXPECT_TRUE(insideTheWindow(inWorkspace(*deep.after))) << where << ": after";
-        EXPECT_TRUE(besides(inWorkspace(*deep.after), inWorkspace(*deep.repeat))) << where;
+            // From 320 pixels wide on, the pointer goes along the rows; in a narrower window,
+            // where the levels overlap, straight to the entries.
+            const auto reach = [&](Vector2f from, Context& sub, int row) {
+                if (size.width >= 320)
+                    return walkInto(gui, from, sub, row);
+                const Vector2f to = rowMiddle(sub, row);
+                gui.mouseMove(to.x, to.y);
+                return to;
+            };
+            p = reach(p, *deep.repeat, 1);
+            ASSERT_EQ(deep.menu.getOpenItem(), 3) << where;
+            ASSERT_EQ(deep.repeat->getOpenItem(), 1) << where;
+            EXPECT_TRUE(insideTheWindow(deep.after->getWorkspaceArea(), w, h)) << where << ": after";
+            // Where there is room beside its menu, there; in a narrower window over part of it,
+            // away from the pointer.
+            if (size.width >= 320) {
+                EXPECT_TRUE(besides(deep.after->getWorkspaceArea(), deep.repeat->getWorkspaceArea()))
+                    << where << ": after";
+            } else {
+                EXPECT_FALSE(deep.after->getWorkspaceArea().contains(p)) << where << ": after";
+            }
 
-        p = rowMiddle(*deep.after, 2);
-        gui.mouseMove(p.x, p.y);
-        EXPECT_EQ(deep.after->getHoverItem(), 2) << where;
-        gui.mouseDown(p.x, p.y);
-        gui.mouseUp(p.x, p.y);
-        ASSERT_EQ(callback.commands.size(), 1u) << where;
-        EXPECT_EQ(callback.commands[0].second, "context.repeat.after.added") << where;
-        EXPECT_EQ(gui.workspace().getPopup(), nullptr) << where;
+            p = reach(p, *deep.after, 2);
+            ASSERT_EQ(deep.repeat->getOpenItem(), 1) << where;
+            EXPECT_EQ(deep.after->getHoverItem(), 2) << where;
+            gui.mouseDown(p.x, p.y);
+            gui.mouseUp(p.x, p.y);
+            ASSERT_EQ(callback.commands.size(), 1u) << where;
+            EXPECT_EQ(callback.commands[0].second, "context.repeat.after.added") << where;
+            EXPECT_EQ(gui.workspace().getPopup(), nullptr) << where;
+        }
     }
+}
+
+TEST(ContextMenu, AnOpenSubMenuTakesThePointerWhereItLiesOverItsMenus)
+{
+    MenuFixture f;
+    f.gui.mouseMove(120, 110);
+    ASSERT_EQ(f.menu.getOpenItem(), 0);
+    // Laid over "Quit" (as a narrow window may place it): the pointer there is the sub-menu's.
+    f.edit->setPosition(Vector2f(10, 15));
+    const Rectf quit = f.menu.getRow(1);
+    f.gui.mouseMove(quit.x1 + 15, quit.getCenter().y);
+    EXPECT_EQ(f.menu.getOpenItem(), 0);
+    EXPECT_EQ(f.menu.getHoverItem(), 0);
+    EXPECT_EQ(f.edit->getHoverItem(), 0);
+    f.gui.mouseDown(quit.x1 + 15, quit.getCenter().y);
+    f.gui.mouseUp(quit.x1 + 15, quit.getCenter().y);
+    ASSERT_EQ(f.callback.commands.size(), 1u);
+    EXPECT_EQ(f.callback.commands[0].second, "context.Edit.Copy");
+}
+
+TEST(ContextMenu, AMenuOpenWhenTheWindowChangesSizeCloses)
+{
+    MenuFixture f;
+    f.gui.mouseMove(120, 110);
+    ASSERT_EQ(f.menu.getOpenItem(), 0);
+    // The same size again is no change.
+    f.gui.fake()->resize(800, 600);
+    EXPECT_EQ(f.gui.workspace().getPopup(), &f.menu);
+    f.gui.fake()->resize(640, 360);
+    EXPECT_EQ(f.gui.workspace().getPopup(), nullptr);
+    // A click where it was reaches the tree, not the menu.
+    f.gui.click(120, 125);
+    EXPECT_TRUE(f.callback.commands.empty());
+    f.owner->seen.clear();
+    f.gui.click(20, 20);
+    EXPECT_TRUE(f.owner->saw("mousedown"));
 }
 
 TEST(ContextMenu, AMenuWiderThanTheWindowStartsAtItsLeftEdge)

@@ -149,6 +149,25 @@ TEST(MenuBar, ASecondClickOnATitleOrAClickElsewhereClosesTheMenu)
     EXPECT_EQ(f.popup(), f.edit());
 }
 
+TEST(MenuBar, AMenuClosedByAResizeEndsMenuModeAndTheNextPressOpensOneAgain)
+{
+    MenuFixture f;
+    f.gui.mouseMove(110, 60);
+    f.gui.mouseDown(110, 60);
+    f.gui.mouseUp(110, 60);
+    ASSERT_EQ(f.popup(), f.file());
+    f.gui.fake()->resize(640, 360);
+    EXPECT_EQ(f.popup(), nullptr);
+    // Moving over the titles no longer opens their menus; a press does, at once.
+    f.gui.mouseMove(160, 60);
+    EXPECT_EQ(f.popup(), nullptr);
+    EXPECT_FALSE(f.bar->isOpen());
+    f.gui.mouseDown(160, 60);
+    EXPECT_EQ(f.popup(), f.edit());
+    f.gui.mouseUp(160, 60);
+    EXPECT_EQ(f.popup(), f.edit());
+}
+
 TEST(MenuBar, TheRightButtonNeitherOpensNorKeepsNorCloses)
 {
     MenuFixture f;

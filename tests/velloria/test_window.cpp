@@ -99,6 +99,12 @@ TEST(Window, WorkspaceWindowsFollowTheNearerEdgesAndStayInsideWhenTheDisplayIsRe
         }
     }
 
+    // What does not fit the workspace is made as large as it is, and grows back.
+    EXPECT_TRUE(test::rectIs(gui.find<Window>("wide")->getStoredArea(), 0, 0, 400, 50));
+    gui.fake()->resize(1000, 700);
+    EXPECT_TRUE(test::rectIs(gui.find<Window>("wide")->getStoredArea(), 0, 400, 900, 450));
+    gui.fake()->resize(400, 300);
+
     // Moved by the author in the small workspace: from there on it follows from that place.
     // "left" goes near the right edge, "right" near the left one.
     gui.find<Window>("left")->setPosition(Vector2f(190, 20));
@@ -108,6 +114,108 @@ TEST(Window, WorkspaceWindowsFollowTheNearerEdgesAndStayInsideWhenTheDisplayIsRe
     EXPECT_TRUE(test::rectIs(gui.find<Window>("right")->getStoredArea(), 5, 20, 215, 120));
     EXPECT_TRUE(test::rectIs(gui.find<Window>("bottom")->getStoredArea(), 300, 450, 500, 590));
     EXPECT_TRUE(test::rectIs(gui.workspace().getArea(), 0, 0, 800, 600));
+}
+
+TEST(Window, AnchorsAndSharesOfTheLayoutPlaceTheWindowsInEveryRoom)
+{
+    GuiHarness gui;
+    test::LogCapture log;
+    auto window = [](const char* id, const char* placement, float x, float y, float w, float h) {
+        return std::string("<window id=\"") + id + "\" " + placement + "><area x=\"" + std::to_string(x) + "\" y=\"" +
+               std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+               "\"/></window>";
+    };
+    // Made for a room of 800 x 600, loaded in one of that size.
+    gui.load("<area width=\"800\" height=\"600\"/><child>" +
+             window("timeline", "anchor=\"left right bottom\" maxheight=\"50%\"", 0, 400, 800, 200) +
+             window("corner", "anchor=\"top right\"", 590, 10, 200, 100) +
+             window("low", "anchor=\"left bottom\"", 10, 450, 200, 140) +
+             window("shared", "maxwidth=\"50%\" maxheight=\"50%\"", 100, 100, 400, 300) +
+             window("stretched", "anchor=\"left right top bottom\"", 50, 50, 700, 500) + "</child>");
+    EXPECT_FALSE(log.contains("[warning]"));
+    const char* const ids[] = {"timeline", "corner", "low", "shared", "stretched"};
+    struct Step {
+        int width, height;
+        kelmora::Rectf at[5]; // of the windows in the order of ids
+    };
+    const Step steps[] = {
+        {800,
+         600,
+         {{0, 400, 800, 600}, {590, 10, 790, 110}, {10, 450, 210, 590}, {100, 100, 500, 400}, {50, 50, 750, 550}}},
+        {1000,
+         700,
+         {{0, 500, 1000, 700}, {790, 10, 990, 110}, {10, 550, 210, 690}, {100, 100, 500, 400}, {50, 50, 950, 650}}},
+        {400,
+         300,
+         {{0, 150, 400, 300}, {190, 10, 390, 110}, {10, 150, 210, 290}, {100, 100, 300, 250}, {50, 50, 350, 250}}},
+        // Smaller than the windows: each is inside and at most as large as the room; one that
+        // stretches keeps the height of a caption bar.
+        {150, 80, {{0, 40, 150, 80}, {0, 0, 150, 80}, {0, 0, 150, 80}, {75, 40, 150, 80}, {50, 50, 100, 72}}},
+        {800,
+         600,
+         {{0, 400, 800, 600}, {590, 10, 790, 110}, {10, 450, 210, 590}, {100, 100, 500, 400}, {50, 50, 750, 550}}},
+    };
+    for (const Step& step : steps) {
+        gui.fake()->resize(step.width, step.height);
+        for (int i = 0; i < 5; ++i) {
+            const kelmora::Rectf& r = step.at[i];
+            EXPECT_TRUE(test::rectIs(gui.find<Window>(ids[i])->getStoredArea(), r.x1, r.y1, r.x2, r.y2))
+                << ids[i] << " in " << step.width << " x " << step.height;
+        }
+    }
+
+    // The author's corner: the window keeps what it shows from there on, up to its share.
+    Window* timeline = gui.find<Window>("timeline");
+    timeline->setArea(0, 400, 600, 550);
+    EXPECT_TRUE(test::rectIs(timeline->getStoredArea(), 0, 400, 600, 550));
+    gui.fake()->resize(1000, 700);
+    EXPECT_TRUE(test::rectIs(timeline->getStoredArea(), 0, 500, 800, 650));
+    timeline->setArea(0, 100, 800, 650);
+    EXPECT_TRUE(test::rectIs(timeline->getStoredArea(), 0, 300, 800, 650));
+    // A move keeps the distances where it was left, with the size it had before a small
+    // room made it smaller.
+    gui.fake()->resize(400, 300);
+    Window* shared = gui.find<Window>("shared");
+    shared->setPosition(Vector2f(190, 140));
+    EXPECT_TRUE(test::rectIs(shared->getStoredArea(), 190, 140, 390, 290));
+    gui.fake()->resize(800, 600);
+    EXPECT_TRUE(test::rectIs(shared->getStoredArea(), 390, 290, 790, 590));
+}
+
+TEST(Window, ABadAnchorOrShareIsWarnedOfAndTheWindowKeepsToItsNearerEdges)
+{
+    struct Case {
+        const char* attributes;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"anchor=\"middle\"", "the anchor 'middle'"},
+        {"anchor=\"left,bottom\"", "the anchor 'left,bottom'"},
+        {"anchor=\"bottom\" maxheight=\"70\"", "maxheight '70'"},
+        {"maxwidth=\"150%\"", "maxwidth '150%'"},
+        {"maxwidth=\"0%\"", "maxwidth '0%'"},
+        {"maxheight=\"half%\"", "maxheight 'half%'"},
+        {"maxheight=\"%\"", "maxheight '%'"},
+    };
+    for (const Case& c : cases) {
+        GuiHarness gui;
+        test::LogCapture log;
+        gui.load(std::string("<area width=\"800\" height=\"600\"/><child><window id=\"w\" ") + c.attributes +
+                 "><area x=\"590\" y=\"10\" width=\"200\" height=\"100\"/></window></child>");
+        EXPECT_TRUE(log.contains("[warning]")) << c.attributes;
+        EXPECT_TRUE(log.contains(c.warning)) << c.attributes;
+        EXPECT_TRUE(log.contains("(w)")) << c.attributes;
+        gui.fake()->resize(400, 300);
+        // By the right edge and the top one, or the bottom one where a good anchor says so.
+        Window* window = gui.find<Window>("w");
+        if (window->hasAnchors()) {
+            EXPECT_TRUE(test::rectIs(window->getStoredArea(), 190, 0, 390, 100)) << c.attributes;
+        } else {
+            EXPECT_TRUE(test::rectIs(window->getStoredArea(), 190, 10, 390, 110)) << c.attributes;
+        }
+        EXPECT_EQ(window->hasAnchors(), std::string(c.attributes).find("anchor=\"bottom\"") != std::string::npos)
+            << c.attributes;
+    }
 }
 
 TEST(Window, LayoutContentGoesIntoTheClientFrame)

@@ -1,5 +1,8 @@
 #include "demo_session.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dis_keys.h"
 
 namespace zolvane::demo {
@@ -48,6 +51,16 @@ void Session::moveTo(kelmora::Vector2f p)
     Hook::cursor(window(), p.x, p.y);
 }
 
+void Session::moveAlong(kelmora::Vector2f from, kelmora::Vector2f to)
+{
+    const kelmora::Vector2f way = to - from;
+    const int steps = std::max(1, static_cast<int>(std::max(std::fabs(way.x), std::fabs(way.y)) / 3.0f));
+    for (int i = 1; i <= steps; ++i) {
+        const kelmora::Vector2f p = from + way * (static_cast<float>(i) / static_cast<float>(steps));
+        Hook::cursor(window(), p.x, p.y);
+    }
+}
+
 void Session::press(int button)
 {
     Hook::mouseButton(window(), button, Hook::PRESS);
@@ -65,10 +78,10 @@ void Session::click(kelmora::Vector2f p, int button)
     release(button);
 }
 
-bool Session::scrollUntil(const std::function<bool()>& reached)
+bool Session::scrollUntil(const std::function<bool()>& reached, double step)
 {
     for (int i = 0; i < 400 && !reached(); ++i)
-        Hook::scroll(window(), 0.0, -1.0);
+        Hook::scroll(window(), 0.0, step);
     return reached();
 }
 

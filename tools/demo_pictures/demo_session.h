@@ -44,11 +44,14 @@ public:
     void key(int glfw2Key);
     // The pointer comes from a few pixels away, as a hand moves it.
     void moveTo(kelmora::Vector2f p);
+    // The pointer goes straight from one point to the other, a few pixels at a time.
+    void moveAlong(kelmora::Vector2f from, kelmora::Vector2f to);
     void press(int button = 0);
     void release(int button = 0);
     void click(kelmora::Vector2f p, int button = 0);
-    // Wheel steps towards the end until the condition holds; false when it never did.
-    bool scrollUntil(const std::function<bool()>& reached);
+    // Wheel steps towards the end (towards the start with a positive step) until the
+    // condition holds; false when it never did.
+    bool scrollUntil(const std::function<bool()>& reached, double step = -1.0);
     // Escape: the engine's normal exit.
     void quit();
 

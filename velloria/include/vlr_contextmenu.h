@@ -46,10 +46,22 @@ public:
     kelmora::Rectf getRow(int index);
     // The top-left corner in workspace coordinates, also for a sub-menu of a sub-menu.
     kelmora::Vector2f getWorkspacePosition();
+    // The area in workspace coordinates.
+    kelmora::Rectf getWorkspaceArea();
+    // It overlaps one of the menus it was opened from.
+    bool liesOverItsMenus();
+    // The item whose sub-menu is open, null when none is.
+    Context* getOpenSubMenu();
+    // The point (in the parent's coordinates) lies on this menu or on one of its open
+    // sub-menus.
+    bool covers(kelmora::Vector2f p);
+    // The menu opened left of the menu it belongs to; its own sub-menus go on that way.
+    bool opensLeft() const { return mOpensLeft; }
 
 protected:
-    // Places the item's sub-menu beside this menu, level with the row, inside the window.
-    void openSubMenu(Context& item, float rowTop);
+    // Places the item's sub-menu level with the row, inside the window, beside this menu
+    // where there is room (pointer: workspace position of the pointer that opened it).
+    void openSubMenu(Context& item, float rowTop, kelmora::Vector2f pointer);
 
     float mMargin;
     float mExtraWidth;
@@ -58,6 +70,7 @@ protected:
     int mHoverItem;
     int mOpenItem;
     std::string mSelectedCaption;
+    bool mOpensLeft = false;
 };
 
 } // namespace zolvane::velloria

@@ -24,8 +24,8 @@ public:
     int onKeyUp(const display::KeyEvent* event) override;
     int onCharDown(const display::CharEvent* event) override;
     int onCharUp(const display::CharEvent* event) override;
-    // The workspace takes the window's size (the arguments are not used); when that changed
-    // it, its windows follow (Workspace::fitWindows).
+    // The workspace takes the window's size (the arguments are not used) and its windows
+    // follow (Workspace::layout); a menu open when the size changed closes.
     void onResize(int width, int height) override;
     void onDraw() override;
     virtual void addControl(Control* control);
@@ -44,8 +44,6 @@ private:
     Workspace mWorkspace;
     ControlRegistry mRegistry;
     kelmora::Vector2f mViewOffset;
-    // The workspace's size that its windows were last fitted to.
-    kelmora::Vector2f mFittedSize;
     int mLastMoveX;
     int mLastMoveY;
     std::string mStyleFailure;

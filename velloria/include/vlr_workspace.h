@@ -27,7 +27,9 @@ public:
     void setDragObject(DragObject* object) override;
     bool setModalControl(Control* control) override;
     Control* getModalControl() override;
-    // The common attributes and children, then the renderer's font.
+    // The common attributes and children, then the renderer's font. An "area" element gives
+    // the size of the room the layout's windows were placed in; the workspace itself keeps
+    // the window's size.
     void load(xml::IteratorConst& element) override;
     // The style elements of that tag under the style document's root.
     xml::IteratorConst getStyle(const std::string& name) override;
@@ -41,12 +43,8 @@ public:
     // Owned from now on; a previous document is released.
     virtual void setStyleDocument(xml::XmlParser* document);
     virtual void drawAll();
-    // The workspace's windows follow its edges (Window::followRoom) after it had the size from:
-    // a window nearer the right (bottom) edge than the left (top) one where it was placed keeps
-    // its distance to that edge, the others stay; every window is moved inside, as moving it
-    // there would, so that its caption can be reached, and a window pushed in by a small
-    // workspace goes back to its place when the workspace grows again.
-    void fitWindows(kelmora::Vector2f from);
+    // Its windows follow its size (Window::fitRoom), then every child is laid out.
+    void layout() override;
 
     void setDisplay(display::DisplayGL* display) { mDisplay = display; }
     void setClipboard(const std::string& text) { mClipboard = text; }
