@@ -80,14 +80,9 @@ void Control::loadChildren(xml::IteratorConst& element)
 
 void Control::loadFile(const std::string& path, am::ArchiveManager* archives)
 {
-    am::File file;
-    std::string problem;
-    if (archives)
-        file = archives->readFile(path, -1, &problem);
-    if (file.isNull() && !problem.empty())
-        throw Exception("Control::loadFile; could not read the file (%s): %s", path.c_str(), problem.c_str());
-    if (file.isNull())
-        throw Exception("Could not find the file '%s'.", path.c_str());
+    // Without archives there is nothing to read the file from: it is missing.
+    const am::ReadResult read = archives ? archives->readFile(path) : am::ReadResult::missing(path);
+    const am::File file = read.require("Could not find the file '%s'.", path.c_str());
     xml::XmlParser document;
     try {
         document.parse(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));

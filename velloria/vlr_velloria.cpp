@@ -20,10 +20,10 @@ using kelmora::Vector2f;
 namespace {
 
 // *problem: what stopped the read of a file that is there (empty when there is none).
-am::File readThrough(display::DisplayGL* display, const std::string& path, std::string* problem)
+am::ReadResult readThrough(display::DisplayGL* display, const std::string& path)
 {
     am::ArchiveManager* archive = display ? display->getArchive() : nullptr;
-    return archive ? archive->readFile(path, -1, problem) : am::File();
+    return archive ? archive->readFile(path) : am::ReadResult::missing(path);
 }
 
 // A malformed file's error names the file.
@@ -191,12 +191,7 @@ Control* Velloria::findControl(const std::string& id)
 void Velloria::load(const std::string& path)
 {
     display::DisplayGL* display = getDisplay();
-    std::string problem;
-    const am::File file = readThrough(display, path, &problem);
-    if (file.isNull() && !problem.empty())
-        throw Exception("Velloria::load; could not read the file (%s): %s", path.c_str(), problem.c_str());
-    if (file.isNull())
-        throw Exception("Could not find the file '%s'.", path.c_str());
+    const am::File file = readThrough(display, path).require("Could not find the file '%s'.", path.c_str());
     xml::XmlParser document;
     parseFile(document, file, path);
     mStyleFailure.clear();
@@ -212,8 +207,10 @@ void Velloria::load(const std::string& path)
         mWorkspace.setDisplay(display);
         const std::string& styleName = element->getAttribute("style");
         if (!styleName.empty()) {
-            const am::File styleFile = readThrough(display, styleName, &problem);
+            const am::ReadResult styleRead = readThrough(display, styleName);
+            const am::File styleFile = styleRead.getFile();
             if (styleFile.isNull()) {
+                const std::string& problem = styleRead.getReason();
                 std::printf("Velloria::load: Warning: Style not found!\n");
                 std::fflush(stdout);
                 mStyleFailure = "the style file '" + styleName + "' that " + path +

@@ -162,7 +162,7 @@ TEST(LayoutFile, LoadFileChecksRootAndTypesAndKeepsWhatWasLoaded)
               "Could not find the file 'two.xml'.");
     gui.write("folder.xml/inside", "");
     EXPECT_EQ(test::exceptionMessage([&] { other.loadFile("folder.xml", &gui.archive()); }),
-              "Control::loadFile; could not read the file (folder.xml): Is a directory");
+              "readFile; could not read the file (folder.xml): Is a directory");
     gui.write("broken.xml", "<velloria><container>");
     EXPECT_NE(test::exceptionMessage([&] { other.loadFile("broken.xml", &gui.archive()); }), "<no exception>");
 }
@@ -221,7 +221,7 @@ TEST(LayoutFile, RootErrorsOfTheLayout)
     EXPECT_EQ(test::exceptionMessage([&] { gui.gui().load("layout.xml"); }), "Could not find the file 'layout.xml'.");
     gui.write("layout.xml/inside", "");
     EXPECT_EQ(test::exceptionMessage([&] { gui.gui().load("layout.xml"); }),
-              "Velloria::load; could not read the file (layout.xml): Is a directory");
+              "readFile; could not read the file (layout.xml): Is a directory");
     std::filesystem::remove_all(gui.dir().file("layout.xml"));
 
     test::LogCapture log;
