@@ -8,6 +8,7 @@
 //                                                 one worker, and the encoder, there and here
 //                                                 in turn, each run in a fresh process, and
 //                                                 prints ours / baseline, the median of the pairs
+//                                                 (ours first in every other pair)
 //   --rounds=<n>                                  the pairs of that comparison (6)
 #include "am_archivemanager.h"
 #include "am_image.h"
@@ -259,15 +260,23 @@ double median(std::vector<double> values)
 }
 
 // Ours and the baseline in turn, pair by pair, so that a change of the machine's load meets
-// both; the ratio is taken within each pair.
+// both; the ratio is taken within each pair, and every other pair runs the baseline first.
 void compareWithBaseline(const std::string& baseline, int rounds)
 {
     const std::string ours = fs::read_symlink("/proc/self/exe").string();
     std::map<std::string, std::vector<double>> ratios;
-    std::printf("\nagainst %s: %d pairs, each run in a fresh process, ours first\n", baseline.c_str(), rounds);
+    std::printf("\nagainst %s: %d pairs, each run in a fresh process, ours first in the odd ones\n", baseline.c_str(),
+                rounds);
     for (int round = 1; round <= rounds; ++round) {
-        const std::map<std::string, double> here = timeIn(ours);
-        const std::map<std::string, double> there = timeIn(baseline);
+        std::map<std::string, double> here;
+        std::map<std::string, double> there;
+        if (round % 2 == 1) {
+            here = timeIn(ours);
+            there = timeIn(baseline);
+        } else {
+            there = timeIn(baseline);
+            here = timeIn(ours);
+        }
         std::printf("  pair %d:", round);
         for (const char* name : kCompared) {
             auto a = here.find(name);
