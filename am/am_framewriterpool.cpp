@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace zolvane::am {
 
@@ -10,7 +11,6 @@ namespace {
 // Frames held per worker: one being written and one waiting for it.
 constexpr size_t kFramesPerWorker = 2;
 constexpr int kMostWorkers = 4;
-// Short enough to need no memory of its own, so that it can be said when there is none.
 constexpr char kOutOfMemory[] = "out of memory";
 } // namespace
 
@@ -21,13 +21,13 @@ int FrameWriterPool::defaultWorkers()
 }
 
 FrameWriterPool::FrameWriterPool(int workers, Encode encode, Store store, StartThread start)
-    : mEncode(std::move(encode)), mStore(std::move(store)),
+    : mEncode(std::move(encode)), mStore(std::move(store)), mWorkers(std::max(workers, 0)),
       mMaxInFlight(workers > 0 ? kFramesPerWorker * size_t(workers) : 1)
 {
     if (!start)
         start = [](std::function<void()> body) { return std::thread(std::move(body)); };
     // Room for every thread first: a started thread must never be dropped unjoined.
-    mThreads.reserve(size_t(std::max(workers, 0)));
+    mThreads.reserve(size_t(mWorkers));
     try {
         for (int i = 0; i < workers; ++i)
             mThreads.push_back(start([this] { work(); }));
@@ -78,41 +78,43 @@ void FrameWriterPool::submit(const std::string& name, int32_t width, int32_t hei
     std::unique_lock<std::mutex> lock(mMutex);
     if (mFailed)
         return;
-    std::unique_ptr<Slot> slot;
+    auto slot = std::make_unique<Slot>();
+    if (!mSpare.empty()) {
+        slot->frame.pixels = std::move(mSpare.back());
+        mSpare.pop_back();
+    }
+    lock.unlock();
+    slot->frame.name = name;
+    slot->frame.width = width;
+    slot->frame.height = height;
+    const size_t bytes = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+    bool copied = true;
     try {
-        slot = std::make_unique<Slot>();
-        if (!mSpare.empty()) {
-            slot->frame.pixels = std::move(mSpare.back());
-            mSpare.pop_back();
-        }
-        lock.unlock();
-        slot->frame.name = name;
-        slot->frame.width = width;
-        slot->frame.height = height;
-        const size_t bytes = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
         slot->frame.pixels.assign(bgra, bgra + (bgra ? bytes : 0));
-        lock.lock();
     } catch (const std::bad_alloc&) {
-        if (!lock.owns_lock())
-            lock.lock();
-        // No copy, no frame: the dump stops here as on a full disk.
-        fail(name, kOutOfMemory);
-        return;
+        copied = false;
     }
+    lock.lock();
     slot->index = mSubmitted++;
-
-    if (mThreads.empty()) {
-        process(*slot, lock);
-        mPeak = std::max<size_t>(mPeak, 1);
-        try {
-            mSpare.push_back(std::move(slot->frame.pixels));
-        } catch (const std::bad_alloc&) {
-        }
-        return;
-    }
-    mQueue.push_back(slot.get());
+    Slot& given = *slot;
     mOrder.push_back(std::move(slot));
     mPeak = std::max(mPeak, mOrder.size());
+    if (!copied) {
+        // No copy, no frame: the dump stops here as on a full disk, once the frames before it
+        // are stored.
+        given.failure = kOutOfMemory;
+        given.made = true;
+        storeInTurn(lock);
+        return;
+    }
+    if (mWorkers == 0) {
+        make(given, lock);
+        storeInTurn(lock);
+        // Its lines went to the log at once.
+        mOrder.pop_front();
+        return;
+    }
+    mQueue.push_back(&given);
     lock.unlock();
     mWork.notify_one();
 }
@@ -145,21 +147,16 @@ void FrameWriterPool::drainUntil(size_t room)
     }
 }
 
-std::string FrameWriterPool::encodeFailure(const std::exception_ptr& error) noexcept
+std::string FrameWriterPool::failureOf(const std::exception_ptr& error)
 {
     try {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::bad_alloc&) {
-            return kOutOfMemory;
-        } catch (const std::exception& thrown) {
-            return thrown.what();
-        } catch (...) {
-            return "the frame writer failed";
-        }
-    } catch (...) {
-        // Even the words would not fit.
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
         return kOutOfMemory;
+    } catch (const std::exception& thrown) {
+        return thrown.what();
+    } catch (...) {
+        return "the frame writer failed";
     }
 }
 
@@ -168,47 +165,86 @@ void FrameWriterPool::fail(const std::string& name, const std::string& reason)
     if (mFailed)
         return;
     mFailed = true;
-    try {
-        mFailure = reason + " (" + name + ")";
-    } catch (const std::bad_alloc&) {
-        mFailure = kOutOfMemory;
-    }
+    mFailure = reason + " (" + name + ")";
 }
 
-void FrameWriterPool::process(Slot& slot, std::unique_lock<std::mutex>& lock)
+std::string FrameWriterPool::attempt(const std::function<std::string()>& step, std::vector<DeferredLogRecord>* log)
 {
-    // After a failure the later frames are neither made nor stored.
+    std::optional<LogDeferral> deferral;
+    if (mWorkers > 0)
+        deferral.emplace();
+    std::string failure;
+    try {
+        failure = step();
+    } catch (...) {
+        failure = failureOf(std::current_exception());
+    }
+    if (deferral) {
+        std::vector<DeferredLogRecord> lines = deferral->take();
+        log->insert(log->end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    }
+    return failure;
+}
+
+void FrameWriterPool::make(Slot& slot, std::unique_lock<std::mutex>& lock)
+{
+    // After a failure the later frames are not made.
     const bool skip = mFailed;
     lock.unlock();
     File file;
     std::string failure;
-    if (!skip) {
-        try {
-            file = mEncode(slot.frame);
-        } catch (...) {
-            failure = encodeFailure(std::current_exception());
-        }
-    }
+    std::vector<DeferredLogRecord> log;
+    if (!skip)
+        failure = attempt(
+            [&] {
+                file = mEncode(slot.frame);
+                return std::string();
+            },
+            &log);
     lock.lock();
-    mTurn.wait(lock, [&] { return mStoreTurn == slot.index; });
-    if (!skip && !mFailed && failure.empty()) {
-        lock.unlock();
-        try {
-            failure = mStore(file);
-        } catch (...) {
-            failure = encodeFailure(std::current_exception());
+    // The file's handle count is not atomic: it changes hands only under the lock.
+    slot.file = file;
+    file = File();
+    slot.failure = std::move(failure);
+    slot.log = std::move(log);
+    slot.made = true;
+    mSpare.push_back(std::move(slot.frame.pixels));
+}
+
+FrameWriterPool::Slot* FrameWriterPool::slotInTurn() const
+{
+    if (mOrder.empty())
+        return nullptr;
+    // Every frame before the one in turn is stored, and only stored frames leave the front.
+    const uint64_t position = mStoreTurn - mOrder.front()->index;
+    return position < mOrder.size() ? mOrder[size_t(position)].get() : nullptr;
+}
+
+void FrameWriterPool::storeInTurn(std::unique_lock<std::mutex>& lock)
+{
+    if (mStoring)
+        return;
+    mStoring = true;
+    for (Slot* slot = slotInTurn(); slot && slot->made; slot = slotInTurn()) {
+        File file = slot->file;
+        slot->file = File();
+        std::string failure = std::move(slot->failure);
+        // After a failure the later frames are not stored, made or not.
+        if (!mFailed && failure.empty()) {
+            lock.unlock();
+            std::vector<DeferredLogRecord> log;
+            failure = attempt([&] { return mStore(file); }, &log);
+            lock.lock();
+            slot->log.insert(slot->log.end(), std::make_move_iterator(log.begin()), std::make_move_iterator(log.end()));
         }
         file = File();
-        lock.lock();
+        if (!failure.empty())
+            fail(slot->frame.name, failure);
+        ++mStoreTurn;
+        slot->done = true;
+        mDone.notify_all();
     }
-    if (!failure.empty())
-        fail(slot.frame.name, failure);
-    ++mStoreTurn;
-    lock.unlock();
-    mTurn.notify_all();
-    // The frame's file goes on this thread: its handle's count is not shared with others.
-    file = File();
-    lock.lock();
+    mStoring = false;
 }
 
 void FrameWriterPool::work()
@@ -220,21 +256,8 @@ void FrameWriterPool::work()
             return;
         Slot* slot = mQueue.front();
         mQueue.pop_front();
-        {
-            LogDeferral deferral;
-            process(*slot, lock);
-            try {
-                slot->log = deferral.take();
-            } catch (const std::bad_alloc&) {
-                // The frame's lines are lost; its failure, if any, is kept.
-            }
-        }
-        try {
-            mSpare.push_back(std::move(slot->frame.pixels));
-        } catch (const std::bad_alloc&) {
-        }
-        slot->done = true;
-        mDone.notify_all();
+        make(*slot, lock);
+        storeInTurn(lock);
     }
 }
 

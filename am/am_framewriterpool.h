@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,18 +27,22 @@ struct DumpFrame {
 
 // Frames are encoded in any order and at once by several workers, but stored one at a time in
 // the order they were given, and what they log reaches the log on the caller's thread, frame by
-// frame in that order. The first frame that cannot be made or stored stops the dump: no later
-// frame is stored, so the files on disk are always frames 0 to n without a gap (a sequence with
-// holes is of no use to a video encoder), and getFailure says which frame failed and why. At
-// most getMaxInFlight() frames are held at a time: a caller that gets ahead of the workers
-// waits, so a slow disk slows the dump down instead of filling the memory.
+// frame in that order. A worker that has made a frame hands it to the store and takes the next
+// one: it never waits for the earlier frames, and whichever worker finds the frame next in turn
+// made stores it and the made ones after it. The first frame that cannot be made or stored
+// stops the dump: no later frame is stored, so the files on disk are always frames 0 to n
+// without a gap (a sequence with holes is of no use to a video encoder), and getFailure says
+// which frame failed and why. At most getMaxInFlight() frames are held at a time: a caller that
+// gets ahead of the workers waits, so a slow disk slows the dump down instead of filling the
+// memory.
 class FrameWriterPool {
 public:
     // Makes the file of one frame; runs on a worker, several at once, so it must be safe to call
     // from several threads. It throws when it cannot (the message says why).
     using Encode = std::function<File(const DumpFrame&)>;
-    // Stores the file made of a frame, on the worker that made it; one frame at a time. Returns
-    // an empty text when the file is stored, otherwise why not.
+    // Stores the file made of a frame, on one of the workers (not always the one that made it);
+    // one frame at a time, in frame order. Returns an empty text when the file is stored,
+    // otherwise why not.
     using Store = std::function<std::string(const File&)>;
     // Starts one worker; throws (std::system_error) when the system has no thread to give.
     using StartThread = std::function<std::thread(std::function<void()>)>;
@@ -73,16 +78,29 @@ private:
         DumpFrame frame;
         // Its number in the order given.
         uint64_t index = 0;
+        // Made or failed (or passed over after a failure): its turn in the store may come.
+        bool made = false;
+        // Stored or not to be stored: it leaves once its log lines are out.
         bool done = false;
+        File file;
+        std::string failure;
         std::vector<DeferredLogRecord> log;
     };
 
     void work();
-    // Makes and stores one frame once every earlier one is stored; lock is held on entry and
-    // on return, released while the frame is made and stored.
-    void process(Slot& slot, std::unique_lock<std::mutex>& lock);
-    // Why a frame could not be made, from what its encoder threw.
-    static std::string encodeFailure(const std::exception_ptr& error) noexcept;
+    // Encodes the frame, unless an earlier one failed; lock is held on entry and on return,
+    // released while the frame is made. With workers, its log lines go into the slot.
+    void make(Slot& slot, std::unique_lock<std::mutex>& lock);
+    // Unless another thread is at it, stores every made frame whose turn it is, in order; lock
+    // is held on entry and on return, released while a frame is stored.
+    void storeInTurn(std::unique_lock<std::mutex>& lock);
+    // The slot of the frame whose turn it is to be stored; null while it is not given yet.
+    Slot* slotInTurn() const;
+    // Runs a step of making or storing a frame: empty when it went well, otherwise why not,
+    // also from what it threw. With workers, what it logs is added to log.
+    std::string attempt(const std::function<std::string()>& step, std::vector<DeferredLogRecord>* log);
+    // Why a frame could not be made or stored, from what was thrown.
+    static std::string failureOf(const std::exception_ptr& error);
     void fail(const std::string& name, const std::string& reason);
     // Logs the finished frames at the front of the order, then waits until at most `room`
     // frames are held.
@@ -91,20 +109,23 @@ private:
 
     Encode mEncode;
     Store mStore;
+    // Frames are made on the caller's thread when there are none.
+    int mWorkers;
     size_t mMaxInFlight;
     mutable std::mutex mMutex;
     std::condition_variable mWork;
     std::condition_variable mDone;
-    std::condition_variable mTurn;
     // Every frame held, in the order given; the front is logged first.
     std::deque<std::unique_ptr<Slot>> mOrder;
     // Frames no worker has taken yet.
     std::deque<Slot*> mQueue;
-    // Pixel buffers of written frames, kept for the next ones.
+    // Pixel buffers of made frames, kept for the next ones.
     std::vector<std::vector<unsigned char>> mSpare;
     uint64_t mSubmitted = 0;
     // The number of the frame whose turn it is to be stored.
     uint64_t mStoreTurn = 0;
+    // A thread is storing frames: the others leave theirs to it.
+    bool mStoring = false;
     bool mFailed = false;
     std::string mFailure;
     size_t mPeak = 0;

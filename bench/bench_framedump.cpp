@@ -3,6 +3,13 @@
 // thread and the serial dump as it was before (libpng at zlib level 1, a synced file per
 // frame); the encoder alone against libpng at those settings and at its defaults. Every dump
 // writes batches of frames and waits for the last one. Prints the ratios at the end.
+//
+//   --baseline=<bench_framedump of another build>  then times the dumper with its workers, on
+//                                                 one worker, and the encoder, there and here
+//                                                 in turn, each run in a fresh process, and
+//                                                 prints ours / baseline, the median of the pairs
+//                                                 (ours first in every other pair)
+//   --rounds=<n>                                  the pairs of that comparison (6)
 #include "am_archivemanager.h"
 #include "am_image.h"
 #include "am_imagecodec.h"
@@ -14,8 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -209,11 +218,103 @@ double ratio(double a, double b)
     return a > 0 && b > 0 ? a / b : 0;
 }
 
+// The benchmarks compared with a baseline build, as both name them before their options.
+const char* const kCompared[] = {"BM_DumpThreaded", "BM_DumpWithWorkers/1", "BM_Encoder"};
+constexpr const char* kComparedFilter = "^(BM_DumpThreaded|BM_DumpWithWorkers/1|BM_Encoder)/";
+
+// Milliseconds per iteration of each compared benchmark, from one run of the program (ours or
+// a baseline's) in a process of its own, read from its console table; empty when it failed.
+std::map<std::string, double> timeIn(const std::string& program)
+{
+    std::map<std::string, double> times;
+    const std::string command = "'" + program + "' --benchmark_filter='" + kComparedFilter +
+                                "' --benchmark_color=false 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return times;
+    // "BM_Encoder/min_time:2.000/real_time   22.3 ms   19.6 ms   113 ..."
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        char name[256] = {0};
+        char unit[8] = {0};
+        double value = 0;
+        if (std::strncmp(line, "BM_", 3) != 0 || std::sscanf(line, "%255s %lf %7s", name, &value, unit) != 3)
+            continue;
+        const std::string u = unit;
+        const double perMs = u == "ns" ? 1e-6 : u == "us" ? 1e-3 : u == "s" ? 1e3 : 1.0;
+        const std::string full = name;
+        times[full.substr(0, full.find("/min_time"))] = value * perMs;
+    }
+    if (pclose(pipe) != 0)
+        return {};
+    return times;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// Ours and the baseline in turn, pair by pair, so that a change of the machine's load meets
+// both; the ratio is taken within each pair, and every other pair runs the baseline first.
+void compareWithBaseline(const std::string& baseline, int rounds)
+{
+    const std::string ours = fs::read_symlink("/proc/self/exe").string();
+    std::map<std::string, std::vector<double>> ratios;
+    std::printf("\nagainst %s: %d pairs, each run in a fresh process, ours first in the odd ones\n", baseline.c_str(),
+                rounds);
+    for (int round = 1; round <= rounds; ++round) {
+        std::map<std::string, double> here;
+        std::map<std::string, double> there;
+        if (round % 2 == 1) {
+            here = timeIn(ours);
+            there = timeIn(baseline);
+        } else {
+            there = timeIn(baseline);
+            here = timeIn(ours);
+        }
+        std::printf("  pair %d:", round);
+        for (const char* name : kCompared) {
+            auto a = here.find(name);
+            auto b = there.find(name);
+            if (a == here.end() || b == there.end()) {
+                std::printf("  %s did not run", name);
+                continue;
+            }
+            ratios[name].push_back(ratio(a->second, b->second));
+            std::printf("  %s %.1f / %.1f ms", name, a->second, b->second);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("  time  dumper / baseline's dumper              : %.3f (goal <= 1.00)\n",
+                median(ratios["BM_DumpThreaded"]));
+    std::printf("  time  dumper on one worker / baseline's       : %.3f\n", median(ratios["BM_DumpWithWorkers/1"]));
+    std::printf("  time  encoder / baseline's encoder            : %.3f\n", median(ratios["BM_Encoder"]));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::string baseline;
+    int rounds = 6;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--baseline=", 0) == 0)
+            baseline = arg.substr(std::strlen("--baseline="));
+        else if (arg.rfind("--rounds=", 0) == 0)
+            rounds = std::max(1, std::atoi(arg.c_str() + std::strlen("--rounds=")));
+        else
+            rest.push_back(argv[i]);
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
     frames();
     zolvane::bench::TimingReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -239,6 +340,9 @@ int main(int argc, char** argv)
                 ratio(gFileBytes["before"], gFileBytes["libpng_defaults"]));
     std::printf("  frames per second: dumper %.1f, on one thread %.1f, as before %.1f\n", ratio(1, threaded),
                 ratio(1, serial), ratio(1, before));
+    std::fflush(stdout);
+    if (!baseline.empty())
+        compareWithBaseline(baseline, rounds);
     benchmark::Shutdown();
     return 0;
 }

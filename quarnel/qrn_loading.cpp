@@ -50,10 +50,9 @@ float loadingRingFill(int ring, float progress)
 bool Quarnel::progress(float fraction)
 {
     mProgress = fraction;
-    // A stop signal cancels the loading as closing the window does.
-    if (isStopRequested() || !mDisplay->runFrame())
-        return false;
-    return mDisplay->runFrame();
+    // A stop signal cancels the loading as closing the window does. One frame shows the step:
+    // the swap puts it on screen, and a second would only repeat it.
+    return !isStopRequested() && mDisplay->runFrame();
 }
 
 bool Quarnel::initEffects()
@@ -79,16 +78,21 @@ bool Quarnel::initEffects()
     if (!progress(0.5f))
         return false;
 
-    // Restoring may create further resources; the walk covers those that exist now.
-    const std::set<display::Resource*>& live = mDisplay->getResources();
-    const std::vector<display::Resource*> resources(live.begin(), live.end());
-    const float total = static_cast<float>(resources.size());
-    for (size_t k = 0; k < resources.size(); ++k) {
+    // Only the resources not yet on the GPU are work, and only they take a step of the second
+    // half. Restoring may create further resources; the walk covers those waiting now.
+    std::vector<display::Resource*> waiting;
+    for (display::Resource* resource : mDisplay->getResources())
+        if (resource->isDisposed())
+            waiting.push_back(resource);
+    const float total = static_cast<float>(waiting.size());
+    for (size_t k = 0; k < waiting.size(); ++k) {
+        display::Resource* resource = waiting[k];
+        // Restoring an earlier one may have made or released this one.
+        if (mDisplay->getResources().count(resource) == 0 || !resource->isDisposed())
+            continue;
         if (!progress(static_cast<float>(k) / total * 0.5f + 0.5f))
             return false;
-        display::Resource* resource = resources[k];
-        if (mDisplay->getResources().count(resource) != 0 && resource->isDisposed())
-            resource->restoreResource();
+        resource->restoreResource();
         display::checkGLError(__FILE__, __LINE__, "Checking status");
     }
     if (!progress(1.0f))

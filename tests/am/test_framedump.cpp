@@ -470,6 +470,95 @@ TEST(FrameWriterPoolTest, FirstFailureInFrameOrderStopsTheLaterFramesAndTheLines
     }
 }
 
+TEST(FrameWriterPoolTest, WorkersGoOnEncodingBehindASlowFrameWhileTheStoreKeepsTheOrder)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstMayFinish = false;
+    std::vector<std::string> made;
+    std::vector<std::string> stored;
+    FrameWriterPool pool(
+        2,
+        [&](const DumpFrame& frame) {
+            std::unique_lock<std::mutex> lock(mutex);
+            // The first frame is the large one that takes long.
+            if (frame.name == "f0")
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return firstMayFinish; });
+            made.push_back(frame.name);
+            changed.notify_all();
+            return zolvane::am::File(new zolvane::am::FileObject(frame.name, nullptr, 0));
+        },
+        [&](const zolvane::am::File& file) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (file->getName() == "f6")
+                return std::string("disk on fire");
+            stored.push_back(file->getName());
+            return std::string();
+        });
+    const unsigned char pixels[4] = {};
+    for (int i = 0; i < pool.getMaxInFlight(); ++i)
+        pool.submit("f" + std::to_string(i), 1, 1, pixels);
+    {
+        // The other worker makes every later frame the pool holds, one after the other, instead
+        // of waiting with the first of them until f0 is stored.
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return made.size() == 3; }))
+            << made.size() << " frames made behind the slow one";
+        EXPECT_EQ(made, (std::vector<std::string>{"f1", "f2", "f3"}));
+        EXPECT_TRUE(stored.empty()) << "stored before f0: " << stored.front();
+        firstMayFinish = true;
+    }
+    changed.notify_all();
+    for (int i = pool.getMaxInFlight(); i < 10; ++i)
+        pool.submit("f" + std::to_string(i), 1, 1, pixels);
+    pool.finish();
+    EXPECT_EQ(stored, (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f5"}));
+    EXPECT_EQ(pool.getFailure(), "disk on fire (f6)");
+}
+
+// Many short dumps with frames of random cost, a random one of them failing in a random stage:
+// the store sees exactly the frames before it, in order, whichever worker stores them.
+TEST(FrameWriterPoolTest, StoreSeesThePrefixBeforeTheFirstFailureInOrder)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int frames = 24;
+        const int failing = static_cast<int>(random() % (frames + 4)); // sometimes none fails
+        const bool inStore = random() % 2 == 0;
+        std::vector<int> costs;
+        for (int i = 0; i < frames; ++i)
+            costs.push_back(static_cast<int>(random() % 400));
+        std::mutex mutex;
+        std::vector<std::string> stored;
+        const std::string failingName = "f" + std::to_string(failing);
+        FrameWriterPool pool(
+            1 + round % 4,
+            [&](const DumpFrame& frame) {
+                std::this_thread::sleep_for(std::chrono::microseconds(costs[size_t(frame.width)]));
+                if (frame.name == failingName && !inStore)
+                    throw std::runtime_error("encoder on fire");
+                return zolvane::am::File(new zolvane::am::FileObject(frame.name, nullptr, 0));
+            },
+            [&](const zolvane::am::File& file) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (file->getName() == failingName)
+                    return std::string("disk on fire");
+                stored.push_back(file->getName());
+                return std::string();
+            });
+        for (int i = 0; i < frames; ++i)
+            pool.submit("f" + std::to_string(i), i, 1, nullptr);
+        pool.finish();
+        std::vector<std::string> expected;
+        for (int i = 0; i < std::min(failing, frames); ++i)
+            expected.push_back("f" + std::to_string(i));
+        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(pool.getFailure(),
+                  failing < frames ? (inStore ? "disk on fire (" : "encoder on fire (") + failingName + ")" : "");
+    }
+}
+
 TEST(FrameWriterPoolTest, WorkerOutOfMemoryEndsTheDumpWithAClearFailure)
 {
     std::vector<std::string> stored;

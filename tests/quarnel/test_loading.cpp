@@ -75,31 +75,31 @@ TEST(LoadingProgress, ReporterRedrawsAtMostOncePerSecond)
     fake->setTime(3.0f);
     SetupEffectProgressUpdate reporter(fake, &engine, 0.1f, 0.3f);
 
-    reporter.update(0.5f); // the first update always redraws: two frames
-    EXPECT_EQ(fake->getFramesDrawn(), 2);
+    reporter.update(0.5f); // the first update always redraws: one frame
+    EXPECT_EQ(fake->getFramesDrawn(), 1);
     EXPECT_FLOAT_EQ(engine.mProgress, 0.2f);
 
     fake->setTime(3.5f);
     reporter.update(1.0f);
-    EXPECT_EQ(fake->getFramesDrawn(), 2);
+    EXPECT_EQ(fake->getFramesDrawn(), 1);
     fake->setTime(4.0f); // exactly one second later is not later than one second
     reporter.update(1.0f);
-    EXPECT_EQ(fake->getFramesDrawn(), 2);
+    EXPECT_EQ(fake->getFramesDrawn(), 1);
     fake->setTime(4.01f);
     reporter.update(1.0f);
-    EXPECT_EQ(fake->getFramesDrawn(), 4);
+    EXPECT_EQ(fake->getFramesDrawn(), 2);
     EXPECT_FLOAT_EQ(engine.mProgress, 0.3f);
 }
 
-TEST(LoadingProgress, ProgressStopsAtTheFirstRefusedFrame)
+TEST(LoadingProgress, ProgressDrawsOneFrameUnlessRefused)
 {
     QuietEngine engine;
     FakeDisplay* fake = engine.fake();
     EXPECT_TRUE(engine.progress(0.4f));
-    EXPECT_EQ(fake->getFramesDrawn(), 2);
+    EXPECT_EQ(fake->getFramesDrawn(), 1);
     fake->setQuitRequested(true);
     EXPECT_FALSE(engine.progress(0.6f));
-    EXPECT_EQ(fake->getFramesDrawn(), 2);
+    EXPECT_EQ(fake->getFramesDrawn(), 1);
     EXPECT_FLOAT_EQ(engine.mProgress, 0.6f);
 }
 
@@ -170,6 +170,71 @@ TEST(LoadingShares, EveryDisposedResourceIsRestoredOnce)
         EXPECT_FALSE(resource->isDisposed());
     EXPECT_EQ(effect->waiting->restores, 1);
     EXPECT_EQ(effect->early->restores, 1); // on the GPU already: left as it was
+}
+
+// Makes textures in its set-up, some of them already on the GPU.
+class TexturesEffect : public zolvane::quarnel::Effect {
+public:
+    void setup() override
+    {
+        zolvane::display::Texture::TextureDeclaration decl;
+        decl.width = decl.height = 4;
+        for (int i = 0; i < waiting + made; ++i) {
+            auto* texture = static_cast<zolvane::test::FakeTexture*>(mDisplay->createTexture(decl));
+            if (i >= waiting)
+                texture->restoreResource();
+            textures.push_back(texture);
+        }
+    }
+    int waiting = 0;
+    int made = 0;
+    std::vector<zolvane::test::FakeTexture*> textures;
+};
+
+// What every frame of the loading phase showed, and how many resources still waited for the GPU.
+struct LoadingFrames : zolvane::display::Listener {
+    LoadingFrames(QuietEngine& engine) : zolvane::display::Listener(engine.fake()), engine(engine) {}
+    void onDraw() override
+    {
+        int waiting = 0;
+        for (zolvane::display::Resource* resource : engine.fake()->getResources())
+            waiting += resource->isDisposed() ? 1 : 0;
+        shown.push_back({engine.mProgress, waiting});
+    }
+    QuietEngine& engine;
+    std::vector<std::pair<float, int>> shown;
+};
+
+TEST(LoadingShares, OnlyResourcesNotYetOnTheGpuTakeAStepOneFrameEach)
+{
+    struct Case {
+        int waiting;
+        int made;
+    };
+    for (const Case& c : {Case{4, 3}, Case{1, 5}, Case{0, 2}}) {
+        SCOPED_TRACE(std::to_string(c.waiting) + " waiting, " + std::to_string(c.made) + " made");
+        QuietEngine engine;
+        engine.registerEffect<TexturesEffect>("textures");
+        auto* effect = static_cast<TexturesEffect*>(engine.addEffect("textures", "T"));
+        effect->waiting = c.waiting;
+        effect->made = c.made;
+        effect->load(engine.getDisplayGL());
+        engine.fake()->setTimeStep(0.25f);
+        LoadingFrames frames(engine);
+        ASSERT_TRUE(engine.initEffects());
+
+        // The set-up's first report (before it made anything), the end of the set-ups, and a
+        // step for each waiting resource, the fill the share of them restored so far.
+        std::vector<std::pair<float, int>> expected = {{0.0f, 0}, {0.5f, c.waiting}};
+        for (int k = 0; k < c.waiting; ++k)
+            expected.push_back({0.5f + 0.5f * float(k) / float(c.waiting), c.waiting - k});
+        // The end, then one second of fade at a quarter of a second a frame.
+        for (int frame = 0; frame < 1 + 5; ++frame)
+            expected.push_back({1.0f, 0});
+        EXPECT_EQ(frames.shown, expected);
+        for (zolvane::test::FakeTexture* texture : effect->textures)
+            EXPECT_EQ(texture->restores, 1);
+    }
 }
 
 TEST(LoadingShares, ClosingBetweenSetUpsStopsTheLoading)
