@@ -13,53 +13,66 @@ sh scripts/format.sh --check
 
 # A build that runs while the tests of the one before it run: those tests keep one core busy
 # for the most part (the GL tests run one at a time), so the next build takes the others, at a
-# lower priority than the tests.
+# lower priority than the tests. It runs in a process group of its own (setsid, which a
+# background job of this shell does not fork for: $build_pid is the group), so that a failed
+# test ends it with every compiler it started.
 # start_build <dir> <target> <configure options...>; wait_build <dir>.
 start_build() {
   dir="$1"
   target="$2"
   shift 2
   cmake -S . -B "$dir" "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
-  nice -n 10 cmake --build "$dir" -j "$JOBS" --target "$target" > "$dir.build.log" 2>&1 &
+  setsid nice -n 10 cmake --build "$dir" -j "$JOBS" --target "$target" > "$dir.build.log" 2>&1 &
   build_pid=$!
 }
 build_pid=""
-# A failed test ends the run: the build behind it goes too.
-trap '[ -z "$build_pid" ] || kill "$build_pid" 2>/dev/null || true' EXIT
+gl_pids=""
+# However the run ends (a failed test, ^C, a signal), the build behind it goes too, and so do
+# the GL shares still running.
+end_run() {
+  [ -z "$build_pid" ] || kill -TERM "-$build_pid" 2>/dev/null || true
+  # shellcheck disable=SC2086
+  [ -z "$gl_pids" ] || kill -TERM $gl_pids 2>/dev/null || true
+}
+trap end_run EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 wait_build() {
   echo "== waiting for the build in $1, at $(date +%T)"
   if ! wait "$build_pid"; then
+    build_pid=""
     cat "$1.build.log"
     echo "the build in $1 failed"
     exit 1
   fi
+  build_pid=""
   tail -n 1 "$1.build.log"
 }
 
 # The GL tests run one at a time on an X server (their windows must not overlap), so they run
 # in GL_SHARDS shares side by side, each on an X server of its own: share i takes every
-# GL_SHARDS-th test from the i-th (ctest -I). Each share searches for a free server number from
-# a base of its own, so that two shares never pick the same one.
+# GL_SHARDS-th test from the i-th (ctest -I). Each server takes a display number no other
+# server has (-displayfd), so that neither two shares nor two runs on one machine pick the
+# same.
 # A share keeps one core and a half busy (the test, llvmpipe's threads, the server): one per
 # two cores, at most four.
 GL_SHARDS=$((JOBS / 2))
 [ "$GL_SHARDS" -ge 1 ] || GL_SHARDS=1
 [ "$GL_SHARDS" -le 4 ] || GL_SHARDS=4
 run_gl_tests() {
-  pids=""
+  gl_pids=""
   i=1
   while [ "$i" -le "$GL_SHARDS" ]; do
-    # -noreset: the server must not regenerate (and refuse connections) between two GL tests.
-    xvfb-run -a -n $((100 + 10 * i)) -s "-screen 0 1280x720x24 -noreset" \
+    sh tests/support/ts_own_x_server.sh --screen 1280x720x24 \
       ctest --test-dir "$1" --output-on-failure -j 1 -L gl -I "$i,,$GL_SHARDS" --no-tests=ignore \
       > "$1/gl-share-$i.log" 2>&1 &
-    pids="$pids $!"
+    gl_pids="$gl_pids $!"
     i=$((i + 1))
   done
   failed=0
   i=1
-  for pid in $pids; do
+  for pid in $gl_pids; do
     if wait "$pid"; then
       grep -E "tests passed|Total Test time" "$1/gl-share-$i.log"
     else
@@ -68,6 +81,7 @@ run_gl_tests() {
     fi
     i=$((i + 1))
   done
+  gl_pids=""
   [ "$failed" -eq 0 ] || { echo "GL tests of $1 failed"; exit 1; }
 }
 

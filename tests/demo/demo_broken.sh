@@ -9,15 +9,10 @@
 set -eu
 app="$1"
 data="$2"
-top="$(mktemp -d)"
-work="$top/work"
-# The program unloads the GL driver before the leak check, so the driver's allocations lose
-# their names; leaks of our own are checked by the in-process tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
-trap 'rm -rf "$top"' EXIT
 
 . "$(dirname "$0")/../support/ts_app_run.sh"
+begin_app_run window
+work="$top/work"
 out_log="$top/out.txt"
 err_log="$top/err.txt"
 prepare_user
@@ -27,9 +22,10 @@ cut_to() {
     head -c "$2" "$1" > "$top/cut" && mv "$top/cut" "$1"
 }
 
-# The cases: a name; who runs the program ("user": an ordinary user, for the permissions that
-# root would not heed; empty: whoever runs the test); the file the line must name and what else
-# it must say (empty: nothing more); the shell command (run in the copy) that breaks it.
+# The cases, one a line: a name; who runs the program ("user": an ordinary user, for the
+# permissions that root would not heed; empty: whoever runs the test); the file the line must
+# name and what else it must say (empty: nothing more); the shell command (run in the copy)
+# that breaks it.
 cases='
 setup-eof||setup.local.xml||cut_to setup.xml 120 && mv setup.xml setup.local.xml
 setup-root||setup.xml||sed -i "s/demo>/setup>/" setup.xml
@@ -59,7 +55,9 @@ music-folder||music.ogg|Is a directory|rm music.ogg && mkdir music.ogg
 music-unreadable|user|music.ogg|Permission denied|chmod 000 music.ogg
 '
 
-echo "$cases" | while IFS='|' read -r label who file says breaking; do
+# Read from a here-document, not a pipe: the loop runs in this shell, so that what a failing
+# case started is still found below it.
+while IFS='|' read -r label who file says breaking; do
     [ -n "$label" ] || continue
     rm -rf "$work"
     mkdir "$work"
@@ -83,5 +81,7 @@ echo "$cases" | while IFS='|' read -r label who file says breaking; do
     checksums "$work" > "$top/after.txt"
     cmp -s "$top/before.txt" "$top/after.txt" || fail "files changed: $(diff "$top/before.txt" "$top/after.txt")"
     echo "$label: $(cat "$top/err.txt")"
-done
+done <<CASES
+$cases
+CASES
 echo "broken inputs passed"

@@ -6,21 +6,25 @@
 # resized and made full screen, ended by SIGTERM. Each row checks the status, the line on
 # standard error and the checksum of every file of the author's before and after: the edit
 # made while it played is saved, nothing else changes.
+#
+# A row: `fresh "<label>" <width> <height>` makes its copy (then dump_setup for a dump), and
+# the row breaks or prepares what it is about; `start [<command> <arguments>...]` starts the
+# program behind that command, `playing` waits for its frame loop and window; the row acts
+# (type_keys, edit_the_start), and where a step must have happened before the next, it waits
+# for the line of the program's output that shows it (handled, wait_for_line), never for a
+# fixed time; `ended <status> "<line on standard error>" <the files that change>...` checks
+# the end, and the row's own checks follow (start_saved). A row that fails ends the script,
+# and with it every process the script started.
 # usage: demo_ends.sh <demo program> <data folder>
 set -eu
 app="$1"
 data="$2"
-top="$(mktemp -d)"
+
+. "$(dirname "$0")/../support/ts_app_run.sh"
+begin_app_run window
 work="$top/work"
 logs="$top/logs"
 mkdir "$logs"
-# The program unloads the GL driver before the leak check, so the driver's allocations lose
-# their names; leaks of our own are checked by the in-process tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
-trap 'chmod -R u+w "$top" 2>/dev/null; rm -rf "$top"' EXIT
-
-. "$(dirname "$0")/../support/ts_app_run.sh"
 out_log="$logs/out.txt"
 err_log="$logs/err.txt"
 
@@ -57,7 +61,7 @@ SETUP
 
 # Starts the program in the copy behind the command given (none: as it is). Its output goes
 # through pipes, so that a file size limit does not hold the log back and a row can take the
-# reader away: standard output to out.txt, errors to err.txt.
+# reader away: standard output to out.txt, a line at a time, errors to err.txt.
 start() {
     checksums "$work" > "$logs/before.txt"
     rm -f "$logs/out.fifo" "$logs/err.fifo" "$out_log" "$err_log"
@@ -66,7 +70,7 @@ start() {
     out_reader=$!
     cat "$logs/err.fifo" > "$err_log" &
     err_reader=$!
-    (cd "$work" && exec "$@" "$app" > "$logs/out.fifo" 2> "$logs/err.fifo") &
+    (cd "$work" && exec_line_by_line "$@" "$app" > "$logs/out.fifo" 2> "$logs/err.fifo") &
     pid=$!
 }
 
@@ -83,9 +87,20 @@ type_keys() {
     xdotool "$@" 2>/dev/null || true
 }
 
-# The author's edit: Alt+T makes 0 the start (it was 20).
+# The author's edit: Alt+T makes 0 the start (it was 20), and the time goes back to it: the
+# time that P prints next is before 20 s.
 edit_the_start() {
     type_keys keydown alt key t keyup alt
+    handled "the edit of the start"
+    awk -v time="$printed_time" 'BEGIN { exit !(time < 20) }' ||
+        fail "the time is $printed_time after the edit of the start"
+}
+
+# Tab shows the editor, which prints "key tab".
+show_the_editor() {
+    shown="$(count_lines '^key tab$')"
+    type_keys key Tab
+    wait_for_line '^key tab$' "$shown" "the editor shown"
 }
 
 # Waits for the end, with status $1, and for the program's output.
@@ -133,12 +148,11 @@ rm "$work/terrain/terrain.q3d"
 start
 playing
 edit_the_start
-type_keys key Tab
-sleep 0.3
+show_the_editor
 # Terrain's title bar on the timeline (its span at 10 pixels a second, the boxes above it),
 # then the first entry of the menu that opens under the pointer.
 type_keys mousemove --window "$window" 410 627 click 3
-sleep 0.3
+handled "the click on Terrain's title bar"
 type_keys mousemove --window "$window" 432 637 click 1
 ended 1 "File terrain/terrain.q3d not found!" ./setup.local.xml ./script/Terrain.Terrain.xml
 start_saved
@@ -150,7 +164,6 @@ fresh "SIGHUP" 320 180
 start
 playing
 edit_the_start
-sleep 0.3
 kill "$out_reader"
 kill -HUP "$pid"
 kill -HUP "$pid" 2>/dev/null || true
@@ -161,23 +174,13 @@ start_saved
 # after a failure, the edit saved, instead of Xlib's exit without it. The row has an X server
 # of its own to lose.
 fresh "the X server goes away" 320 180
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$logs/server.txt" > /dev/null 2>&1 &
-server=$!
-tries=0
-until [ -s "$logs/server.txt" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || fail "no X server of the row's own"
-    sleep 0.1
-done
 shared_display="${DISPLAY:-}"
-DISPLAY=":$(cat "$logs/server.txt")"
-export DISPLAY
+start_x_server 640x480x24
 start
 playing
 edit_the_start
-sleep 0.3
-kill "$server"
-wait "$server" 2>/dev/null || true
+kill "$x_server"
+wait "$x_server" 2>/dev/null || true
 ended 1 "The connection to the X server $DISPLAY was lost" ./setup.local.xml
 start_saved
 DISPLAY="$shared_display"
@@ -198,7 +201,6 @@ done
 start prlimit --fsize="$limit" --
 playing
 edit_the_start
-sleep 0.3
 type_keys key Escape
 ended 2 "The edits are not all saved: $count files could not be written, the log says why." ./setup.local.xml
 start_saved

@@ -5,12 +5,12 @@
 # usage: demo_main.sh <demo program>
 set -eu
 app="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 . "$(dirname "$0")/../support/ts_app_run.sh"
-
 # No GL driver is loaded here, so the leak check stays on.
+begin_app_run
+work="$top"
+
 mkdir "$work/quiet"
 printf '<demo>\n<music mute="nosound"/>\n</demo>\n' > "$work/quiet/setup.local.xml"
 status=0

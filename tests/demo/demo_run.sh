@@ -9,14 +9,10 @@ app="$1"
 data="$2"
 fps="$3"
 frames="$4"
-work="$(mktemp -d)"
-# The program unloads the GL driver before the leak check, so the driver's allocations lose
-# their names; leaks of our own are checked by the in-process tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
-trap 'rm -rf "$work"' EXIT
 
 . "$(dirname "$0")/../support/ts_app_run.sh"
+begin_app_run window
+work="$top"
 
 cp -R "$data"/. "$work"/
 rm -f "$work"/setup.local.xml
@@ -34,7 +30,7 @@ pid=$!
 tries=0
 while kill -0 "$pid" 2>/dev/null; do
     tries=$((tries + 1))
-    [ "$tries" -lt 2800 ] || { kill "$pid"; fail "still dumping after 280 seconds"; }
+    [ "$tries" -lt 2800 ] || fail "still dumping after 280 seconds"
     sleep 0.1
 done
 wait_for_end 0

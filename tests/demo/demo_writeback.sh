@@ -5,19 +5,22 @@
 # as "<file>.bak", and replaces nothing the author made read-only. Each case gives the exit
 # status and the line on standard error it must end with, then what must have changed: every
 # other file of the copy is as it was.
+#
+# A case: `label=<name>` and `fresh` make its copy, which the case then changes as the author
+# or another program would; `checksums "$work" > "$top/before.txt"` takes the files before;
+# `start [user]` starts the program and waits for its frame loop and window; `finish` or
+# `finish_with <status> <keys>...` quits it; `expect_errors "<line on standard error>"` and
+# `expect_files "<the files that change>" "<new>=<old>..."` check the end, and the case's own
+# checks follow. A case that fails ends the script, and with it every process the script
+# started.
 # usage: demo_writeback.sh <demo program> <data folder>
 set -eu
 app="$1"
 data="$2"
-top="$(mktemp -d)"
-work="$top/work"
-# The program unloads the GL driver before the leak check, so the driver's allocations lose
-# their names; leaks of our own are checked by the in-process tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
-trap 'rm -rf "$top"' EXIT
 
 . "$(dirname "$0")/../support/ts_app_run.sh"
+begin_app_run window
+work="$top/work"
 out_log="$top/out.txt"
 err_log="$top/err.txt"
 prepare_user

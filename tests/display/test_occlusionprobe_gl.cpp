@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,18 @@ protected:
         return found;
     }
 
+    // The current context made the resource's names: it hands out none of them again. (A
+    // name it never made still works as a query on this driver, so using them shows nothing.)
+    static void expectHeldByTheContext(const OcclusionQueries_GL& queries)
+    {
+        const std::vector<unsigned int>& names = queries.getQueriesGL();
+        GLuint fresh[2] = {0, 0};
+        glGenQueries(2, fresh);
+        for (GLuint other : fresh)
+            EXPECT_EQ(std::count(names.begin(), names.end(), other), 0) << other << " is handed out again";
+        glDeleteQueries(2, fresh);
+    }
+
     const Matrix4f identity = Matrix4f(Vector3f(0.0f, 0.0f, 0.0f));
     OcclusionProbe probe;
 };
@@ -184,7 +197,24 @@ TEST_F(OcclusionProbeGL, ItsQueriesAreOneDisplayResourceThatAFullScreenToggleMak
     EXPECT_EQ(queries->getCount(), 2);
     EXPECT_EQ(queries->getReferenceCount(), 1);
 
+    // Disposed with the display's resources, the queries are deleted from the context; restored,
+    // the context holds as many again.
+    const std::vector<unsigned int> used = queries->getQueriesGL();
+    ASSERT_EQ(used.size(), 2u);
+    display->disposeResources();
+    EXPECT_TRUE(queries->isDisposed());
+    EXPECT_TRUE(queries->getQueriesGL().empty());
+    for (unsigned int name : used)
+        EXPECT_FALSE(glIsQuery(name)) << name;
+    display->restoreResources();
+    EXPECT_FALSE(queries->isDisposed());
+    ASSERT_EQ(queries->getQueriesGL().size(), 2u);
+    expectHeldByTheContext(*queries);
+    EXPECT_EQ(probeFrame(), expected);
+
     // Alt+Enter drops the context with every GL object in it and makes them again in the new one.
+    // The names of the old context would work there too (on this driver a name becomes a query at
+    // its first use), so the check comes before the new context uses them.
     for (const bool fullscreen : {true, false}) {
         DisplayGLFW::TestHook::altEnter(*display);
         display->runFrame();
@@ -192,6 +222,7 @@ TEST_F(OcclusionProbeGL, ItsQueriesAreOneDisplayResourceThatAFullScreenToggleMak
         ASSERT_EQ(queryResources().size(), 1u);
         EXPECT_FALSE(queries->isDisposed());
         ASSERT_EQ(queries->getQueriesGL().size(), 2u);
+        expectHeldByTheContext(*queries);
         EXPECT_EQ(probeFrame(), expected) << "full screen " << fullscreen;
         for (unsigned int name : queries->getQueriesGL())
             EXPECT_TRUE(glIsQuery(name)) << name;

@@ -8,30 +8,27 @@
 set -eu
 app="$1"
 data="$2"
-top="$(mktemp -d)"
+
+. "$(dirname "$0")/../support/ts_app_run.sh"
+# Without the leak check, as for the demo (and SDL's D-Bus connection is never freed): the
+# engine's own leaks are checked by its in-process runs, which keep the GL driver loaded.
+begin_app_run window
 work="$top/work"
 logs="$top/logs"
 mkdir "$work" "$logs"
-# The engine's own leaks are checked by its in-process runs, which keep the GL driver loaded;
-# this program unloads it before the leak check, so the driver's allocations lose their names
-# (and SDL's D-Bus connection is never freed).
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
-trap 'chmod -R u+w "$top" 2>/dev/null; rm -rf "$top"' EXIT
-
-. "$(dirname "$0")/../support/ts_app_run.sh"
 out_log="$logs/out.txt"
 err_log="$logs/err.txt"
 
 # Starts the program in the work folder, behind the command given (none: as it is), and waits
 # for the frame loop (the line "---"). Its output goes through pipes, so that a file size
-# limit of the program does not hold it back: standard output to out.txt, errors to err.txt.
+# limit of the program does not hold it back: standard output to out.txt, a line at a time,
+# errors to err.txt.
 start() {
     rm -f "$logs/out.fifo" "$logs/err.fifo" "$logs/out.txt" "$logs/err.txt"
     mkfifo "$logs/out.fifo" "$logs/err.fifo"
     cat "$logs/out.fifo" > "$logs/out.txt" &
     cat "$logs/err.fifo" > "$logs/err.txt" &
-    (cd "$work" && exec "$@" "$app" > "$logs/out.fifo" 2> "$logs/err.fifo") &
+    (cd "$work" && exec_line_by_line "$@" "$app" > "$logs/out.fifo" 2> "$logs/err.fifo") &
     pid=$!
     wait_for_frame_loop "$logs/out.txt"
     find_window
@@ -52,8 +49,10 @@ fresh
 touch -d "1 hour ago" "$work/.zlv-write-Ab3dE9" "$work/script/.zlv-write-x1Y2z3"
 chmod 1400 "$work/.zlv-write-Ab3dE9" "$work/script/.zlv-write-x1Y2z3"
 start
-sleep 0.5
-finish Tab Escape
+# Tab shows the editor, which prints "key tab"; Escape quits.
+xdotool key --window "$window" Tab 2>/dev/null || true
+wait_for_line '^key tab$' 0 "the editor shown"
+finish Escape
 grep -q "<effect>" "$work/script/test.Bars.xml" || fail "no script written"
 # The engine's own log sink prints the console lines.
 grep -q '^\[log\]\[load\], effect::load: filename: script/test.Bars.xml' "$logs/out.txt" || fail "no log line"

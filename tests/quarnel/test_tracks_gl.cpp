@@ -217,10 +217,12 @@ TEST_F(TracksGl, ColourTrackDrawsSwatchesOfItsColourEverySevenPixels)
     EXPECT_TRUE(colorNear(p.at(19, 186), Vector4f(0.93f, 0, 0.07f, 1), 0.03f));      // the swatch at 7
     EXPECT_TRUE(colorNear(p.at(23, 186), Vector4f(0, 0, 0, 1)));                     // the gap after it
     EXPECT_TRUE(colorNear(p.at(12 + 49, 186), Vector4f(0.51f, 0, 0.49f, 1), 0.03f)); // swatch at 49
-    EXPECT_TRUE(colorNear(p.at(10 + 99, 186), Vector4f(0.02f, 0, 0.98f, 1), 0.03f)); // the last, at 98
-    EXPECT_TRUE(colorNear(p.at(70, 172), Vector4f(0, 0, 0, 1)));                     // above the strip
+    // The last, at 98: the frame at 99 leaves it one column, mostly under the key dot at 100.
+    EXPECT_TRUE(colorNear(p.at(10 + 98, 176), Vector4f(0.02f, 0, 0.98f, 1), 0.03f));
+    EXPECT_TRUE(colorNear(p.at(70, 172), Vector4f(0, 0, 0, 1))); // above the strip
     // The key dots sit on the strip's centre line at 0 and 100 pixels.
     EXPECT_TRUE(colorNear(p.at(10 + 3, 182), kBlue));
+    EXPECT_TRUE(colorNear(p.at(10 + 98, 182), kBlue));
 }
 
 TEST_F(TracksGl, ColourTrackFarLongerThanTheWindowDrawsOnlyWhatShows)

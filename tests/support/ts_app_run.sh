@@ -1,13 +1,157 @@
-# Pieces of the tests that run a program of ours as its own process (sourced by them).
-# They expect $work (the program's working folder) and, once the program runs, $pid.
+# Pieces of the tests that run a program of ours as its own process (sourced by them, after
+# `set -eu`). begin_app_run sets a run up; the rest expect $work (the program's working
+# folder) and, once the program runs, $pid.
+
+# begin_app_run [window]: $top, a fresh temporary folder, and a trap that ends, however the
+# script ends (a failed check, ^C, a timeout's signal), every process the script started and
+# their own (the program, its log readers, an X server of its own), then removes $top. Left
+# running, a program would draw on the X server the tests share and take the keys of the
+# tests after it.
+# "window": the program opens a window. It unloads the GL driver before the leak check then,
+# so the driver's allocations lose their names: the leak check is off (leaks of our own are
+# checked by the in-process tests).
+begin_app_run() {
+    if [ "${1:-}" = window ]; then
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        export ASAN_OPTIONS
+    fi
+    top="$(mktemp -d)"
+    trap end_app_run EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+}
+
+# The trap of begin_app_run. A process is asked to end (SIGTERM), and made to (SIGKILL) if it
+# is still there 5 seconds later. All of them are found before the first goes: one that lost
+# its parent would no longer be found below the script.
+end_app_run() {
+    run_status=$?
+    set +e
+    trap - EXIT HUP INT TERM
+    if [ -d "${top:-}" ]; then
+        release_sent_keys
+        processes_below > "$top/.left"
+        # shellcheck disable=SC2046
+        left="$(still_running $(cat "$top/.left"))"
+        if [ -n "$left" ]; then
+            [ "$run_status" -eq 0 ] ||
+                echo "ending what the test left running:$(ps -o pid=,comm= -p "$(echo $left | tr ' ' ,)" |
+                    awk '{ printf " %s (%s)", $1, $2 }')"
+            # shellcheck disable=SC2086
+            kill -TERM $left 2> /dev/null
+            # shellcheck disable=SC2086
+            kill -CONT $left 2> /dev/null
+            tries=0
+            while [ -n "$left" ] && [ "$tries" -lt 50 ]; do
+                sleep 0.1
+                left="$(still_running $left)"
+                tries=$((tries + 1))
+            done
+            # shellcheck disable=SC2086
+            [ -z "$left" ] || kill -KILL $left 2> /dev/null
+        fi
+        chmod -R u+w "$top" 2> /dev/null
+        rm -rf "$top"
+    fi
+    exit "$run_status"
+}
+
+# The processes below this shell, one a line (ps itself among them), those that have ended
+# and wait for their parent to hear of it left out.
+processes_below() {
+    ps -eo pid=,ppid=,stat= | awk -v root="$$" '
+        { parent[$1] = $2; state[$1] = $3 }
+        END {
+            for (p in parent) {
+                if (state[p] ~ /^Z/)
+                    continue
+                for (q = parent[p]; q in parent && q != root; q = parent[q]) {}
+                if (q == root)
+                    print p
+            }
+        }'
+}
+
+# Those of the processes given that have not ended.
+still_running() {
+    [ "$#" -eq 0 ] || ps -o pid=,stat= -p "$(echo "$@" | tr ' ' ',')" 2> /dev/null | awk '$2 !~ /^Z/ { printf "%s ", $1 }'
+}
+
+# Starts an X server of the script's own with one screen of that size ("<w>x<h>x<depth>") and
+# makes it DISPLAY; $x_server is its process. The server takes a display number no other
+# server has (-displayfd), so that runs side by side never pick the same; it goes with the
+# script. -noreset: it must not start over (and refuse connections) when its last client
+# goes, between two programs.
+start_x_server() {
+    rm -f "$top/x-display"
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3> "$top/x-display" > "$top/x-server.log" 2>&1 &
+    x_server=$!
+    tries=0
+    until [ -s "$top/x-display" ]; do
+        kill -0 "$x_server" 2> /dev/null || fail "the X server did not start: $(cat "$top/x-server.log")"
+        tries=$((tries + 1))
+        [ "$tries" -lt 100 ] || fail "no X server after 10 seconds"
+        sleep 0.1
+    done
+    DISPLAY=":$(cat "$top/x-display")"
+    export DISPLAY
+}
 
 # The program's output is in $out_log ($work/out.txt unless set), its errors in $err_log
 # when set; $label names the case at hand.
 fail() {
     echo "FAILED: ${label:+($label) }$*"
-    [ -f "${out_log:-$work/out.txt}" ] && tail -30 "${out_log:-$work/out.txt}"
+    [ -f "${out_log:-${work:-}/out.txt}" ] && tail -30 "${out_log:-${work:-}/out.txt}"
     [ -n "${err_log:-}" ] && [ -f "$err_log" ] && cat "$err_log"
     exit 1
+}
+
+# exec_line_by_line <command...>: runs the command (in place of the shell) with the standard
+# output of every program behind it written out a line at a time, as on a terminal, so that
+# a test can wait for the line that shows a step happened: into a pipe or a file the C
+# library holds it back until its buffer is full. The wrappers a test puts in front of the
+# program pass the environment on. ASan asks to be the first library loaded; this one
+# replaces nothing of what it checks.
+exec_line_by_line() {
+    [ -n "${line_buffer_library:-}" ] ||
+        line_buffer_library="$(env -u LD_PRELOAD stdbuf -oL sh -c 'echo "$LD_PRELOAD"')"
+    LD_PRELOAD="$line_buffer_library${LD_PRELOAD:+ $LD_PRELOAD}" _STDBUF_O=L \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" exec "$@"
+}
+
+# The lines of the program's output ($out_log, or $work/out.txt) that match the pattern
+# (grep -E).
+count_lines() {
+    counted="$(grep -cE -- "$1" "${out_log:-$work/out.txt}" 2> /dev/null)" || true
+    echo "${counted:-0}"
+}
+
+# Waits (20 seconds at most) until the program's output holds more than $2 lines that match
+# the pattern $1; the program must not end before. $3 says what the line shows, for the
+# failure.
+wait_for_line() {
+    tries=0
+    until [ "$(count_lines "$1")" -gt "$2" ]; do
+        kill -0 "$pid" 2> /dev/null || fail "the program ended before a line that shows $3"
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || fail "no line that shows $3 after 20 seconds"
+        sleep 0.1
+    done
+}
+
+# The line P prints: the time the program plays.
+printed_time_line='^\[log\]\[onKeyDown\], [0-9.]+$'
+
+# Presses P in the program's window and waits for the time it prints: events are handled in
+# the order they come, so the program has handled every key and click sent before, $1. Sets
+# $printed_time. The program's output must go out line by line (exec_line_by_line).
+handled() {
+    printed="$(count_lines "$printed_time_line")"
+    xdotool windowfocus --sync "$window" 2> /dev/null || true
+    xdotool key p 2> /dev/null || true
+    wait_for_line "$printed_time_line" "$printed" "$1 was handled"
+    printed_time="$(grep -E -- "$printed_time_line" "${out_log:-$work/out.txt}" | tail -n 1 | sed 's/.*, //')"
 }
 
 # Sets $window to the program's window. GLFW keeps a hidden helper window besides the real
@@ -16,7 +160,7 @@ find_window() {
     window=""
     tries=0
     while [ -z "$window" ]; do
-        window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
+        window="$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | head -n 1)"
         tries=$((tries + 1))
         [ -n "$window" ] || [ "$tries" -lt 100 ] || fail "no window"
         [ -n "$window" ] || sleep 0.1
@@ -27,8 +171,8 @@ find_window() {
 # output, file $1. The program must not end before.
 wait_for_frame_loop() {
     tries=0
-    until grep -q -- "^---" "$1" 2>/dev/null; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended before its frame loop"
+    until grep -q -- "^---" "$1" 2> /dev/null; do
+        kill -0 "$pid" 2> /dev/null || fail "the program ended before its frame loop"
         tries=$((tries + 1))
         [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
         sleep 0.1
@@ -49,30 +193,32 @@ finish_with() {
     shift
     sent_keys="$*"
     if [ "$#" -gt 0 ]; then
-        xdotool key --window "$window" "$@" 2>/dev/null || true
+        xdotool key --window "$window" "$@" 2> /dev/null || true
     fi
     wait_for_end "$expected"
 }
 
-# Waits (20 seconds at most) for the program to end by itself with the status given.
-wait_for_end() {
-    tries=0
-    while kill -0 "$pid" 2>/dev/null; do
-        tries=$((tries + 1))
-        if [ "$tries" -ge 200 ]; then
-            kill "$pid"
-            fail "still running 20 seconds later"
-        fi
-        sleep 0.1
-    done
-    # xdotool types into the focused window through the server's own keyboard: when the
-    # window closes between a key's press and its release, xdotool stops with the key still
-    # down, and the server repeats it into the next program's window.
+# xdotool types into the focused window through the server's own keyboard: when the window
+# closes between a key's press and its release, xdotool stops with the key still down, and
+# the server repeats it into the next program's window.
+release_sent_keys() {
     if [ -n "${sent_keys:-}" ]; then
         # shellcheck disable=SC2086
-        xdotool keyup $sent_keys 2>/dev/null || true
+        xdotool keyup $sent_keys 2> /dev/null || true
         sent_keys=""
     fi
+}
+
+# Waits (20 seconds at most) for the program to end by itself with the status given. One
+# that does not is left to the trap of begin_app_run, which ends it with all it started.
+wait_for_end() {
+    tries=0
+    while kill -0 "$pid" 2> /dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || fail "still running 20 seconds later"
+        sleep 0.1
+    done
+    release_sent_keys
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
