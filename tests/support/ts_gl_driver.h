@@ -1,11 +1,10 @@
-// Keeps the loaded OpenGL driver mapped until the process ends.
+// The tests pin the GL driver with the display's own pin, for the leak check at their exit.
 #pragma once
+
+#include "dis_gl_driver.h"
 
 namespace zolvane::test {
 
-// The driver is unloaded when the windowing library terminates, and allocations it made
-// (and leaked) would then show up without a module name that the leak suppressions could
-// match. Call after a GL context exists; later calls do nothing.
-void pinGLDriver();
+using display::pinGLDriver;
 
 } // namespace zolvane::test

@@ -1,4 +1,4 @@
-#include "ts_gl_driver.h"
+#include "dis_gl_driver.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-namespace zolvane::test {
+namespace zolvane::display {
 
 namespace {
 
 int collectDrivers(struct dl_phdr_info* info, size_t, void* data)
 {
     const char* name = info->dlpi_name;
-    if (name != nullptr && std::strstr(name, "_dri.so") != nullptr) {
+    if (name != nullptr && std::strstr(name, "_dri.so") != nullptr)
         static_cast<std::vector<std::string>*>(data)->push_back(name);
-    }
     return 0;
 }
 
@@ -32,4 +31,4 @@ void pinGLDriver()
     }
 }
 
-} // namespace zolvane::test
+} // namespace zolvane::display
