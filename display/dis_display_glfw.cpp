@@ -13,6 +13,7 @@
 // The keys' tables are in dis_display_glfw_keys.cpp, the joystick in
 // dis_display_glfw_joystick.cpp.
 #include "dis_display_glfw.h"
+#include "dis_gl_driver.h"
 
 #include <GL/glew.h>
 #define GLFW_INCLUDE_NONE
@@ -265,6 +266,7 @@ void DisplayGLFW::open(const WindowMode& mode)
             ZLV_LOG("info", "display", "GL_SHADING_LANGUAGE_VERSION: '%s'\n", version);
         }
         glfwSetInputMode(created, GLFW_STICKY_KEYS, GLFW_TRUE);
+        pinGLDriver();
         mOpened = true;
     }
     int major = 0;

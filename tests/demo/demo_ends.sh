@@ -185,6 +185,86 @@ ended 1 "The connection to the X server $DISPLAY was lost" ./setup.local.xml
 start_saved
 DISPLAY="$shared_display"
 
+# A run whose frame loop hangs: its X server of its own is stopped (SIGSTOP), and every call
+# the program makes to it waits. A request to stop waits with it; a second SIGINT or SIGTERM
+# ends the program at once. A job of a script starts with SIGINT ignored, which the program
+# keeps (as under nohup): these runs start with it as a terminal's job has it.
+# The number of the signal named (HUP, INT or TERM).
+signal_number() {
+    case "$1" in
+    HUP) echo 1 ;;
+    INT) echo 2 ;;
+    TERM) echo 15 ;;
+    esac
+}
+# taken <signal>: waits until the program has taken the signal sent to it (none of its
+# threads holds it pending any more), so that the next one is one more, not the same.
+taken() {
+    bit=$((1 << ($(signal_number "$1") - 1)))
+    tries=0
+    while :; do
+        pending="$(sed -n 's/^ShdPnd:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)"
+        [ -n "$pending" ] && [ $((0x$pending & bit)) -ne 0 ] || break
+        tries=$((tries + 1))
+        [ "$tries" -lt 100 ] || fail "SIG$1 still pending after 10 seconds"
+        sleep 0.1
+    done
+}
+# hung <signal>...: sends each in turn, taken before the next, to a program whose X server is
+# stopped.
+hung() {
+    for signal in "$@"; do
+        kill "-$signal" "$pid"
+        taken "$signal"
+    done
+}
+
+# SIGINT asks to stop; SIGHUP after it, twice, changes nothing. Once the server goes on, the
+# run ends as on Escape.
+fresh "SIGINT, then SIGHUP twice, while it hangs" 320 180
+shared_display="${DISPLAY:-}"
+start_x_server 640x480x24
+start env --default-signal=INT
+playing
+edit_the_start
+kill -STOP "$x_server"
+hung INT HUP HUP
+kill -0 "$pid" 2>/dev/null || fail "it ended while its X server was stopped"
+kill -CONT "$x_server"
+ended 0 "" ./setup.local.xml
+start_saved
+kill "$x_server"
+wait "$x_server" 2>/dev/null || true
+DISPLAY="$shared_display"
+
+# A second SIGINT or SIGTERM ends it at once, killed by that signal (status 128 + its number),
+# with one line. Killed in the frame loop it has written nothing; killed where it closes the
+# window (which waits for the server too) it has written back: each file is the old one or
+# the new, whole, and no temporary is left.
+for signal in INT TERM; do
+    fresh "SIG$signal twice while it hangs" 320 180
+    shared_display="${DISPLAY:-}"
+    start_x_server 640x480x24
+    start env --default-signal=INT
+    playing
+    edit_the_start
+    kill -STOP "$x_server"
+    hung "$signal"
+    kill "-$signal" "$pid"
+    ended_with $((128 + $(signal_number "$signal")))
+    errors_are "Ended at once by SIG$signal, asked to stop a second time: the files not yet written back keep what they held."
+    checksums "$work" > "$logs/after.txt"
+    changed="$(diff "$logs/before.txt" "$logs/after.txt" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | tr '\n' ' ')"
+    [ -z "$changed" ] || [ "$changed" = "./setup.local.xml " ] || fail "changed: '$changed'"
+    [ -z "$changed" ] || start_saved
+    [ -z "$(find "$work" -name '.zlv-write-*')" ] || fail "a temporary is left: $(find "$work" -name '.zlv-write-*')"
+    echo "$label: status $status $(cat "$err_log") ($(($(date +%s) - row_start)) s)"
+    kill -CONT "$x_server"
+    kill "$x_server"
+    wait "$x_server" 2>/dev/null || true
+    DISPLAY="$shared_display"
+done
+
 # Over the process's file size limit a write fails as on a full disk: the program is not
 # killed, the files that fit are written, the others stay as they were and are named.
 fresh "file size limit" 320 180
@@ -279,8 +359,8 @@ if [ -n "$pid" ]; then
 fi
 
 # Every frame of a dump has its first size while the window is made smaller and odd, then
-# full screen: the frames are scaled from the window. SIGTERM, twice, ends the dump as Escape
-# does, the edit made meanwhile saved.
+# full screen: the frames are scaled from the window. SIGTERM ends the dump as Escape does,
+# the edit made meanwhile saved.
 fresh "resized while dumping, then SIGTERM" 320 180
 dump_setup 500
 start
@@ -304,7 +384,6 @@ frame_written $(($(last_frame) + 10))
 type_keys keydown alt key Return keyup alt
 frame_written $(($(last_frame) + 10))
 kill -TERM "$pid"
-kill -TERM "$pid" 2>/dev/null || true
 ended 0 "" ./setup.local.xml
 start_saved
 count="$(ls "$work/frames" | wc -l)"

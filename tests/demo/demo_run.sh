@@ -3,6 +3,8 @@
 # folder, dumping frames at a low rate into a small window; the run must get through every
 # section and end by itself with status 0 once the dump reaches the end of the demo, having
 # written exactly the frames before it. Frames are kept in $ZLV_TEST_PNG_DIR when it is set.
+# It runs as a user runs it, without the sanitizer options the tests set: a sanitizer build's
+# normal end reports no leak and ends with status 0 all the same.
 # usage: demo_run.sh <demo program> <data folder> <frames per second> <frames before the end>
 set -eu
 app="$1"
@@ -11,7 +13,7 @@ fps="$3"
 frames="$4"
 
 . "$(dirname "$0")/../support/ts_app_run.sh"
-begin_app_run window
+begin_app_run
 work="$top"
 
 cp -R "$data"/. "$work"/
@@ -25,7 +27,7 @@ cat > "$work/setup.local.xml" <<SETUP
 </demo>
 SETUP
 
-(cd "$work" && exec "$app" > out.txt 2>&1) &
+(cd "$work" && exec env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS "$app" > out.txt 2>&1) &
 pid=$!
 tries=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -35,6 +37,7 @@ while kill -0 "$pid" 2>/dev/null; do
 done
 wait_for_end 0
 grep -q "\[error\]" "$work/out.txt" && fail "errors in the log"
+grep -qE "Sanitizer|runtime error" "$work/out.txt" && fail "the sanitizers reported: $(grep -m 3 -E "Sanitizer|runtime error" "$work/out.txt")"
 written="$(find "$work/frames" -name 'f.*.png' | wc -l)"
 [ "$written" -eq "$frames" ] || fail "$written frames written, not $frames"
 [ -f "$work/$(printf 'frames/f.%06d.png' $((frames - 1)))" ] || fail "the frames are not numbered from 0"
