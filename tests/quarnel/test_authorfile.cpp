@@ -134,18 +134,22 @@ TEST_F(AuthorFileWriteBack, WrittenOnlyWhenChangedKeptWhenChangedOnDiskAndNeverO
             EXPECT_EQ(dir.read(target), c.written ? kNew : onDisk);
             const bool kept = c.written && c.changedOnDisk;
             EXPECT_EQ(dir.exists("script/a.xml.bak"), kept);
-            if (kept)
+            if (kept) {
                 EXPECT_EQ(dir.read("script/a.xml.bak"), kOther);
+            }
             const Stat after = statOf(dir.file(target));
             EXPECT_EQ(after.mode, c.mode);
-            if (!c.written)
+            if (!c.written) {
                 EXPECT_EQ(after.inode, before.inode);
-            if (c.link)
+            }
+            if (c.link) {
                 EXPECT_TRUE(std::filesystem::is_symlink(dir.file("script/a.xml")));
-            if (!ordinary && !c.ok)
+            }
+            if (!ordinary && !c.ok) {
                 EXPECT_TRUE(capture.contains("test; script not written back, the file is read-only (mode 0" +
                                              std::to_string(c.mode / 64) + std::to_string(c.mode / 8 % 8) +
                                              std::to_string(c.mode % 8) + ") (script/a.xml)"));
+            }
         }
     }
 }

@@ -285,11 +285,13 @@ TEST_F(EffectScript, ARunThatChangesNothingWritesNoScriptAndMakesNone)
             // Without a folder an edit cannot be written; without an edit nothing is missed.
             EXPECT_EQ(cube->save(), c.folder || !edited);
             EXPECT_EQ(capture.contains("effect::save"), edited);
-            if (!edited || !c.folder)
+            if (!edited || !c.folder) {
                 EXPECT_EQ(dir.read("script/Cube.Cube.xml"), c.script ? c.script : "");
+            }
             EXPECT_EQ(dir.exists("script/Cube.Cube.xml"), c.script != nullptr || (edited && c.folder));
-            if (edited && c.folder)
+            if (edited && c.folder) {
                 EXPECT_EQ(dir.read("script/Cube.Cube.xml"), cube->writeScript());
+            }
         }
     }
 }
@@ -314,8 +316,10 @@ TEST_F(EffectScript, FailedWriteKeepsWhatWasThere)
     EXPECT_FALSE(capture.contains("Write count differs"));
     EXPECT_EQ(dir.read("script/Cube.Cube.xml/keep.txt"), "kept");
 
-    // Read as a script, it cannot be kept aside either: the save leaves it alone.
+    // Read as a script, it cannot be kept aside either: the save of an edit leaves it alone.
     effect->load(nullptr);
+    EXPECT_TRUE(effect->save()); // no edit: nothing to save
+    effect->setSpan(3.0f, 4.0f);
     EXPECT_FALSE(effect->save());
     EXPECT_TRUE(capture.contains(
         "script not written back, the version on disk could not be kept: Is a directory (script/Cube.Cube.xml)"));
