@@ -206,8 +206,9 @@ grep -qF "the setup changed on disk since it was read: that version is kept as s
     "$out_log" || fail "no word of the setup kept"
 echo "$label: passed"
 
-# Two instances that quit at the same moment, each with an edit of the setup of its own (a
-# start some seconds apart): one replaces the setup, and the other one's version is kept
+# Two instances that quit at the same moment, each with an edit of the setup of its own (Right
+# moves the time on, Ctrl+T makes it the start: 15 s and more for the first, 5 s and more for
+# the second, which started later): one replaces the setup, and the other one's version is kept
 # beside it, in every round.
 label=two-instances-quit-together
 for round in 1 2 3 4 5; do
@@ -223,7 +224,11 @@ for round in 1 2 3 4 5; do
     start
     second=$pid
     second_window=$window
-    xdotool key --window "$first_window" Right Right ctrl+t 2> /dev/null || true
+    xdotool key --window "$first_window" Right Right Right 2> /dev/null || true
+    xdotool key --window "$second_window" Right 2> /dev/null || true
+    # Ctrl+T takes the time the music has reached, which follows a seek at the next frame.
+    sleep 0.5
+    xdotool key --window "$first_window" ctrl+t 2> /dev/null || true
     xdotool key --window "$second_window" ctrl+t 2> /dev/null || true
     sleep 0.5
     xdotool key --window "$first_window" Escape 2> /dev/null &
@@ -235,7 +240,8 @@ for round in 1 2 3 4 5; do
     out_log="$top/out.txt"
     wait_for_end 0
     [ ! -s "$top/first-err.txt" ] && [ ! -s "$top/err.txt" ] || fail "round $round: errors: $(cat "$top"/*err.txt)"
-    [ -f "$work/setup.local.xml.bak" ] || fail "round $round: no version kept beside the setup"
+    [ -f "$work/setup.local.xml.bak" ] ||
+        fail "round $round: no version kept beside the setup: $(grep -h "saveSetup\|onKeyDown" "$top/first.txt" "$top/out.txt")"
     [ ! -e "$work/setup.local.xml.bak.1" ] || fail "round $round: more versions kept than instances"
     starts="$(cat "$work/setup.local.xml" "$work/setup.local.xml.bak" | grep -o '<time start="[0-9.]*"' | sort -u)"
     [ "$(echo "$starts" | wc -l)" -eq 2 ] || fail "round $round: not both edits are kept: $starts"
