@@ -176,7 +176,8 @@ void Effect::load(display::DisplayGL* display)
     // Something is there that cannot be read: the save must not take its place unkept.
     if (read.isUnreadable()) {
         mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
-        ZLV_LOG("warning", "app", "effect::load; could not read the script: %s; the effect runs on its defaults, and %s (%s)",
+        ZLV_LOG("warning", "app",
+                "effect::load; could not read the script: %s; the effect runs on its defaults, and %s (%s)",
                 read.getReason().c_str(), mScriptFile.describeKeeping().c_str(), mScriptPath.c_str());
     }
     if (read.isFound()) {

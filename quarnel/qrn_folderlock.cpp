@@ -37,8 +37,8 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) : mFd(-1
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            mProblem = "another write-back held the lock on its folder for " +
-                       std::to_string(waitMilliseconds / 1000) + " seconds";
+            mProblem = "another write-back held the lock on its folder for " + std::to_string(waitMilliseconds / 1000) +
+                       " seconds";
             break;
         }
         std::this_thread::sleep_for(kRetryStep);

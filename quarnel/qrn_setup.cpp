@@ -257,8 +257,8 @@ int Quarnel::saveSetup()
     // Values this run did not change leave the file as it is, whatever is on disk by now: the
     // text they make from the setup as read is the one they made at the start.
     const std::string asNow = makeSetupText();
-    const am::ReadResult read =
-        mLocalSetup.isUnchanged(asNow) ? am::ReadResult::missing(kLocalSetup) : mArchives.readFile(kLocalSetup);
+    const am::ReadResult read = mLocalSetup.isUnchanged(asNow) ? am::ReadResult::missing(kLocalSetup)
+                                                               : mArchives.readFile(kLocalSetup);
     if (read.isUnreadable()) {
         ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it can no longer be read: %s (%s)",
                 read.getReason().c_str(), kLocalSetup);

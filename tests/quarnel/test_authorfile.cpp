@@ -51,7 +51,8 @@ AuthorFile readAuthorFile(const std::string& path, const std::string& bytes)
 }
 
 // Runs body in a child process as the ordinary user; its return value is the child's status.
-template <typename Body> int asOrdinaryUser(Body body)
+template <typename Body>
+int asOrdinaryUser(Body body)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -88,9 +89,9 @@ TEST_F(AuthorFileWriteBack, WrittenOnlyWhenChangedKeptWhenChangedOnDiskAndNeverO
     const bool root = ::geteuid() == 0;
     struct Case {
         mode_t mode;
-        bool link;           // the script is a link to a file of that mode
-        bool changed;        // the run changed what the file holds
-        bool changedOnDisk;  // another instance wrote it meanwhile
+        bool link;          // the script is a link to a file of that mode
+        bool changed;       // the run changed what the file holds
+        bool changedOnDisk; // another instance wrote it meanwhile
         bool written;
         bool ok;
     } cases[] = {
@@ -105,8 +106,10 @@ TEST_F(AuthorFileWriteBack, WrittenOnlyWhenChangedKeptWhenChangedOnDiskAndNeverO
         if (ordinary && !root)
             continue; // already the ordinary user
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(ordinary ? "ordinary user" : root ? "root" : "the caller") + ", mode " +
-                         std::to_string(c.mode) + (c.link ? ", behind a link" : "") +
+            SCOPED_TRACE(std::string(ordinary ? "ordinary user"
+                                     : root   ? "root"
+                                              : "the caller") +
+                         ", mode " + std::to_string(c.mode) + (c.link ? ", behind a link" : "") +
                          (c.changed ? ", changed" : ", unchanged") + (c.changedOnDisk ? ", changed on disk" : ""));
             std::filesystem::remove_all(dir.file("script"));
             std::filesystem::create_directories(dir.file("script"));

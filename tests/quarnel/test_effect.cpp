@@ -451,32 +451,33 @@ TEST_F(EffectScript, HandEditsTheEffectCannotUseAreToldAtLoadAndKeptAtSave)
         {"<option inactive=\"0x1\" locked=\"0\"/><time start=\" 2.5 \" end=\"nan\"/>", nullptr},
     };
     for (const Case& c : cases) {
-      for (bool edited : {false, true}) {
-        SCOPED_TRACE(std::string(c.tags) + (edited ? ", edited" : ", not edited"));
-        std::filesystem::remove_all(dir.file("script"));
-        const std::string authors = std::string("<effect>\n") + c.tags + "\n</effect>\n";
-        dir.write("script/Cube.Cube.xml", authors);
-        TrackedEffect cube;
-        LogCapture capture;
-        cube.load(nullptr);
-        EXPECT_EQ(capture.contains("effect::load; the script holds what the effect cannot use"), c.told != nullptr);
-        if (c.told) {
-            EXPECT_TRUE(capture.contains(std::string(c.told) + " (script/Cube.Cube.xml)"));
-            EXPECT_TRUE(capture.contains("if the run changes it, at exit the file is kept as script/Cube.Cube.xml.bak"));
-        }
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(c.tags) + (edited ? ", edited" : ", not edited"));
+            std::filesystem::remove_all(dir.file("script"));
+            const std::string authors = std::string("<effect>\n") + c.tags + "\n</effect>\n";
+            dir.write("script/Cube.Cube.xml", authors);
+            TrackedEffect cube;
+            LogCapture capture;
+            cube.load(nullptr);
+            EXPECT_EQ(capture.contains("effect::load; the script holds what the effect cannot use"), c.told != nullptr);
+            if (c.told) {
+                EXPECT_TRUE(capture.contains(std::string(c.told) + " (script/Cube.Cube.xml)"));
+                EXPECT_TRUE(
+                    capture.contains("if the run changes it, at exit the file is kept as script/Cube.Cube.xml.bak"));
+            }
 
-        if (edited)
-            cube.setSpan(5.0f, 6.0f);
-        EXPECT_TRUE(cube.save());
-        // Not edited: the author's text stays as it is, and nothing is kept.
-        EXPECT_EQ(dir.read("script/Cube.Cube.xml"), edited ? cube.writeScript() : authors);
-        EXPECT_EQ(dir.exists("script/Cube.Cube.xml.bak"), edited && c.told != nullptr);
-        if (edited && c.told) {
-            EXPECT_EQ(dir.read("script/Cube.Cube.xml.bak"), authors);
-            EXPECT_TRUE(capture.contains("effect::save; the script as it was, with what the program cannot use, is "
-                                         "kept as script/Cube.Cube.xml.bak (script/Cube.Cube.xml)"));
+            if (edited)
+                cube.setSpan(5.0f, 6.0f);
+            EXPECT_TRUE(cube.save());
+            // Not edited: the author's text stays as it is, and nothing is kept.
+            EXPECT_EQ(dir.read("script/Cube.Cube.xml"), edited ? cube.writeScript() : authors);
+            EXPECT_EQ(dir.exists("script/Cube.Cube.xml.bak"), edited && c.told != nullptr);
+            if (edited && c.told) {
+                EXPECT_EQ(dir.read("script/Cube.Cube.xml.bak"), authors);
+                EXPECT_TRUE(capture.contains("effect::save; the script as it was, with what the program cannot use, is "
+                                             "kept as script/Cube.Cube.xml.bak (script/Cube.Cube.xml)"));
+            }
         }
-      }
     }
 
     // However much a hand edit broke, the warning stays one line of the first few.

@@ -110,37 +110,37 @@ TEST_F(SetupRead, ValuesThatAreNotNumbersAreToldAndTheLocalFileKept)
 {
     const std::string authors = "<demo>\n<time start=\"1:30\"/>\n<display width=\"80O\" height=\"600\"/>\n</demo>\n";
     for (const char* file : {"setup.xml", "setup.local.xml"}) {
-      for (bool edited : {false, true}) {
-        SCOPED_TRACE(std::string(file) + (edited ? ", edited" : ""));
-        for (const char* name : {"setup.xml", "setup.local.xml", "setup.local.xml.bak"})
-            std::filesystem::remove(dir.file(name));
-        dir.write(file, authors);
-        const bool local = std::string(file) == "setup.local.xml";
-        {
-            TestEngine engine;
-            LogCapture capture;
-            engine.setup(-1.0f);
-            EXPECT_FLOAT_EQ(engine.mStart, 1.0f); // as atof reads it
-            EXPECT_EQ(engine.mWidth, 80);
-            EXPECT_TRUE(capture.contains(
-                std::string("Quarnel::setup; values that are not numbers read as 0") +
-                (local ? ", and if the run changes it, at exit the file is kept as setup.local.xml.bak" : "") +
-                ": <time start=\"1:30\"> is not a number; <display width=\"80O\"> is not a whole number (" + file +
-                ")"));
-            if (edited)
-                engine.mStart = 2.0f;
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (edited ? ", edited" : ""));
+            for (const char* name : {"setup.xml", "setup.local.xml", "setup.local.xml.bak"})
+                std::filesystem::remove(dir.file(name));
+            dir.write(file, authors);
+            const bool local = std::string(file) == "setup.local.xml";
+            {
+                TestEngine engine;
+                LogCapture capture;
+                engine.setup(-1.0f);
+                EXPECT_FLOAT_EQ(engine.mStart, 1.0f); // as atof reads it
+                EXPECT_EQ(engine.mWidth, 80);
+                EXPECT_TRUE(capture.contains(
+                    std::string("Quarnel::setup; values that are not numbers read as 0") +
+                    (local ? ", and if the run changes it, at exit the file is kept as setup.local.xml.bak" : "") +
+                    ": <time start=\"1:30\"> is not a number; <display width=\"80O\"> is not a whole number (" + file +
+                    ")"));
+                if (edited)
+                    engine.mStart = 2.0f;
+            }
+            // Only the local file is written back, when the run changed it, and its author's
+            // version is kept beside it.
+            const bool written = local && edited;
+            EXPECT_EQ(dir.exists("setup.local.xml.bak"), written);
+            if (written) {
+                EXPECT_EQ(dir.read("setup.local.xml.bak"), authors);
+                EXPECT_NE(dir.read("setup.local.xml").find("start=\"2.00\""), std::string::npos);
+            } else {
+                EXPECT_EQ(dir.read(file), authors);
+            }
         }
-        // Only the local file is written back, when the run changed it, and its author's
-        // version is kept beside it.
-        const bool written = local && edited;
-        EXPECT_EQ(dir.exists("setup.local.xml.bak"), written);
-        if (written) {
-            EXPECT_EQ(dir.read("setup.local.xml.bak"), authors);
-            EXPECT_NE(dir.read("setup.local.xml").find("start=\"2.00\""), std::string::npos);
-        } else {
-            EXPECT_EQ(dir.read(file), authors);
-        }
-      }
     }
 }
 
