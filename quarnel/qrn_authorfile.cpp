@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "am_archive.h"
+#include "qrn_folderlock.h"
 #include "qrn_textfile.h"
 #include "zlv_system.h"
 
@@ -18,10 +18,32 @@ namespace {
 // The author's files live in the working directory; its archive writes them whole.
 const char kWorkingDirectory[] = "./";
 
+// The folder part of a path, with its separator; empty for a bare name.
+std::string folderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The author's own protection, told by the file's mode (its target's, for a link) and not by
+// what this process may do: root would replace anything. A file with no permission at all
+// could not be read at the start; it is kept aside and replaced.
+bool isReadOnly(const char* path, mode_t* mode)
+{
+    struct stat info;
+    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *mode = info.st_mode & 07777;
+    return (info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// As many as am::freeBackupName tries.
+constexpr int kBackupNames = 100;
+
 } // namespace
 
 AuthorFile::AuthorFile(const std::string& path, const std::string& kind)
-    : mPath(path), mKind(kind), mRead(false), mWasThere(false), mKeep(KEEP_NONE)
+    : mPath(path), mKind(kind), mRead(false), mWasThere(false), mKeep(KEEP_NONE), mHasTextAsRead(false)
 {
 }
 
@@ -33,11 +55,23 @@ void AuthorFile::setRead(const am::File& file)
     if (mWasThere && file->getSize() > 0)
         mBytes.assign(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
     mKeep = KEEP_NONE;
+    mHasTextAsRead = false;
+    mTextAsRead.clear();
 }
 
-std::string AuthorFile::getBackupName() const
+void AuthorFile::setTextAsRead(const std::string& text)
 {
-    return am::freeBackupName(mPath);
+    mHasTextAsRead = true;
+    mTextAsRead = text;
+}
+
+std::string AuthorFile::describeKeeping() const
+{
+    const std::string name = am::freeBackupName(mPath);
+    if (name.empty())
+        return "if the run changes it, it is not written back at exit: every backup name of it is taken, up to " +
+               am::backupName(mPath, kBackupNames - 1);
+    return "if the run changes it, at exit the file is kept as " + name;
 }
 
 bool AuthorFile::changedSinceRead() const
@@ -55,16 +89,26 @@ bool AuthorFile::changedSinceRead() const
 
 bool AuthorFile::writeBack(const std::string& text, const char* operation)
 {
+    // The rename happens in the folder of the link's target; another instance writing the same
+    // file through another name locks that folder too.
+    FolderLock lock(folderOf(am::resolveWriteTarget(mPath)), LOCK_WAIT_MILLISECONDS);
+    if (!lock.isHeld()) {
+        ZLV_LOG("warning", "app", "%s; %s not written back, %s (%s)", operation, mKind.c_str(),
+                lock.getProblem().c_str(), mPath.c_str());
+        return false;
+    }
+    return replace(text, operation);
+}
+
+bool AuthorFile::replace(const std::string& text, const char* operation)
+{
     const char* path = mPath.c_str();
     struct stat info;
     const bool there = ::lstat(path, &info) == 0;
-    // The author's own protection: a file whose permissions let this process read it but not
-    // write it stays as it is. One that cannot be read either was kept aside at the start and
-    // is replaced below; a file system that takes no writes fails the write itself.
-    if (there && ::faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0 &&
-        ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
-        ZLV_LOG("warning", "app", "%s; %s not written back, the file is read-only: %s (%s)", operation, mKind.c_str(),
-                std::strerror(errno), path);
+    mode_t mode = 0;
+    if (there && isReadOnly(path, &mode)) {
+        ZLV_LOG("warning", "app", "%s; %s not written back, the file is read-only (mode %04o) (%s)", operation,
+                mKind.c_str(), static_cast<unsigned>(mode), path);
         return false;
     }
     const bool changed = there && mKeep == KEEP_NONE && mRead && changedSinceRead();
@@ -105,6 +149,7 @@ bool AuthorFile::writeBack(const std::string& text, const char* operation)
     mWasThere = true;
     mBytes = text;
     mKeep = KEEP_NONE;
+    setTextAsRead(text);
     return true;
 }
 

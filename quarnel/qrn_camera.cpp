@@ -41,7 +41,7 @@ void Camera::load(const xml::IteratorConst& tag)
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
         const xml::XmlTag& tagOfKey = *keys;
-        std::vector<float> key{mReader.getFloat(tagOfKey, "time")};
+        std::vector<float> key{mReader.getKeyTime(tagOfKey)};
         for (int k = 0; k < CURVES; ++k) {
             char name[8];
             std::snprintf(name, sizeof(name), "v%d", k);

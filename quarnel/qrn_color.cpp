@@ -41,7 +41,7 @@ void Color::load(const xml::IteratorConst& tag)
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
         const xml::XmlTag& key = *keys;
-        read.push_back({mReader.getFloat(key, "time"), mReader.getFloat(key, "r"), mReader.getFloat(key, "g"),
+        read.push_back({mReader.getKeyTime(key), mReader.getFloat(key, "r"), mReader.getFloat(key, "g"),
                         mReader.getFloat(key, "b")});
     }
     mKeys.appendKeys(read);

@@ -45,6 +45,25 @@ bool isDirectory(const char* path)
     return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A comment or text a hand put among the tags is nothing the effect reads, and a save would
+// drop it: each is told, shortened to a line's part.
+void noteWhatIsNoTag(const xml::XmlNode& node, ValueReader& values)
+{
+    constexpr std::size_t kShown = 40;
+    for (int i = 0; i < node.getNumChildren(); ++i) {
+        const xml::XmlNode& child = *node.getChild(i);
+        if (child.getType() == xml::XmlTag::TAGTYPE_ELEMENT) {
+            noteWhatIsNoTag(child, values);
+            continue;
+        }
+        std::string text = child.getName();
+        if (text.size() > kShown)
+            text = text.substr(0, kShown) + "...";
+        const char* what = child.getType() == xml::XmlTag::TAGTYPE_COMMENT ? "a comment" : "text";
+        values.note(std::string(what) + " \"" + text + "\" in <" + node.getName() + "> is dropped");
+    }
+}
+
 } // namespace
 
 void EffectProgressUpdate::updateStep(int index, int count)
@@ -158,31 +177,32 @@ void Effect::load(display::DisplayGL* display)
     if (read.isUnreadable()) {
         mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
         ZLV_LOG("warning", "app",
-                "effect::load; could not read the script: %s; the effect runs on its defaults and at exit the "
-                "file is kept as %s (%s)",
-                read.getReason().c_str(), mScriptFile.getBackupName().c_str(), mScriptPath.c_str());
+                "effect::load; could not read the script: %s; the effect runs on its defaults, and %s (%s)",
+                read.getReason().c_str(), mScriptFile.describeKeeping().c_str(), mScriptPath.c_str());
     }
-    if (!read.isFound())
-        return;
-    try {
-        std::vector<std::string> unusable;
-        if (!readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()),
-                        &unusable)) {
-            mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
-            ZLV_LOG("warning", "app",
-                    "effect::load; the script's root is not <effect>, the effect runs on its defaults and at exit "
-                    "the file is kept as %s (%s)",
-                    mScriptFile.getBackupName().c_str(), mScriptPath.c_str());
-        } else if (!unusable.empty()) {
-            mScriptFile.setKeep(AuthorFile::KEEP_UNUSABLE);
-            ZLV_LOG("warning", "app",
-                    "effect::load; the script holds what the effect cannot use (a value that is not a number reads "
-                    "as 0, a tag for no track is dropped), and at exit the file is kept as %s: %s (%s)",
-                    mScriptFile.getBackupName().c_str(), describeNotes(unusable).c_str(), mScriptPath.c_str());
+    if (read.isFound()) {
+        try {
+            std::vector<std::string> unusable;
+            if (!readScript(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()),
+                            &unusable)) {
+                mScriptFile.setKeep(AuthorFile::KEEP_UNREADABLE);
+                ZLV_LOG("warning", "app",
+                        "effect::load; the script's root is not <effect>, the effect runs on its defaults, and %s (%s)",
+                        mScriptFile.describeKeeping().c_str(), mScriptPath.c_str());
+            } else if (!unusable.empty()) {
+                mScriptFile.setKeep(AuthorFile::KEEP_UNUSABLE);
+                ZLV_LOG("warning", "app",
+                        "effect::load; the script holds what the effect cannot use (a value that is not a number "
+                        "reads as 0, a tag for no track is dropped), and %s: %s (%s)",
+                        mScriptFile.describeKeeping().c_str(), describeNotes(unusable).c_str(), mScriptPath.c_str());
+            }
+        } catch (const Exception& error) {
+            throwForFile(mScriptPath, error);
         }
-    } catch (const Exception& error) {
-        throwForFile(mScriptPath, error);
     }
+    // What a run that changes nothing would write: such a run leaves the file as it is, and
+    // makes none where there was none.
+    mScriptFile.setTextAsRead(writeScript());
 }
 
 bool Effect::readScript(const char* data, size_t size, std::vector<std::string>* unusable)
@@ -221,6 +241,7 @@ bool Effect::readScript(const char* data, size_t size, std::vector<std::string>*
         for (const std::string& what : plugin->getReader().takeNotes())
             values.note(what + " in plugin \"" + plugin->getName() + "\"");
     }
+    noteWhatIsNoTag(document, values);
     for (xml::IteratorConst tag = document.getChildren("plugin"); ++tag;) {
         const std::string& name = tag->getAttribute("name");
         if (std::none_of(mPlugins.begin(), mPlugins.end(),
@@ -261,8 +282,10 @@ std::string Effect::writeScript() const
 bool Effect::save()
 {
     mScriptPath = makeScriptPath();
-    ZLV_LOG("log", "app", "effect::save: filename: %s\n", mScriptPath.c_str());
     const std::string text = writeScript();
+    if (mScriptFile.getPath() == mScriptPath && mScriptFile.isUnchanged(text))
+        return true;
+    ZLV_LOG("log", "app", "effect::save: filename: %s\n", mScriptPath.c_str());
 
     // The archive would create the folder; a missing one means scripts are not kept here.
     if (!isDirectory(kScriptFolder)) {

@@ -111,6 +111,9 @@ void Quarnel::setup(float aspect)
     mSetupName = read.getName();
     // What the write-back compares the local setup with: as read, or none.
     mLocalSetup.setRead(local ? file : am::File());
+    mSetupAsRead.clear();
+    if (file->getSize() > 0)
+        mSetupAsRead.assign(reinterpret_cast<const char*>(file->getData()), static_cast<size_t>(file->getSize()));
     try {
         xml::XmlParser document;
         parseFile(document, file);
@@ -123,9 +126,10 @@ void Quarnel::setup(float aspect)
             if (local)
                 mLocalSetup.setKeep(AuthorFile::KEEP_UNUSABLE);
             ZLV_LOG("warning", "app", "Quarnel::setup; values that are not numbers read as 0%s%s: %s (%s)",
-                    local ? ", and at exit the file is kept as " : "", local ? mLocalSetup.getBackupName().c_str() : "",
+                    local ? ", and " : "", local ? mLocalSetup.describeKeeping().c_str() : "",
                     values.describe().c_str(), mSetupName.c_str());
         }
+        mLocalSetup.setTextAsRead(makeSetupText());
     } catch (const Exception& error) {
         throwForFile(mSetupName, error);
     }
@@ -237,15 +241,31 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
         tag->setAttribute("console", onOff(mConsole));
 }
 
+std::string Quarnel::makeSetupText() const
+{
+    xml::XmlParser document;
+    document.parse(mSetupAsRead);
+    updateSetup(document);
+    std::string text;
+    document.write(text, "\t");
+    return text;
+}
+
 int Quarnel::saveSetup()
 {
     int unsaved = 0;
-    const am::ReadResult read = mArchives.readFile(kLocalSetup);
+    // Values this run did not change leave the file as it is, whatever is on disk by now: the
+    // text they make from the setup as read is the one they made at the start.
+    const std::string asNow = makeSetupText();
+    const am::ReadResult read = mLocalSetup.isUnchanged(asNow) ? am::ReadResult::missing(kLocalSetup)
+                                                               : mArchives.readFile(kLocalSetup);
     if (read.isUnreadable()) {
         ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it can no longer be read: %s (%s)",
                 read.getReason().c_str(), kLocalSetup);
         ++unsaved;
     } else if (read.isFound()) {
+        // The edits go into the version on disk, which another instance may have changed; that
+        // version is kept beside it then.
         xml::XmlParser document;
         bool parsed = true;
         // A file spoilt while the demo ran is left alone; the scripts are still saved.
@@ -268,7 +288,9 @@ int Quarnel::saveSetup()
             updateSetup(document);
             std::string text;
             document.write(text, "\t");
-            if (!mLocalSetup.writeBack(text, "Quarnel::saveSetup"))
+            if (mLocalSetup.writeBack(text, "Quarnel::saveSetup"))
+                mLocalSetup.setTextAsRead(asNow);
+            else
                 ++unsaved;
         }
     }
@@ -400,6 +422,8 @@ void Quarnel::run()
         mMusic.play();
         mLength = mMusic.getLength();
         mMusic.setMute(mMuted);
+        // The music's length goes into the setup with the author's edits, but is none itself.
+        mLocalSetup.setTextAsRead(makeSetupText());
     }
     std::printf("\n---\n");
     std::fflush(stdout);

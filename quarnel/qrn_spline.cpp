@@ -71,7 +71,7 @@ void Spline::load(const xml::IteratorConst& tag)
     xml::IteratorConst keys = tag.getChildren("key");
     while (++keys) {
         const xml::XmlTag& key = *keys;
-        read.push_back({mReader.getFloat(key, "time"), mReader.getFloat(key, "value")});
+        read.push_back({mReader.getKeyTime(key), mReader.getFloat(key, "value")});
     }
     KeyedCurves({&mSpline}).appendKeys(read);
     xml::IteratorConst attributes = tag.getChildren("attributes");

@@ -1,6 +1,7 @@
 #include "qrn_valuereader.h"
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -19,6 +20,15 @@ bool onlyBlanksFrom(const char* end)
     while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)))
         ++end;
     return *end == '\0';
+}
+
+// hasAttribute takes an empty value for a missing one; a save would write it as 0.
+bool isEmpty(const xml::XmlTag& tag, const char* name)
+{
+    for (const xml::XmlTag::Attribute& attribute : tag.getAttributes())
+        if (attribute.first == name)
+            return attribute.second.empty();
+    return false;
 }
 
 } // namespace
@@ -41,14 +51,22 @@ bool readsAsInteger(const std::string& text)
 
 float ValueReader::getFloat(const xml::XmlTag& tag, const char* name)
 {
-    if (tag.hasAttribute(name) && !readsAsNumber(tag.getAttribute(name)))
+    if (isEmpty(tag, name) || (tag.hasAttribute(name) && !readsAsNumber(tag.getAttribute(name))))
         noteNumber(tag, name, "a number");
     return tag.getAttributeFloat(name);
 }
 
+float ValueReader::getKeyTime(const xml::XmlTag& key)
+{
+    const float time = getFloat(key, "time");
+    if (std::isnan(time))
+        note("<" + key.getName() + " time=\"" + key.getAttribute("time") + "\"> is no time, the key is dropped");
+    return time;
+}
+
 int ValueReader::getInt(const xml::XmlTag& tag, const char* name)
 {
-    if (tag.hasAttribute(name) && !readsAsInteger(tag.getAttribute(name)))
+    if (isEmpty(tag, name) || (tag.hasAttribute(name) && !readsAsInteger(tag.getAttribute(name))))
         noteNumber(tag, name, "a whole number");
     return tag.getAttributeInt(name);
 }

@@ -91,14 +91,17 @@ public:
     // Reads "script/<type>.<name>.xml" from the working directory; what it holds that the
     // effect cannot use is logged.
     void load(display::DisplayGL* display);
-    // Writes the script back; false (logged) when it could not. The version on disk is first
-    // kept beside it as "<script>.bak" when it could not be read, held what the effect cannot
-    // use, or changed since it was read; a read-only script is not replaced (AuthorFile).
+    // Writes the script back when the run changed it (a script the effect holds as it was read
+    // is not touched, and one that was not there is not made: true); false (logged) when it
+    // could not. The version on disk is first kept beside it as "<script>.bak" when it could
+    // not be read, held what the effect cannot use, or changed since it was read; a read-only
+    // script is not replaced (AuthorFile).
     bool save();
     // Applies a script's text; false (nothing applied) when its root is not "effect".
     // Throws zolvane::Exception for malformed XML. *unusable (when given) gets what the text
-    // holds that the effect cannot use: values that are not numbers (they read as 0), words a
-    // track does not know, and plugin tags that no track takes.
+    // holds that the effect cannot use: values that are not numbers or are empty (they read as
+    // 0), key times that are not numbers (the key is dropped), words a track does not know,
+    // plugin tags that no track takes, comments and text among the tags.
     bool readScript(const char* data, size_t size, std::vector<std::string>* unusable = nullptr);
     // The script text a save writes.
     std::string writeScript() const;

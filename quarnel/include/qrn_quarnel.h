@@ -203,6 +203,8 @@ protected:
     std::string mSetupName;
     // "setup.local.xml" as read at the start (none when the other setup was read).
     AuthorFile mLocalSetup{"setup.local.xml", "setup"};
+    // The text of the setup file that was read, which the run's values are compared in.
+    std::string mSetupAsRead;
     // The frame loop ends after this frame: the music (or, without music, the timer) reached
     // the end with looping off, a dump reached the demo's length or lost a frame, or a stop
     // signal came. Not a stage: a signal can ask it before the loop, and the draw handler
@@ -223,6 +225,8 @@ private:
     void applySetup(const xml::XmlNode& root, ValueReader& values);
     // The attributes a normal exit writes back into "setup.local.xml".
     void updateSetup(xml::XmlNode& root) const;
+    // The setup as read with the values as they are now.
+    std::string makeSetupText() const;
     void captureFrame();
     void togglePause();
     // Factories replaced by a later registration; kept until the engine goes.

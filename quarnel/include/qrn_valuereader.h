@@ -1,6 +1,6 @@
 // Numbers from the attributes of the author's files (the scripts, the setup), read as the tag's
-// own getters read them, with a note of every text that is there but is not a number: such a
-// hand edit reads as 0, and the file that holds it is reported and kept.
+// own getters read them, with a note of every text that is there but is not a number (an empty
+// one among them): such a hand edit reads as 0, and the file that holds it is reported and kept.
 #pragma once
 
 #include <string>
@@ -21,9 +21,12 @@ std::string describeNotes(const std::vector<std::string>& notes);
 
 class ValueReader {
 public:
-    // XmlTag::getAttributeFloat and getAttributeInt; a missing or empty attribute is no edit.
+    // XmlTag::getAttributeFloat and getAttributeInt; a missing attribute is no edit, an empty
+    // one is (it reads, and is written back, as 0).
     float getFloat(const xml::XmlTag& tag, const char* name);
     int getInt(const xml::XmlTag& tag, const char* name);
+    // The "time" of a track's key, as getFloat; a time that is not a number drops the key.
+    float getKeyTime(const xml::XmlTag& key);
     // Anything else the program cannot use, in words.
     void note(const std::string& what);
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The program without a window: with a setup that configures no display it returns at once,
-# destroys the engine (which rewrites the local setup) and exits with 0; a setup it cannot
-# read ends it with status 1 before anything is written back.
+# destroys the engine (which leaves the local setup as it is: the run changed nothing) and exits
+# with 0; a setup it cannot read ends it with status 1 before anything is written back.
 # usage: demo_main.sh <demo program>
 set -eu
 app="$1"
@@ -13,12 +13,13 @@ work="$top"
 
 mkdir "$work/quiet"
 printf '<demo>\n<music mute="nosound"/>\n</demo>\n' > "$work/quiet/setup.local.xml"
+cp "$work/quiet/setup.local.xml" "$work/quiet.xml"
 status=0
 (cd "$work/quiet" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status without a display"
 grep -q "\[error\]" "$work/out.txt" && fail "errors in the log without a display"
-# The engine's destructor rewrote the local setup: it now holds the clock's settings.
-grep -q "<time" "$work/quiet/setup.local.xml" || fail "the local setup was not written back"
+# Nothing changed, nothing is written.
+cmp -s "$work/quiet/setup.local.xml" "$work/quiet.xml" || fail "the local setup, unchanged, was written back"
 
 # A dump rate of 0 fails the setup: the process ends at once, the setup file untouched.
 mkdir "$work/broken"

@@ -26,6 +26,7 @@ cat > "$work/setup.local.xml" <<SETUP
 	<osd show="off"/>
 </demo>
 SETUP
+cp "$work/setup.local.xml" "$work/.setup-before.xml"
 
 (cd "$work" && exec env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS "$app" > out.txt 2>&1) &
 pid=$!
@@ -41,8 +42,12 @@ grep -qE "Sanitizer|runtime error" "$work/out.txt" && fail "the sanitizers repor
 written="$(find "$work/frames" -name 'f.*.png' | wc -l)"
 [ "$written" -eq "$frames" ] || fail "$written frames written, not $frames"
 [ -f "$work/$(printf 'frames/f.%06d.png' $((frames - 1)))" ] || fail "the frames are not numbered from 0"
-# The normal end writes the setup back, as Escape does.
-grep -q '<dump name="frames/f.png"' "$work/setup.local.xml" || fail "the setup was not written back"
+# The normal end writes back what the run changed, as Escape does: a dump changes nothing, so
+# the setup and every script are as they were, byte for byte.
+cmp -s "$work/setup.local.xml" "$work/.setup-before.xml" || fail "the setup, which the run did not change, was written"
+(cd "$data/script" && md5sum ./*.xml) | (cd "$work/script" && md5sum -c --quiet -) > "$work/.scripts.txt" 2>&1 ||
+    fail "scripts the run did not change were written: $(cat "$work/.scripts.txt")"
+[ -z "$(find "$work" -name '*.bak')" ] || fail "a file was kept aside: $(find "$work" -name '*.bak')"
 # A black 320x180 frame packs into less than 1.5 KB; a drawn scene takes several.
 drawn=0
 for frame in "$work"/frames/*.png; do

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Plays the demo in the X server of the test command over copies of the data folder whose
 # files the author's hands or other programs have been at, and quits with Escape: the
-# write-back keeps every version it replaces that would otherwise be lost beside the new one
-# as "<file>.bak", and replaces nothing the author made read-only. Each case gives the exit
+# write-back touches only the files the run changed, keeps every version it replaces that
+# would otherwise be lost beside the new one as "<file>.bak", and replaces nothing the author
+# made read-only. Each case gives the exit
 # status and the line on standard error it must end with, then what must have changed: every
 # other file of the copy is as it was.
 #
@@ -80,14 +81,17 @@ expect_files() {
 }
 
 # As an ordinary user, whom permissions stop: hand edits the program cannot use (a track's name
-# mistyped, a value that is no number), a broken script behind a link, a script that cannot be
-# read (kept, and replaced by one that can), a script and the setup made read-only (neither is
-# replaced), and a file of the author's named like a temporary.
+# mistyped, a value that is no number, a comment), a broken script behind a link, a script that
+# cannot be read, a script and the setup made read-only, a script only its owner may read, and
+# a file of the author's named like a temporary. A viewer who edits nothing changes no file and
+# sees no line; the load names each hand edit. Muting (M) changes the setup alone: the setup,
+# read-only, is the one file named not written.
 label=hand-edits-links-permissions
 fresh
 cp "$work/setup.xml" "$work/setup.local.xml"
 sed -i 's/name="color"/name="colour"/' "$work/script/Sky.Sky.xml"
 sed -i 's/r="0.34" g="0.42"/r="0,34" g="0.42"/' "$work/script/Terrain.Terrain.xml"
+sed -i 's|<effect>|<effect><!-- slower? -->|' "$work/script/Flash.Flash.xml"
 mkdir "$work/shared"
 printf '<efect>\n\t<time start="5" end="6"/>\n</efect>\n' > "$work/shared/cube.xml"
 rm "$work/script/Cube.Cube.xml"
@@ -96,33 +100,77 @@ echo "a note" > "$work/script/.zlv-write-mynote"
 touch -d "1 hour ago" "$work/script/.zlv-write-mynote"
 chmod 000 "$work/script/City.City.xml"
 chmod 444 "$work/script/End.End.xml" "$work/setup.local.xml"
+chmod 400 "$work/script/Logo.Logo.xml"
 give_to_user "$work"
 checksums "$work" > "$top/before.txt"
-start user
-finish_with 2 Escape
-expect_errors "The edits are not all saved: 2 files could not be written, the log says why."
-expect_files "script/Sky.Sky.xml script/Terrain.Terrain.xml shared/cube.xml script/City.City.xml" \
-    "script/Sky.Sky.xml.bak=script/Sky.Sky.xml script/Terrain.Terrain.xml.bak=script/Terrain.Terrain.xml
-     script/Cube.Cube.xml.bak=shared/cube.xml script/City.City.xml.bak=script/City.City.xml"
-grep -qF '<plugin name="colour"> is the name of no track (script/Sky.Sky.xml)' "$out_log" || fail "no word at load"
-grep -qF '<key r="0,34"> is not a number in plugin "valv color" (script/Terrain.Terrain.xml)' "$out_log" ||
-    fail "no word at load"
-for name in Sky.Sky Terrain.Terrain; do
-    grep -qF "is kept as script/$name.xml.bak (script/$name.xml)" "$out_log" || fail "no word of $name kept"
-done
-grep -q '<plugin type="color" name="color"/>' "$work/script/Sky.Sky.xml" || fail "the track is not written as held"
-# The link still leads to the author's file, which holds the new script.
-[ -L "$work/script/Cube.Cube.xml" ] || fail "the link was replaced"
-for name in Cube.Cube City.City; do
-    grep -qF "the unreadable script is kept as script/$name.xml.bak (script/$name.xml)" "$out_log" ||
-        fail "no word of $name kept"
-done
-[ "$(stat -c %a "$work/script/City.City.xml.bak")" = 0 ] || fail "the kept script's mode changed"
-stat -c %A "$work/script/City.City.xml" | grep -q '^-rw' || fail "the new script cannot be read and written"
-for file in script/End.End.xml setup.local.xml; do
-    grep -qF "not written back, the file is read-only: Permission denied ($file)" "$out_log" || fail "no word of $file"
+for keys in Escape "m Escape"; do
+    start user
+    if [ "$keys" = Escape ]; then
+        finish Escape
+        expect_errors ""
+    else
+        # shellcheck disable=SC2086
+        finish_with 2 $keys
+        expect_errors "The edits are not all saved: 1 file could not be written, the log says why."
+        grep -qF "Quarnel::saveSetup; setup not written back, the file is read-only (mode 0444) (setup.local.xml)" \
+            "$out_log" || fail "no word of the read-only setup"
+    fi
+    expect_files "" ""
+    grep -qF '<plugin name="colour"> is the name of no track (script/Sky.Sky.xml)' "$out_log" || fail "no word at load"
+    grep -qF '<key r="0,34"> is not a number in plugin "valv color" (script/Terrain.Terrain.xml)' "$out_log" ||
+        fail "no word at load"
+    grep -qF 'a comment " slower? " in <effect> is dropped (script/Flash.Flash.xml)' "$out_log" || fail "no word at load"
+    grep -qF "if the run changes it, at exit the file is kept as script/City.City.xml.bak (script/City.City.xml)" \
+        "$out_log" || fail "no word of City kept"
+    grep -q "effect::save" "$out_log" && fail "a script the run did not change was saved"
+    [ "$(stat -c %a "$work/script/City.City.xml")" = 0 ] || fail "the unreadable script's mode changed"
 done
 echo "$label: passed"
+
+# A viewer on read-only media: a folder of root's (folders 0555, files 0444) played by an
+# ordinary user, and as root a read-only bind mount. Without an edit it ends as any run does;
+# a mute names the setup alone.
+label=read-only-media
+if [ "$(id -u)" -eq 0 ]; then
+    fresh
+    cp "$work/setup.xml" "$work/setup.local.xml"
+    find "$work" -type d -exec chmod 555 {} +
+    find "$work" -type f -exec chmod 444 {} +
+    checksums "$work" > "$top/before.txt"
+    start user
+    finish Escape
+    expect_errors ""
+    expect_files "" ""
+    start user
+    finish_with 2 m Escape
+    expect_errors "The edits are not all saved: 1 file could not be written, the log says why."
+    expect_files "" ""
+    find "$work" -type d -exec chmod 755 {} +
+    find "$work" -type f -exec chmod 644 {} +
+    checksums "$work" > "$top/before.txt"
+    for keys in Escape "m Escape"; do
+        # shellcheck disable=SC2016
+        unshare -m sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && cd "$1" && exec "$0"' "$app" "$work" \
+            > "$out_log" 2> "$err_log" &
+        pid=$!
+        wait_for_frame_loop "$out_log"
+        find_window
+        if [ "$keys" = Escape ]; then
+            finish Escape
+            expect_errors ""
+        else
+            # shellcheck disable=SC2086
+            finish_with 2 $keys
+            expect_errors "The edits are not all saved: 1 file could not be written, the log says why."
+            grep -qF "could not create the file (./setup.local.xml): Read-only file system" "$out_log" ||
+                fail "no word of the read-only file system"
+        fi
+        expect_files "" ""
+    done
+    echo "$label: passed"
+else
+    echo "$label: skipped, it takes root to make the folder another user's and to mount"
+fi
 
 # Two instances on one folder: the one that ends last keeps the other one's setup beside its
 # own (Ctrl+T makes the time of the moment the start).
@@ -156,5 +204,48 @@ expect_files "setup.local.xml setup.local.xml.bak" ""
 cmp -s "$work/setup.local.xml" "$work/setup.local.xml.bak" && fail "the second one's edit is not saved"
 grep -qF "the setup changed on disk since it was read: that version is kept as setup.local.xml.bak (setup.local.xml)" \
     "$out_log" || fail "no word of the setup kept"
+echo "$label: passed"
+
+# Two instances that quit at the same moment, each with an edit of the setup of its own (Right
+# moves the time on, Ctrl+T makes it the start: 15 s and more for the first, 5 s and more for
+# the second, which started later): one replaces the setup, and the other one's version is kept
+# beside it, in every round.
+label=two-instances-quit-together
+for round in 1 2 3 4 5; do
+    fresh
+    cp "$work/setup.xml" "$work/setup.local.xml"
+    out_log="$top/first.txt"
+    err_log="$top/first-err.txt"
+    start
+    first=$pid
+    first_window=$window
+    out_log="$top/out.txt"
+    err_log="$top/err.txt"
+    start
+    second=$pid
+    second_window=$window
+    xdotool key --window "$first_window" Right Right Right 2> /dev/null || true
+    xdotool key --window "$second_window" Right 2> /dev/null || true
+    # Ctrl+T takes the time the music has reached, which follows a seek at the next frame.
+    sleep 0.5
+    xdotool key --window "$first_window" ctrl+t 2> /dev/null || true
+    xdotool key --window "$second_window" ctrl+t 2> /dev/null || true
+    sleep 0.5
+    xdotool key --window "$first_window" Escape 2> /dev/null &
+    xdotool key --window "$second_window" Escape 2> /dev/null &
+    pid=$first
+    out_log="$top/first.txt"
+    wait_for_end 0
+    pid=$second
+    out_log="$top/out.txt"
+    wait_for_end 0
+    [ ! -s "$top/first-err.txt" ] && [ ! -s "$top/err.txt" ] || fail "round $round: errors: $(cat "$top"/*err.txt)"
+    [ -f "$work/setup.local.xml.bak" ] ||
+        fail "round $round: no version kept beside the setup: $(grep -h "saveSetup\|onKeyDown" "$top/first.txt" "$top/out.txt")"
+    [ ! -e "$work/setup.local.xml.bak.1" ] || fail "round $round: more versions kept than instances"
+    starts="$(cat "$work/setup.local.xml" "$work/setup.local.xml.bak" | grep -o '<time start="[0-9.]*"' | sort -u)"
+    [ "$(echo "$starts" | wc -l)" -eq 2 ] || fail "round $round: not both edits are kept: $starts"
+    echo "$starts" | grep -q 'start="0.00"' && fail "round $round: an edit is lost: $starts"
+done
 echo "$label: passed"
 echo "write-back cases passed"

@@ -2,8 +2,9 @@
 # Runs the engine's test program in the X server of the test command, from copies of the data
 # folder: as the data's own setup file says (music, window, editor shown with Tab, Escape to
 # quit), dumping frames, to the end of the music, and in a folder where nothing can be written
-# (read-only, or a disk that is full). The first three end with status 0 and write back; the
-# last two with status 2, a line that says so, and every file as it was.
+# (read-only, or a disk that is full). The first three end with status 0 and write back what
+# the run changed (M mutes the music), and only that; the last two with status 2, a line that
+# says so, and every file as it was.
 # usage: engine_app_run.sh <engine_app> <data folder>
 set -eu
 app="$1"
@@ -46,19 +47,21 @@ fresh() {
 fresh
 # Temporaries that an earlier, killed write-back left behind go at the next one: old, and still
 # in the mode a temporary has while it is written.
+# (A folder nothing is written into keeps its own.)
 touch -d "1 hour ago" "$work/.zlv-write-Ab3dE9" "$work/script/.zlv-write-x1Y2z3"
 chmod 1400 "$work/.zlv-write-Ab3dE9" "$work/script/.zlv-write-x1Y2z3"
 start
-# Tab shows the editor, which prints "key tab"; Escape quits.
+# Tab shows the editor, which prints "key tab"; M mutes; Escape quits.
 xdotool key --window "$window" Tab 2>/dev/null || true
 wait_for_line '^key tab$' 0 "the editor shown"
-finish Escape
-grep -q "<effect>" "$work/script/test.Bars.xml" || fail "no script written"
+finish M Escape
 # The engine's own log sink prints the console lines.
 grep -q '^\[log\]\[load\], effect::load: filename: script/test.Bars.xml' "$logs/out.txt" || fail "no log line"
-grep -q "<time start=\"0.00\"" "$work/setup.local.xml" || fail "setup.local.xml not written back"
+grep -q '<music filename="music.ogg" mute="on"/>' "$work/setup.local.xml" || fail "setup.local.xml not written back"
+[ ! -e "$work/script/test.Bars.xml" ] || fail "a script was made for an effect nobody changed"
 cmp -s "$work/setup.xml" "$data/setup.xml" || fail "setup.xml changed"
-[ -z "$(find "$work" -name '.zlv-write-*')" ] || fail "stale temporaries are still there"
+[ ! -e "$work/.zlv-write-Ab3dE9" ] || fail "the stale temporary is still there"
+[ -e "$work/script/.zlv-write-x1Y2z3" ] || fail "a folder nothing was written into was cleaned"
 
 rm -f "$work/setup.local.xml"
 cat > "$work/setup.xml" <<SETUP
@@ -86,7 +89,7 @@ start
 xdotool key --window "$window" M 2>/dev/null || true
 wait_for_end 0
 grep -q '<music filename="music.ogg" mute="on"/>' "$work/setup.local.xml" || fail "the edit was not saved"
-grep -q "<effect>" "$work/script/test.Bars.xml" || fail "no script written at the end of the music"
+[ ! -e "$work/script/test.Bars.xml" ] || fail "a script was made for an effect nobody changed"
 
 # Where nothing can be written, the old files stay and the status says the edits are lost.
 # $1: the command the program runs behind; $2: the cause the log must give.
@@ -95,14 +98,14 @@ unsaved() {
     printf '<effect>\n\t<time start="1" end="20"/>\n</effect>\n' > "$work/script/test.Bars.xml"
     checksums "$work" > "$logs/before.txt"
     start sh -c "$1"
-    finish_with 2 Escape
+    finish_with 2 M Escape
     checksums "$work" > "$logs/after.txt"
     cmp -s "$logs/before.txt" "$logs/after.txt" || fail "files changed: $(diff "$logs/before.txt" "$logs/after.txt")"
-    for file in ./setup.local.xml ./script/test.Bars.xml; do
-        grep -q "could not .* the file ($file): $2" "$logs/out.txt" || fail "no line on $file ($2)"
-    done
+    grep -q "could not .* the file (./setup.local.xml): $2" "$logs/out.txt" || fail "no line on the setup ($2)"
+    # The script the run did not change is not tried.
+    grep -q "script/test.Bars.xml): $2" "$logs/out.txt" && fail "the script nobody changed was written"
     [ "$(grep -c 'Write count differs' "$logs/out.txt")" -eq 0 ] || fail "a misleading line"
-    grep -q "^The edits are not all saved: 2 files could not be written" "$logs/err.txt" || fail "no word of it"
+    grep -q "^The edits are not all saved: 1 file could not be written" "$logs/err.txt" || fail "no word of it"
 }
 
 # A file size limit of 0 is a full disk, also for root.

@@ -257,6 +257,45 @@ TEST_F(EffectScript, SaveWritesTheFormatAndReloadsByteForByte)
     EXPECT_EQ(dir.read("script/Cube.Cube.xml"), expected);
 }
 
+TEST_F(EffectScript, ARunThatChangesNothingWritesNoScriptAndMakesNone)
+{
+    const std::string authors = "<effect>\n<time start=\"1.50\" end=\"20\"/>\n\n</effect>";
+    struct Case {
+        const char* what;
+        bool folder;
+        const char* script; // null: none
+    } cases[] = {
+        {"no folder", false, nullptr},
+        {"no script", true, nullptr},
+        {"the author's script", true, authors.c_str()},
+    };
+    for (const Case& c : cases) {
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (edited ? ", edited" : ""));
+            std::filesystem::remove_all(dir.file("script"));
+            if (c.folder)
+                std::filesystem::create_directories(dir.file("script"));
+            if (c.script)
+                dir.write("script/Cube.Cube.xml", c.script);
+            std::unique_ptr<ProbeEffect> cube(makeEffect("Cube", "Cube", 0.0f, 10.0f));
+            cube->load(nullptr);
+            if (edited)
+                cube->first.values = {"edited"};
+            LogCapture capture;
+            // Without a folder an edit cannot be written; without an edit nothing is missed.
+            EXPECT_EQ(cube->save(), c.folder || !edited);
+            EXPECT_EQ(capture.contains("effect::save"), edited);
+            if (!edited || !c.folder) {
+                EXPECT_EQ(dir.read("script/Cube.Cube.xml"), c.script ? c.script : "");
+            }
+            EXPECT_EQ(dir.exists("script/Cube.Cube.xml"), c.script != nullptr || (edited && c.folder));
+            if (edited && c.folder) {
+                EXPECT_EQ(dir.read("script/Cube.Cube.xml"), cube->writeScript());
+            }
+        }
+    }
+}
+
 TEST_F(EffectScript, NoScriptFolderIsLoggedWithThePathAndNothingIsWritten)
 {
     LogCapture capture;
@@ -277,8 +316,10 @@ TEST_F(EffectScript, FailedWriteKeepsWhatWasThere)
     EXPECT_FALSE(capture.contains("Write count differs"));
     EXPECT_EQ(dir.read("script/Cube.Cube.xml/keep.txt"), "kept");
 
-    // Read as a script, it cannot be kept aside either: the save leaves it alone.
+    // Read as a script, it cannot be kept aside either: the save of an edit leaves it alone.
     effect->load(nullptr);
+    EXPECT_TRUE(effect->save()); // no edit: nothing to save
+    effect->setSpan(3.0f, 4.0f);
     EXPECT_FALSE(effect->save());
     EXPECT_TRUE(capture.contains(
         "script not written back, the version on disk could not be kept: Is a directory (script/Cube.Cube.xml)"));
@@ -394,33 +435,48 @@ TEST_F(EffectScript, HandEditsTheEffectCannotUseAreToldAtLoadAndKeptAtSave)
         {"<plugin type=\"camera\" name=\"camera\"><key time=\"0.5\" v3=\"-\"/></plugin>",
          "<key v3=\"-\"> is not a number in plugin \"camera\""},
         {"<time start=\"1\" end=\"2\"/><time start=\"3\" end=\"4\"/>", "a second <time> is not read"},
+        {"<!-- the fade is too slow --><time start=\"1\" end=\"2\"/>",
+         "a comment \" the fade is too slow \" in <effect> is dropped"},
+        {"<plugin type=\"spline\" name=\"value\"><!--x--><key time=\"0\" value=\"1\"/></plugin>",
+         "a comment \"x\" in <plugin> is dropped"},
+        {"<plugin type=\"spline\" name=\"value\"><key time=\"nan\" value=\"1\"/></plugin>",
+         "<key time=\"nan\"> is no time, the key is dropped in plugin \"value\""},
+        {"<plugin type=\"color\" name=\"color\"><key time=\"0.5\" r=\"\" g=\"0\" b=\"0\"/></plugin>",
+         "<key r=\"\"> is not a number in plugin \"color\""},
+        {"<plugin type=\"camera\" name=\"camera\"><key time=\"NAN\"/></plugin>",
+         "<key time=\"NAN\"> is no time, the key is dropped in plugin \"camera\""},
         {"<option locked=\"1\"/><time start=\"1\" end=\"2\"/><option inactive=\"1\"/>",
          "a second <option> is not read"},
         // What the program writes itself reads back without a word, "nan" and hex included.
         {"<option inactive=\"0x1\" locked=\"0\"/><time start=\" 2.5 \" end=\"nan\"/>", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tags);
-        std::filesystem::remove_all(dir.file("script"));
-        const std::string authors = std::string("<effect>\n") + c.tags + "\n</effect>\n";
-        dir.write("script/Cube.Cube.xml", authors);
-        TrackedEffect cube;
-        LogCapture capture;
-        cube.load(nullptr);
-        EXPECT_EQ(capture.contains("effect::load; the script holds what the effect cannot use"), c.told != nullptr);
-        if (c.told) {
-            EXPECT_TRUE(capture.contains(std::string(c.told) + " (script/Cube.Cube.xml)"));
-            EXPECT_TRUE(capture.contains("at exit the file is kept as script/Cube.Cube.xml.bak"));
-        }
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(c.tags) + (edited ? ", edited" : ", not edited"));
+            std::filesystem::remove_all(dir.file("script"));
+            const std::string authors = std::string("<effect>\n") + c.tags + "\n</effect>\n";
+            dir.write("script/Cube.Cube.xml", authors);
+            TrackedEffect cube;
+            LogCapture capture;
+            cube.load(nullptr);
+            EXPECT_EQ(capture.contains("effect::load; the script holds what the effect cannot use"), c.told != nullptr);
+            if (c.told) {
+                EXPECT_TRUE(capture.contains(std::string(c.told) + " (script/Cube.Cube.xml)"));
+                EXPECT_TRUE(
+                    capture.contains("if the run changes it, at exit the file is kept as script/Cube.Cube.xml.bak"));
+            }
 
-        EXPECT_TRUE(cube.save());
-        // The script as the effect holds it; the author's text beside it.
-        EXPECT_EQ(dir.read("script/Cube.Cube.xml"), cube.writeScript());
-        EXPECT_EQ(dir.exists("script/Cube.Cube.xml.bak"), c.told != nullptr);
-        if (c.told) {
-            EXPECT_EQ(dir.read("script/Cube.Cube.xml.bak"), authors);
-            EXPECT_TRUE(capture.contains("effect::save; the script as it was, with what the program cannot use, is "
-                                         "kept as script/Cube.Cube.xml.bak (script/Cube.Cube.xml)"));
+            if (edited)
+                cube.setSpan(5.0f, 6.0f);
+            EXPECT_TRUE(cube.save());
+            // Not edited: the author's text stays as it is, and nothing is kept.
+            EXPECT_EQ(dir.read("script/Cube.Cube.xml"), edited ? cube.writeScript() : authors);
+            EXPECT_EQ(dir.exists("script/Cube.Cube.xml.bak"), edited && c.told != nullptr);
+            if (edited && c.told) {
+                EXPECT_EQ(dir.read("script/Cube.Cube.xml.bak"), authors);
+                EXPECT_TRUE(capture.contains("effect::save; the script as it was, with what the program cannot use, is "
+                                             "kept as script/Cube.Cube.xml.bak (script/Cube.Cube.xml)"));
+            }
         }
     }
 

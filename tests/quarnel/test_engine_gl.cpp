@@ -267,18 +267,15 @@ TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)
     EXPECT_FLOAT_EQ(time->getAttributeFloat("end"), 17.0f);
     EXPECT_NE(bars.find("<plugin type=\"spline\" name=\"level\">"), std::string::npos) << bars;
     EXPECT_NE(bars.find("<action start=\"0.5\" delay=\"0.25\" repeat=\"8\"/>"), std::string::npos) << bars;
-    // The effect that had no script gets one.
-    const std::string other = dir.read("script/test.Other.xml");
-    EXPECT_EQ(other.rfind("<effect>\n\t<option inactive=\"0\" locked=\"0\"/>\n\t<time start=\"0\" end=\"10\"/>\n", 0),
-              0u)
-        << other;
+    // The effect that had no script, unchanged, gets none; the setup, unchanged, stays as the
+    // author wrote it.
+    EXPECT_FALSE(dir.exists("script/test.Other.xml"));
     const std::string setup = dir.read("setup.local.xml");
-    EXPECT_NE(setup.find("<time start=\"8.00\" length=\"60\" loop=\"off\"/>"), std::string::npos) << setup;
-    EXPECT_NE(setup.find("<osd show=\"on\" location=\"top\" delay=\"2.00\"/>"), std::string::npos) << setup;
+    EXPECT_EQ(setup.rfind("<demo>\n\t<time start=\"8\" length=\"60\"/>\n", 0), 0u) << setup;
 
-    // A run without edits loads and saves the same bytes. (The beat track of a script without
-    // actions makes one when it loads, so the other script gains that action.)
+    // A run without edits writes nothing.
     runOnce(false);
+    EXPECT_FALSE(dir.exists("script/test.Other.xml"));
     EXPECT_EQ(dir.read("script/test.Bars.xml"), bars);
     EXPECT_EQ(dir.read("setup.local.xml"), setup);
 }
@@ -400,6 +397,8 @@ public:
     void setupWithProgress(zolvane::quarnel::EffectProgressUpdate& progress) override
     {
         zolvane::test::pinGLDriver();
+        // An edit of its script, made once it was read.
+        setSpan(1.0f, 2.0f);
         Hook::close(*static_cast<DisplayGLFW*>(mDisplay));
         progress.update(0.0f);
         reachedEnd = true;
@@ -423,9 +422,9 @@ TEST_F(EngineRun, ClosingTheWindowWhileLoadingCancelsTheRun)
         EXPECT_TRUE(later->frameTimes.empty());
         EXPECT_TRUE(engine.mLoading);
     }
-    // Scripts that were read are saved all the same.
+    // Scripts that were read are saved all the same, those the run changed.
     EXPECT_TRUE(dir.exists("script/closing.C.xml"));
-    EXPECT_TRUE(dir.exists("script/test.Bars.xml"));
+    EXPECT_FALSE(dir.exists("script/test.Bars.xml"));
 }
 
 // Fails its set-up, which the engine runs once the author switches it on while the demo
@@ -505,7 +504,7 @@ TEST_F(ProgramRun, FailureWhileItPlaysWritesTheEditsBackFirst)
         // Then some edits are lost after all, which the status says first.
         {"a late set-up, the scripts not writable", false, true, 2,
          "File late/scene.q3d not found!\n"
-         "The edits are not all saved: 2 files could not be written, the log says why.\n"},
+         "The edits are not all saved: 1 file could not be written, the log says why.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -545,7 +544,8 @@ TEST_F(ProgramRun, FailureWhileItPlaysWritesTheEditsBackFirst)
             EXPECT_FALSE(dir.exists("script/test.Bars.xml"));
             continue;
         }
-        EXPECT_TRUE(dir.exists("script/test.Bars.xml"));
+        // The script of an effect nobody changed is not made.
+        EXPECT_FALSE(dir.exists("script/test.Bars.xml"));
         // The switch was the author's edit too, though the set-up it caused failed.
         const bool switchedOn = dir.read("script/late.Late.xml").find("<option inactive=\"0\"") != std::string::npos;
         EXPECT_EQ(switchedOn, !c.fromACallback) << dir.read("script/late.Late.xml");
@@ -598,7 +598,7 @@ TEST_F(ProgramRun, StopSignalsEndTheRunAsEscapeDoes)
     EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
     EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
 
-    // During the loading: it ends there, and what was read is written back.
+    // During the loading: it ends there, and what was read and not changed is left as it is.
     dir.write("setup.local.xml", kPlayingSetup);
     bool setUpToTheEnd = false;
     run([](zolvane::quarnel::Quarnel&, EngineTestEffect&, int) { FAIL() << "a frame of the demo was drawn"; },
@@ -610,24 +610,31 @@ TEST_F(ProgramRun, StopSignalsEndTheRunAsEscapeDoes)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(errors, "");
     EXPECT_TRUE(log.contains("Quarnel; asked to stop by SIGTERM"));
-    EXPECT_TRUE(dir.exists("script/signalling.S.xml"));
+    EXPECT_FALSE(dir.exists("script/signalling.S.xml"));
+    EXPECT_EQ(dir.read("setup.local.xml"), kPlayingSetup);
 }
 
 TEST_F(ProgramRun, DumpThatLosesAFrameEndsAsAFailedSave)
 {
     dir.write("setup.local.xml", "<demo>\n\t<display width=\"160\" height=\"120\"/>\n"
-                                 "\t<dump name=\"blocked/f.png\" fps=\"10\"/>\n</demo>\n");
+                                 "\t<dump name=\"blocked/f.png\" fps=\"10\"/>\n\t<osd show=\"on\"/>\n</demo>\n");
     dir.write("blocked", "a file where the frames' folder should be");
     int frames = 0;
-    run([&](zolvane::quarnel::Quarnel&, EngineTestEffect&, int drawn) {
+    run([&](zolvane::quarnel::Quarnel& engine, EngineTestEffect&, int drawn) {
         frames = drawn;
+        // Ctrl+O switches the time bar off: an edit.
+        if (drawn == 1) {
+            const zolvane::display::KeyEvent ctrlO = zolvane::test::keyEvent('O', zolvane::display::MOD_LCTRL);
+            engine.onKeyDown(&ctrlO);
+        }
         ASSERT_LT(drawn, 200) << "the dump went on";
     });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(errors, "The dump stopped, a frame could not be written: Not a directory (blocked/f.000000.png)\n");
-    // Written back all the same: the time tag is new.
-    EXPECT_NE(dir.read("setup.local.xml").find("<time start=\"0.00\""), std::string::npos);
-    EXPECT_TRUE(dir.exists("script/test.Bars.xml"));
+    // The edit is written back all the same; the script nobody changed is not made.
+    const std::string setup = dir.read("setup.local.xml");
+    EXPECT_NE(setup.find("<osd show=\"off\""), std::string::npos) << setup;
+    EXPECT_FALSE(dir.exists("script/test.Bars.xml"));
 }
 
 // An engine with a real window but no run, for drawing its screens directly.

@@ -110,29 +110,36 @@ TEST_F(SetupRead, ValuesThatAreNotNumbersAreToldAndTheLocalFileKept)
 {
     const std::string authors = "<demo>\n<time start=\"1:30\"/>\n<display width=\"80O\" height=\"600\"/>\n</demo>\n";
     for (const char* file : {"setup.xml", "setup.local.xml"}) {
-        SCOPED_TRACE(file);
-        std::filesystem::remove(dir.file("setup.xml"));
-        std::filesystem::remove(dir.file("setup.local.xml"));
-        dir.write(file, authors);
-        const bool local = std::string(file) == "setup.local.xml";
-        {
-            TestEngine engine;
-            LogCapture capture;
-            engine.setup(-1.0f);
-            EXPECT_FLOAT_EQ(engine.mStart, 1.0f); // as atof reads it
-            EXPECT_EQ(engine.mWidth, 80);
-            EXPECT_TRUE(capture.contains(
-                std::string("Quarnel::setup; values that are not numbers read as 0") +
-                (local ? ", and at exit the file is kept as setup.local.xml.bak" : "") +
-                ": <time start=\"1:30\"> is not a number; <display width=\"80O\"> is not a whole number (" + file +
-                ")"));
-        }
-        // Only the local file is written back, and its author's version is kept beside it.
-        EXPECT_EQ(dir.read(file), local ? dir.read(file) : authors);
-        EXPECT_EQ(dir.exists("setup.local.xml.bak"), local);
-        if (local) {
-            EXPECT_EQ(dir.read("setup.local.xml.bak"), authors);
-            EXPECT_NE(dir.read("setup.local.xml").find("start=\"1.00\""), std::string::npos);
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (edited ? ", edited" : ""));
+            for (const char* name : {"setup.xml", "setup.local.xml", "setup.local.xml.bak"})
+                std::filesystem::remove(dir.file(name));
+            dir.write(file, authors);
+            const bool local = std::string(file) == "setup.local.xml";
+            {
+                TestEngine engine;
+                LogCapture capture;
+                engine.setup(-1.0f);
+                EXPECT_FLOAT_EQ(engine.mStart, 1.0f); // as atof reads it
+                EXPECT_EQ(engine.mWidth, 80);
+                EXPECT_TRUE(capture.contains(
+                    std::string("Quarnel::setup; values that are not numbers read as 0") +
+                    (local ? ", and if the run changes it, at exit the file is kept as setup.local.xml.bak" : "") +
+                    ": <time start=\"1:30\"> is not a number; <display width=\"80O\"> is not a whole number (" + file +
+                    ")"));
+                if (edited)
+                    engine.mStart = 2.0f;
+            }
+            // Only the local file is written back, when the run changed it, and its author's
+            // version is kept beside it.
+            const bool written = local && edited;
+            EXPECT_EQ(dir.exists("setup.local.xml.bak"), written);
+            if (written) {
+                EXPECT_EQ(dir.read("setup.local.xml.bak"), authors);
+                EXPECT_NE(dir.read("setup.local.xml").find("start=\"2.00\""), std::string::npos);
+            } else {
+                EXPECT_EQ(dir.read(file), authors);
+            }
         }
     }
 }
@@ -505,13 +512,16 @@ TEST_F(SetupWriteBack, SaveAndReloadGiveTheSameBytes)
         {
             TestEngine engine;
             engine.setup(-1.0f);
+            // Written once; the runs after it read what it wrote and change nothing.
+            if (round == 0)
+                engine.mStart = 2.5f;
         }
         if (round == 0)
             first = dir.read("setup.local.xml");
         else
             EXPECT_EQ(dir.read("setup.local.xml"), first) << "round " << round;
     }
-    EXPECT_NE(first.find("<time start=\"2.00\" length=\"60\" loop=\"on\"/>"), std::string::npos) << first;
+    EXPECT_NE(first.find("<time start=\"2.50\" length=\"60\" loop=\"on\"/>"), std::string::npos) << first;
 }
 
 TEST_F(SetupWriteBack, OnlyTheLocalFileIsWritten)
@@ -533,7 +543,9 @@ TEST_F(SetupWriteBack, WrittenAtomicallyWithoutLeftovers)
     {
         TestEngine engine;
         engine.setup(-1.0f);
+        engine.mStart = 5.0f;
     }
+    EXPECT_NE(dir.read("setup.local.xml").find("start=\"5.00\""), std::string::npos);
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         (void)entry;
@@ -552,16 +564,21 @@ TEST_F(SetupWriteBack, FileSpoiltDuringTheRunIsLeftAloneAndCounted)
         {"<setup><time/></setup>", "its root is no longer <demo>: neither it nor a script is written back"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spoilt);
-        writeSetup("<time start=\"1\"/>", "setup.local.xml");
-        TestEngine engine;
-        engine.setup(-1.0f);
-        dir.write("setup.local.xml", c.spoilt);
-        LogCapture capture;
-        EXPECT_EQ(engine.finish(), 1);
-        EXPECT_TRUE(capture.contains(c.logged));
-        EXPECT_TRUE(capture.contains("(setup.local.xml)"));
-        EXPECT_EQ(dir.read("setup.local.xml"), c.spoilt);
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(c.spoilt) + (edited ? ", edited" : ""));
+            writeSetup("<time start=\"1\"/>", "setup.local.xml");
+            TestEngine engine;
+            engine.setup(-1.0f);
+            dir.write("setup.local.xml", c.spoilt);
+            if (edited)
+                engine.mStart = 30.0f;
+            LogCapture capture;
+            // Not edited, it is not looked at.
+            EXPECT_EQ(engine.finish(), edited ? 1 : 0);
+            EXPECT_EQ(capture.contains(c.logged), edited);
+            EXPECT_EQ(capture.contains("(setup.local.xml)"), edited);
+            EXPECT_EQ(dir.read("setup.local.xml"), c.spoilt);
+        }
     }
 }
 
@@ -574,8 +591,11 @@ TEST_F(SetupWriteBack, FilesThatCannotBeWrittenAreCountedAndKept)
     TestEngine engine;
     engine.setup(-1.0f);
     engine.mStart = 30.0f;
-    engine.addRecording("A", 0.0f, 10.0f)->load(nullptr);
-    engine.addRecording("B", 0.0f, 10.0f)->load(nullptr);
+    for (const char* name : {"A", "B"}) {
+        zolvane::quarnel::Effect* effect = engine.addRecording(name, 0.0f, 10.0f);
+        effect->load(nullptr);
+        effect->setSpan(3.0f, 4.0f);
+    }
 
     // A file size limit of 0 bytes (the disk is full) fails every write, also as root.
     LogCapture capture;
@@ -644,6 +664,8 @@ TEST_F(SetupWriteBack, LocalFileThatCanNoLongerBeReadIsCountedAndLeft)
     TestEngine engine;
     engine.setup(-1.0f);
     engine.addRecording("A", 0.0f, 10.0f)->load(nullptr);
+    engine.getEffects()[0]->setSpan(3.0f, 4.0f);
+    engine.mStart = 30.0f;
     std::filesystem::remove(dir.file("setup.local.xml"));
     std::filesystem::create_directories(dir.file("setup.local.xml/inside"));
     LogCapture capture;
@@ -653,6 +675,44 @@ TEST_F(SetupWriteBack, LocalFileThatCanNoLongerBeReadIsCountedAndLeft)
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("setup.local.xml/inside")));
     // The scripts are still saved.
     EXPECT_NE(dir.read("script/recording.A.xml").find("<option"), std::string::npos);
+}
+
+// A run that changed none of the setup's values does not touch the file: the author's own text
+// stays byte for byte, and a version another instance or the author put there meanwhile stays
+// too, however it reads.
+TEST_F(SetupWriteBack, AFileTheRunDidNotChangeIsNotTouched)
+{
+    const std::string authors = "<?xml version=\"1.0\"?>\n<demo>\n"
+                                "\t<time start=\"0.00\" length=\"61.55\" loop=\"off\" mode=\"vsync\"/>\n"
+                                "\t<osd show=\"on\" location=\"bottom\"/>\n</demo>\n";
+    struct Case {
+        const char* what;
+        const char* onDisk; // null: as the author wrote it
+    } cases[] = {
+        {"as the author wrote it", nullptr},
+        {"another instance's version", "<demo>\n\t<time start=\"9.00\"/>\n</demo>\n"},
+        {"spoilt meanwhile", "<demo><time"},
+        {"gone", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("setup.local.xml"));
+        dir.write("setup.local.xml", authors);
+        TestEngine engine;
+        engine.setup(-1.0f);
+        // Set again to what it was: no change.
+        engine.mStart = 0.0f;
+        if (c.onDisk && *c.onDisk)
+            dir.write("setup.local.xml", c.onDisk);
+        else if (c.onDisk)
+            std::filesystem::remove(dir.file("setup.local.xml"));
+        LogCapture capture;
+        EXPECT_EQ(engine.finish(), 0);
+        EXPECT_FALSE(capture.contains("saveSetup"));
+        EXPECT_EQ(dir.exists("setup.local.xml"), !(c.onDisk && !*c.onDisk));
+        EXPECT_EQ(dir.read("setup.local.xml"), c.onDisk ? c.onDisk : authors);
+        EXPECT_FALSE(dir.exists("setup.local.xml.bak"));
+    }
 }
 
 using EngineLife = SetupFixture;

@@ -1,0 +1,28 @@
+// An advisory lock on a folder that every instance of the program takes before it compares a
+// file there with the version it read and replaces it, so that no two write-backs interleave.
+// The folder is opened for reading only (read-only media can be locked too) and nothing is left
+// behind; the kernel drops the lock with the process however it ends.
+#pragma once
+
+#include <string>
+
+namespace zolvane::quarnel {
+
+class FolderLock {
+public:
+    // Waits up to waitMilliseconds for the lock on folder ("" is the working directory).
+    FolderLock(const std::string& folder, int waitMilliseconds);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool isHeld() const { return mFd >= 0; }
+    // Why it is not held, in words.
+    const std::string& getProblem() const { return mProblem; }
+
+private:
+    int mFd;
+    std::string mProblem;
+};
+
+} // namespace zolvane::quarnel
