@@ -268,29 +268,22 @@ done
 # Over the process's file size limit a write fails as on a full disk: the program is not
 # killed, the files that fit are written, the others stay as they were and are named.
 fresh "file size limit" 320 180
-limit=1024
-too_large=""
-count=0
-for script in "$work"/script/*.xml; do
-    if [ "$(wc -c < "$script")" -gt "$limit" ]; then
-        too_large="$too_large ./script/$(basename "$script")"
-        count=$((count + 1))
-    fi
-done
-[ "$count" -gt 1 ] || fail "no script is larger than $limit bytes"
+# Only the setup is changed, so only it is written: a limit below its size fails it, and the
+# scripts, which the run did not change, are not touched.
+limit=64
+[ "$(wc -c < "$work/setup.local.xml")" -gt "$limit" ] || fail "the setup is not larger than $limit bytes"
 start prlimit --fsize="$limit" --
 playing
 edit_the_start
 type_keys key Escape
-ended 2 "The edits are not all saved: $count files could not be written, the log says why." ./setup.local.xml
-start_saved
-for script in $too_large; do
-    grep -q "could not write the file ($script): File too large" "$out_log" || fail "$script is not named"
-done
+ended 2 "The edits are not all saved: 1 file could not be written, the log says why."
+grep -q "could not write the file (./setup.local.xml): File too large" "$out_log" || fail "the setup is not named"
+grep -q "effect::save" "$out_log" && fail "a script the run did not change was written"
 [ -z "$(find "$work" -name '.zlv-write-*')" ] || fail "a temporary is left: $(find "$work" -name '.zlv-write-*')"
 
 # A dump into a disk that fills stops at the first frame that does not fit, as a failed save:
-# the frames before it are all there, none after, and the setup is written back.
+# the frames before it are all there, none after, and the setup, which the run did not change,
+# is not written.
 if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
     fresh "dump into a full disk" 320 180
     dump_setup 20
@@ -308,7 +301,7 @@ if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
     done
     [ "$n" -gt 0 ] || fail "not even the first frame fitted"
     [ "$(echo $frames) " = "$expected_frames" ] || fail "the frames are not those before $first: $(echo $frames)"
-    changed_are ./setup.local.xml
+    changed_are
 else
     echo "SKIPPED the dump into a full disk: mounting a small file system needs root and a mount namespace"
 fi
@@ -329,7 +322,7 @@ else
     echo "SKIPPED the dump into a read-only folder: root without mount namespaces, no folder refuses writes"
 fi
 if [ -n "$cause" ]; then
-    ended 2 "The dump stopped, a frame could not be written: $cause (frames/shot.000000.png)" ./setup.local.xml
+    ended 2 "The dump stopped, a frame could not be written: $cause (frames/shot.000000.png)"
     [ -z "$(ls "$work/frames")" ] || fail "frames were written: $(ls "$work/frames")"
 fi
 chmod u+w "$work/frames" 2>/dev/null || true
