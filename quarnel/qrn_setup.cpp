@@ -101,12 +101,12 @@ void Quarnel::setup(float aspect)
         return;
     if (mArchives.getNumArchives() == 0)
         mArchives.addArchive("./");
-    am::ReadResult read = mArchives.readFile(kLocalSetup);
+    am::ReadResult read = mArchives.readFile(kLocalSetup, am::kXmlReadLimit);
     // A local setup that is there but cannot be read is no reason to play the other one's
     // settings: only a missing one is.
     const bool local = !read.isMissing();
     if (!local)
-        read = mArchives.readFile(kSetup);
+        read = mArchives.readFile(kSetup, am::kXmlReadLimit);
     const am::File file = read.require("[Quarnel] Could not load 'setup.[local.]xml'");
     mSetupName = read.getName();
     // What the write-back compares the local setup with: as read, or none.
@@ -240,7 +240,7 @@ void Quarnel::updateSetup(xml::XmlNode& root) const
 int Quarnel::saveSetup()
 {
     int unsaved = 0;
-    const am::ReadResult read = mArchives.readFile(kLocalSetup);
+    const am::ReadResult read = mArchives.readFile(kLocalSetup, am::kXmlReadLimit);
     if (read.isUnreadable()) {
         ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it can no longer be read: %s (%s)",
                 read.getReason().c_str(), kLocalSetup);
