@@ -86,7 +86,8 @@ ReadResult ArchiveZIP::readFile(const std::string& name, ReadLimit limit)
                       std::to_string(static_cast<unsigned long long>(info.uncompressed_size)) + " bytes");
     }
     if (info.uncompressed_size > static_cast<uint64_t>(limit.bytes)) {
-        failed("is too large");
+        logMessage("warning", "app", __FILE__, __LINE__, "readFile", "readFile; zip entry is too large (%s)",
+                   name.c_str());
         return ReadResult::tooLarge(name, static_cast<int64_t>(info.uncompressed_size), limit);
     }
     if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK)

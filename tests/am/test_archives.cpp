@@ -268,6 +268,58 @@ TEST(ArchiveManagerTest, AFileThatCannotBeReadIsToldUnlessALaterArchiveHasIt)
     EXPECT_EQ(contents(manager.readFile("b.txt").require("no b.txt")), "from the second");
 }
 
+// The most memory the process has held so far.
+long peakKilobytes()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(ArchiveManagerTest, AFileAboveTheReadLimitIsRefusedUnread)
+{
+    using zolvane::am::kXmlReadLimit;
+    const int64_t bound = kXmlReadLimit.bytes;
+    TempDir dir;
+    ArchiveManager manager;
+    manager.addArchive(dir.path());
+    const std::pair<int64_t, bool> sizes[] = {{0, true},
+                                              {bound - 1, true},
+                                              {bound, true},
+                                              {bound + 1, false},
+                                              {INT32_MAX, false}};
+    for (const auto& [size, accepted] : sizes) {
+        SCOPED_TRACE(size);
+        // Sparse: it takes no room, and a read of it would fill memory with zeros.
+        dir.write("big.xml", "");
+        ASSERT_EQ(::truncate(dir.file("big.xml").c_str(), size), 0);
+        const long before = peakKilobytes();
+        const ReadResult read = manager.readFile("big.xml", kXmlReadLimit);
+        EXPECT_EQ(read.isFound(), accepted);
+        EXPECT_EQ(read.isTooLarge(), !accepted);
+        if (accepted) {
+            EXPECT_EQ(read.getFile()->getSize(), size);
+            continue;
+        }
+        EXPECT_TRUE(read.isUnreadable());
+        EXPECT_LT(peakKilobytes() - before, 16 * 1024) << "kB more at the peak";
+        EXPECT_EQ(exceptionMessage([&] { read.require("no big.xml"); }),
+                  "readFile; could not read the file (big.xml): Too large to be read: " + std::to_string(size) +
+                      " bytes, the bound is 4 MiB");
+    }
+    // The limit is the read's: without one, a file above it is read whole.
+    ASSERT_EQ(::truncate(dir.file("big.xml").c_str(), bound + 1), 0);
+    EXPECT_EQ(manager.readFile("big.xml").getFile()->getSize(), bound + 1);
+
+    // A zip entry too, by the size its header gives.
+    zolvane::test::writeZip(dir, "a.zip", {{"fits.txt", std::string(100, 'x')}, {"over.txt", std::string(101, 'x')}});
+    ArchiveZIP zip(dir.file("a.zip"));
+    EXPECT_TRUE(zip.readFile("fits.txt", zolvane::am::ReadLimit{100}).isFound());
+    const ReadResult over = zip.readFile("over.txt", zolvane::am::ReadLimit{100});
+    EXPECT_TRUE(over.isTooLarge());
+    EXPECT_EQ(over.getReason(), "Too large to be read: 101 bytes, the bound is 100 bytes");
+}
+
 TEST(ArchiveDirectoryTest, ReadThatComesUpShortIsAFailedRead)
 {
     // Kernel attribute files report a full page as their size but yield only a few bytes.
