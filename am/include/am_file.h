@@ -68,7 +68,8 @@ struct ReadLimit {
 // As much as one file's bytes can be.
 constexpr ReadLimit kReadWhole{INT32_MAX};
 // The author's XML files: the setup, the effect scripts, the layout and the style. Real ones
-// hold some KB; the parsed tree of a file costs up to some forty times its size.
+// hold some KB; the parsed tree costs up to some fifty times the text (a text and an empty
+// element in turn), so some 200 MB at the bound.
 constexpr ReadLimit kXmlReadLimit{int64_t(4) << 20};
 
 // What a read of one file answers: the file, no file of that name, or a file that is there but

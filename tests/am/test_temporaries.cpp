@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -235,10 +237,10 @@ TEST(KilledWriteTest, KilledAtRandomMomentsTheFileIsOldOrNewAndTheNextRunLeavesN
 // Runs a write of a file much larger than the file size limit in a child process, which the
 // limit's signal kills half-way through the write; returns the name of the temporary it left,
 // empty when it left none.
-std::string temporaryOfKilledWrite(const TempDir& dir, const std::string& folder, TemporaryKind kind)
+std::string temporaryOfKilledWrite(const std::string& base, const std::string& folder, TemporaryKind kind)
 {
-    const std::set<std::string> before = fs::exists(dir.file(folder)) ? listDirectory(dir.file(folder))
-                                                                      : std::set<std::string>();
+    const std::set<std::string> before = fs::exists(base + folder) ? listDirectory(base + folder)
+                                                                   : std::set<std::string>();
     const pid_t child = ::fork();
     if (child == 0) {
         struct rlimit none {};
@@ -248,15 +250,15 @@ std::string temporaryOfKilledWrite(const TempDir& dir, const std::string& folder
         ::setrlimit(RLIMIT_FSIZE, &small);
         std::signal(SIGXFSZ, SIG_DFL);
         const std::string bytes(100000, 'x');
-        replaceFile(dir.file(folder + "big.bin"), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    0644, WriteSync::Unsynced, kind);
+        replaceFile(base + folder + "big.bin", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0644,
+                    WriteSync::Unsynced, kind);
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
     std::string left;
-    for (const std::string& name : listDirectory(dir.file(folder)))
+    for (const std::string& name : listDirectory(base + folder))
         if (before.count(name) == 0)
             left = name;
     return left.empty() ? left : folder + left;
@@ -267,14 +269,14 @@ TEST(KilledWriteTest, TheCleanupRemovesWhatKilledWritesLeftAndNothingElse)
     TempDir dir;
     fs::create_directories(dir.file("frames"));
     // Killed while it writes, an unnamed temporary leaves nothing at all.
-    EXPECT_EQ(temporaryOfKilledWrite(dir, "", TemporaryKind::Unnamed), "");
+    EXPECT_EQ(temporaryOfKilledWrite(dir.path(), "", TemporaryKind::Unnamed), "");
     // Left by named writers that were killed.
     std::vector<std::string> killed;
     for (int i = 0; i < 6; ++i) {
-        killed.push_back(temporaryOfKilledWrite(dir, "", TemporaryKind::Named));
+        killed.push_back(temporaryOfKilledWrite(dir.path(), "", TemporaryKind::Named));
         ASSERT_TRUE(isTemporaryName(killed.back())) << killed.back();
     }
-    const std::string killedInFrames = temporaryOfKilledWrite(dir, "frames/", TemporaryKind::Named);
+    const std::string killedInFrames = temporaryOfKilledWrite(dir.path(), "frames/", TemporaryKind::Named);
     ASSERT_TRUE(isTemporaryName(fs::path(killedInFrames).filename().string())) << killedInFrames;
     // Removed: old, and no writer holds them any more; also as an earlier version named and
     // marked them.
@@ -330,4 +332,46 @@ TEST(KilledWriteTest, TheCleanupRemovesWhatKilledWritesLeftAndNothingElse)
     EXPECT_TRUE(archive.writeFile(File(new FileObject("frames/f.png", frame, 3)), WriteSync::Synced));
     EXPECT_EQ(listDirectory(dir.file("frames")), std::set<std::string>{"f.png"});
     ::close(held);
+}
+
+TEST(KilledWriteTest, OnAFileSystemWithoutUnixModesWritesAndTheCleanupWorkAllTheSame)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a FAT image needs root";
+    TempDir dir;
+    const std::string image = dir.file("fat.img");
+    const std::string mount = dir.file("fat/");
+    fs::create_directories(mount);
+    if (runProgram({"truncate", "-s", "16M", image}) != 0 || runProgram({"mkfs.vfat", "-q", image}) != 0 ||
+        runProgram({"mount", "-o", "loop", "-t", "vfat", image, mount}) != 0)
+        GTEST_SKIP() << "no FAT file system can be made and mounted here (it needs vfat in the kernel, "
+                        "mkfs.vfat from dosfstools and a loop device)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { runProgram({"umount", path}); }
+    } unmount{mount};
+
+    // Its files all have the mode the mount gives them: a new file and a replaced one are written.
+    ArchiveDirectory archive(mount);
+    for (const char* text : {"first", "second"}) {
+        unsigned char* data = new unsigned char[std::strlen(text)];
+        std::memcpy(data, text, std::strlen(text));
+        ASSERT_TRUE(archive.writeFile(File(new FileObject("setup.xml", data, static_cast<int32_t>(std::strlen(text)))),
+                                      WriteSync::Synced));
+    }
+    const std::string killed = temporaryOfKilledWrite(mount, "", TemporaryKind::Unnamed);
+    EXPECT_TRUE(isTemporaryName(killed)) << "FAT has no unnamed files: " << killed;
+    {
+        std::ofstream note(mount + ".zlv-write-mynote");
+        note << "the author's";
+    }
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::directory_iterator(mount))
+        fs::last_write_time(entry.path(), hourAgo);
+    ArchiveDirectory nextRun(mount);
+    unsigned char* data = new unsigned char[1]{'x'};
+    EXPECT_TRUE(nextRun.writeFile(File(new FileObject("other.txt", data, 1)), WriteSync::Synced));
+    EXPECT_EQ(listDirectory(mount), (std::set<std::string>{"setup.xml", "other.txt", ".zlv-write-mynote"}));
+    std::ifstream in(mount + "setup.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "second");
 }
