@@ -1,21 +1,18 @@
 #include "am_archive.h"
 
+#include "am_descriptor.h"
+#include "am_temporaryfile.h"
 #include "zlv_system.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,26 +25,6 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-// Closes a POSIX descriptor on every way out.
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    // Closes now and reports whether the close succeeded.
-    bool close()
-    {
-        int value = fd;
-        fd = -1;
-        return ::close(value) == 0;
-    }
-};
-
 bool readAll(int fd, unsigned char* data, size_t size)
 {
     size_t done = 0;
@@ -58,20 +35,6 @@ bool readAll(int fd, unsigned char* data, size_t size)
         if (got <= 0)
             return false;
         done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t put = ::write(fd, data + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<size_t>(put);
     }
     return true;
 }
@@ -88,90 +51,13 @@ mode_t processUmask()
     return mask;
 }
 
-const char kTemporaryPrefix[] = ".zlv-write-";
-constexpr std::size_t kTemporaryPrefixLength = sizeof(kTemporaryPrefix) - 1;
-// Random characters after the prefix.
-constexpr std::size_t kTemporaryRandomLength = 6;
-constexpr std::size_t kTemporaryNameLength = kTemporaryPrefixLength + kTemporaryRandomLength;
-// The mode of a temporary while it is being written: only its owner may read it (the cleanup
-// opens it to try its lock), and the sticky bit, which means nothing on a file, is set. Its own
-// mode comes just before the rename, so a temporary that a killed writer left still has this
-// one, and a file of that name made by anyone else does not: the cleanup removes nothing else.
-constexpr mode_t kTemporaryMode = S_ISVTX | S_IRUSR;
-// A temporary this old whose writer holds no lock on it is left over from a writer that died.
-constexpr std::time_t kStaleSeconds = 10;
 constexpr int kBackupNames = 100;
 constexpr std::size_t kCopyBlock = 1 << 16;
-
-// The folder part of a path, with its separator; empty for a bare name.
-std::string directoryOf(const std::string& path)
-{
-    std::string::size_type slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 bool exists(const std::string& path)
 {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Whether the file is a temporary of this program's that its writer left: the name, a regular
-// file of ours with one link and the writing mode, old, and not locked by a writer at work.
-bool isStaleTemporary(const std::string& path, std::time_t now)
-{
-    auto ours = [](const struct stat& info) {
-        return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid() &&
-               (info.st_mode & 07777) == kTemporaryMode;
-    };
-    struct stat named;
-    if (::lstat(path.c_str(), &named) != 0 || !ours(named) || now - named.st_mtime < kStaleSeconds)
-        return false;
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened;
-    if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || opened.st_ino != named.st_ino ||
-        opened.st_dev != named.st_dev || !ours(opened))
-        return false;
-    // The lock goes with the descriptor, which stays open until the file is gone.
-    return ::flock(file.fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
-}
-
-// Removes the temporaries that writers killed half-way left in the folder.
-void removeStaleTemporaries(const std::string& directory)
-{
-    DIR* folder = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (folder == nullptr)
-        return;
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(folder)) {
-        const char* name = entry->d_name;
-        if (std::strlen(name) != kTemporaryNameLength ||
-            std::strncmp(name, kTemporaryPrefix, kTemporaryPrefixLength) != 0)
-            continue;
-        const std::string path = directory + name;
-        if (isStaleTemporary(path, now))
-            ZLV_LOG("log", "app", "writeFile; removed a temporary left by an earlier write (%s)", path.c_str());
-    }
-    ::closedir(folder);
-}
-
-// Random characters for a temporary's name.
-std::string randomCharacters()
-{
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[kTemporaryRandomLength];
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        // No entropy to be had: the clock and a counter still make names that differ.
-        static std::atomic<unsigned> counter{0};
-        const unsigned long seed = static_cast<unsigned long>(std::time(nullptr)) * 2654435761u +
-                                   static_cast<unsigned long>(::getpid()) * 40503u + counter++ * 97u;
-        for (std::size_t i = 0; i < sizeof bytes; ++i)
-            bytes[i] = static_cast<unsigned char>(seed >> ((i * 5) % 32));
-    }
-    std::string text;
-    for (unsigned char byte : bytes)
-        text += kAlphabet[byte % (sizeof kAlphabet - 1)];
-    return text;
 }
 
 // The mode the new file gets: the one the target has, unless that would leave its owner unable
@@ -183,28 +69,6 @@ mode_t replacementMode(const std::string& target)
     if (::stat(target.c_str(), &existing) == 0 && (existing.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
         return existing.st_mode & 07777;
     return 0666 & ~processUmask();
-}
-
-// A new temporary file next to target, in the writing mode, locked for as long as its
-// descriptor is open.
-int createTemporary(const std::string& target, std::string* tempPath)
-{
-    const std::string folder = directoryOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = folder + kTemporaryPrefix + randomCharacters();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kTemporaryMode);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return -1;
-        // The file mode mask may have taken bits of the writing mode away.
-        ::fchmod(fd, kTemporaryMode);
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        *tempPath = path;
-        return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 // Copies the bytes of source into a new file named copy (never replacing one), with source's
@@ -321,7 +185,7 @@ ArchiveDirectory::ArchiveDirectory(const std::string& path) : mBasePath(path)
         mBasePath += '/';
 }
 
-ReadResult ArchiveDirectory::readFile(const std::string& name)
+ReadResult ArchiveDirectory::readFile(const std::string& name, ReadLimit limit)
 {
     auto failed = [&name](const std::string& why) { return ReadResult::unreadable(name, why); };
     std::string path = mBasePath + name;
@@ -344,9 +208,10 @@ ReadResult ArchiveDirectory::readFile(const std::string& name)
         return failed(std::strerror(EISDIR));
     if (!S_ISREG(info.st_mode))
         return failed("Not a regular file");
-    if (info.st_size > INT32_MAX) {
+    // Refused by its size alone: nothing of it is read, no memory taken for it.
+    if (info.st_size > limit.bytes) {
         ZLV_LOG("warning", "app", "readFile; file is too large (%s)", path.c_str());
-        return failed("Too large to be read whole: " + std::to_string(info.st_size) + " bytes");
+        return ReadResult::tooLarge(name, info.st_size, limit);
     }
     size_t size = static_cast<size_t>(info.st_size);
     std::unique_ptr<unsigned char[]> data;
@@ -374,38 +239,14 @@ bool ArchiveDirectory::writeFile(const File& file, WriteSync sync)
     const std::string target = resolveWriteTarget(path);
 
     cleanFolderOnce(directoryOf(target));
-    std::string tempPath;
-    int fd = createTemporary(target, &tempPath);
-    if (fd < 0 && createDirectories(target))
-        fd = createTemporary(target, &tempPath);
-    if (fd < 0) {
-        const int error = errno;
-        ZLV_LOG("warning", "app", "writeFile; could not create the file (%s): %s", path.c_str(), std::strerror(error));
-        errno = error;
-        return false;
-    }
-
     // The old file stays in place until the new one is complete (and, synced, on disk).
-    Descriptor temp(fd);
-    errno = 0;
-    bool written = writeAll(temp.fd, file->getData(), static_cast<size_t>(file->getSize()));
-    written = written && (sync == WriteSync::Unsynced || ::fsync(temp.fd) == 0);
-    // Its own mode only now, the last step before the rename: until here a writer killed at
-    // any moment leaves a temporary the next write recognises as one.
-    written = written && ::fchmod(temp.fd, replacementMode(target)) == 0;
-    // A write that stores nothing sets no error of its own.
-    int error = written ? 0 : (errno != 0 ? errno : EIO);
-    if (!temp.close() && written) {
-        written = false;
-        error = errno;
-    }
-    if (written) {
-        if (::rename(tempPath.c_str(), target.c_str()) == 0)
-            return true;
-        error = errno;
-    }
-    ZLV_LOG("warning", "app", "writeFile; could not write the file (%s): %s", path.c_str(), std::strerror(error));
-    ::unlink(tempPath.c_str());
+    const Replaced replaced = replaceFile(target, file->getData(), static_cast<size_t>(file->getSize()),
+                                          replacementMode(target), sync, TemporaryKind::Unnamed);
+    if (replaced == Replaced::Done)
+        return true;
+    const int error = errno;
+    ZLV_LOG("warning", "app", "writeFile; could not %s the file (%s): %s",
+            replaced == Replaced::NotCreated ? "create" : "write", path.c_str(), std::strerror(error));
     errno = error;
     return false;
 }

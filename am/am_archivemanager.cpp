@@ -73,15 +73,20 @@ int ArchiveManager::addArchive(const std::string& spec)
 
 ReadResult ArchiveManager::readFile(const std::string& name, int archive)
 {
+    return readFile(name, kReadWhole, archive);
+}
+
+ReadResult ArchiveManager::readFile(const std::string& name, ReadLimit limit, int archive)
+{
     if (archive >= 0) {
         if (archive >= getNumArchives())
             return ReadResult::missing(name);
-        return mArchives[archive]->readFile(name);
+        return mArchives[archive]->readFile(name, limit);
     }
     ReadResult first = ReadResult::missing(name);
     for (auto& candidate : mArchives) {
         // A later archive may still have a file that reads; the first problem is the one told.
-        ReadResult read = candidate->readFile(name);
+        ReadResult read = candidate->readFile(name, limit);
         if (read.isFound())
             return read;
         if (first.isMissing())

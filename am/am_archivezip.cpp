@@ -56,7 +56,7 @@ ArchiveZIP::~ArchiveZIP()
         unzClose(handleOf(mZip));
 }
 
-ReadResult ArchiveZIP::readFile(const std::string& name)
+ReadResult ArchiveZIP::readFile(const std::string& name, ReadLimit limit)
 {
     // Logged (under this function's name), and told to the caller with the zip file's name.
     auto failed = [&](const std::string& what) {
@@ -84,6 +84,11 @@ ReadResult ArchiveZIP::readFile(const std::string& name)
     if (info.uncompressed_size > static_cast<uint64_t>(INT32_MAX) || !plausibleSize(info)) {
         return failed("claims an impossible size of " +
                       std::to_string(static_cast<unsigned long long>(info.uncompressed_size)) + " bytes");
+    }
+    if (info.uncompressed_size > static_cast<uint64_t>(limit.bytes)) {
+        logMessage("warning", "app", __FILE__, __LINE__, "readFile", "readFile; zip entry is too large (%s)",
+                   name.c_str());
+        return ReadResult::tooLarge(name, static_cast<int64_t>(info.uncompressed_size), limit);
     }
     if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK)
         return failed("cannot be opened");

@@ -48,6 +48,14 @@ bool FileHolder::release()
     return true;
 }
 
+std::string ReadLimit::describe() const
+{
+    constexpr int64_t kMiB = int64_t(1) << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 ReadResult::ReadResult(const std::string& name, const File& file, const std::string& reason)
     : mName(name), mFile(file), mReason(reason)
 {
@@ -67,6 +75,14 @@ ReadResult ReadResult::unreadable(const std::string& name, const std::string& re
 {
     // Without a reason the file would pass for a missing one.
     return ReadResult(name, File(), reason.empty() ? std::string("The file cannot be read") : reason);
+}
+
+ReadResult ReadResult::tooLarge(const std::string& name, int64_t size, ReadLimit limit)
+{
+    ReadResult result(name, File(),
+                      "Too large to be read: " + std::to_string(size) + " bytes, the bound is " + limit.describe());
+    result.mTooLarge = true;
+    return result;
 }
 
 File ReadResult::require(const char* whenMissing, ...) const

@@ -77,7 +77,7 @@ std::string AuthorFile::describeKeeping() const
 bool AuthorFile::changedSinceRead() const
 {
     am::ArchiveDirectory archive(kWorkingDirectory);
-    const am::ReadResult read = archive.readFile(mPath);
+    const am::ReadResult read = archive.readFile(mPath, am::kXmlReadLimit);
     if (!read.isFound())
         // Gone since the look just before (nothing to keep), or there and unreadable now.
         return read.isUnreadable();

@@ -170,7 +170,10 @@ void Effect::load(display::DisplayGL* display)
     mScriptRead = true;
     mScriptFile = AuthorFile(mScriptPath, "script");
 
-    const am::ReadResult read = scripts.readFile(mScriptPath);
+    const am::ReadResult read = scripts.readFile(mScriptPath, am::kXmlReadLimit);
+    // Far larger than any script: a broken input, not a script to keep aside and replace.
+    if (read.isTooLarge())
+        read.require("%s", mScriptPath.c_str());
     const am::File file = read.getFile();
     mScriptFile.setRead(file);
     // Something is there that cannot be read: the save must not take its place unkept.

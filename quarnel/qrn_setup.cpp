@@ -101,12 +101,12 @@ void Quarnel::setup(float aspect)
         return;
     if (mArchives.getNumArchives() == 0)
         mArchives.addArchive("./");
-    am::ReadResult read = mArchives.readFile(kLocalSetup);
+    am::ReadResult read = mArchives.readFile(kLocalSetup, am::kXmlReadLimit);
     // A local setup that is there but cannot be read is no reason to play the other one's
     // settings: only a missing one is.
     const bool local = !read.isMissing();
     if (!local)
-        read = mArchives.readFile(kSetup);
+        read = mArchives.readFile(kSetup, am::kXmlReadLimit);
     const am::File file = read.require("[Quarnel] Could not load 'setup.[local.]xml'");
     mSetupName = read.getName();
     // What the write-back compares the local setup with: as read, or none.
@@ -258,7 +258,7 @@ int Quarnel::saveSetup()
     // text they make from the setup as read is the one they made at the start.
     const std::string asNow = makeSetupText();
     const am::ReadResult read = mLocalSetup.isUnchanged(asNow) ? am::ReadResult::missing(kLocalSetup)
-                                                               : mArchives.readFile(kLocalSetup);
+                                                               : mArchives.readFile(kLocalSetup, am::kXmlReadLimit);
     if (read.isUnreadable()) {
         ZLV_LOG("warning", "app", "Quarnel::saveSetup; not written back, it can no longer be read: %s (%s)",
                 read.getReason().c_str(), kLocalSetup);

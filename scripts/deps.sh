@@ -9,7 +9,7 @@ PACKAGES="
   zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libminizip-dev
   libgl-dev libglu1-mesa-dev libglew-dev libglfw3-dev libx11-dev libgl1-mesa-dri
   libsdl2-dev libsndfile1-dev
-  xvfb xauth xdotool x11-xkb-utils xkb-data
+  xvfb xauth xdotool x11-xkb-utils xkb-data strace time dosfstools
   libtinyxml2-dev libpugixml-dev
   libfreetype-dev fonts-dejavu-core python3
 "

@@ -81,7 +81,7 @@ void Control::loadChildren(xml::IteratorConst& element)
 void Control::loadFile(const std::string& path, am::ArchiveManager* archives)
 {
     // Without archives there is nothing to read the file from: it is missing.
-    const am::ReadResult read = archives ? archives->readFile(path) : am::ReadResult::missing(path);
+    const am::ReadResult read = archives ? archives->readFile(path, am::kXmlReadLimit) : am::ReadResult::missing(path);
     const am::File file = read.require("Could not find the file '%s'.", path.c_str());
     xml::XmlParser document;
     try {

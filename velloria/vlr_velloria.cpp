@@ -19,11 +19,11 @@ using kelmora::Vector2f;
 
 namespace {
 
-// *problem: what stopped the read of a file that is there (empty when there is none).
+// The layout or style file, read within the bound of XML files.
 am::ReadResult readThrough(display::DisplayGL* display, const std::string& path)
 {
     am::ArchiveManager* archive = display ? display->getArchive() : nullptr;
-    return archive ? archive->readFile(path) : am::ReadResult::missing(path);
+    return archive ? archive->readFile(path, am::kXmlReadLimit) : am::ReadResult::missing(path);
 }
 
 // A malformed file's error names the file.

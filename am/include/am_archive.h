@@ -13,8 +13,8 @@ class ArchiveBase {
 public:
     virtual ~ArchiveBase();
     // The file read whole, missing when the archive has no such file, or unreadable with what
-    // stopped the read.
-    virtual ReadResult readFile(const std::string& name) = 0;
+    // stopped the read; one larger than limit is refused before any of it is read.
+    virtual ReadResult readFile(const std::string& name, ReadLimit limit = kReadWhole) = 0;
     // Writes the whole file under its name; false on any failure.
     virtual bool writeFile(const File& file, WriteSync sync) = 0;
     virtual void close();
@@ -25,7 +25,7 @@ public:
     // Appends '/' unless the path is empty or already ends in a separator.
     explicit ArchiveDirectory(const std::string& path);
 
-    ReadResult readFile(const std::string& name) override;
+    ReadResult readFile(const std::string& name, ReadLimit limit = kReadWhole) override;
     // Replaces the file atomically, creating missing directories of its path; a symbolic link
     // keeps pointing where it did, and its target is replaced. The first write into a folder
     // removes the temporaries that killed writes left there. Several threads may write at once.
@@ -50,7 +50,7 @@ public:
     ArchiveZIP(const ArchiveZIP&) = delete;
     ArchiveZIP& operator=(const ArchiveZIP&) = delete;
 
-    ReadResult readFile(const std::string& name) override;
+    ReadResult readFile(const std::string& name, ReadLimit limit = kReadWhole) override;
     // Zip archives are read-only.
     bool writeFile(const File& file, WriteSync sync) override;
 

@@ -29,6 +29,8 @@ public:
     // none reads it, the file is missing if no archive has it, else unreadable with what
     // stopped the first archive that has one.
     ReadResult readFile(const std::string& name, int archive = -1);
+    // The same, refusing a file larger than limit before any of it is read.
+    ReadResult readFile(const std::string& name, ReadLimit limit, int archive = -1);
     // The former form, a null handle with the reason in *problem: only velloria's two loaders still use it.
     File readFile(const std::string& name, int archive, std::string* problem);
     // Into the given archive, archive 0 for -1; false without such an archive. Writing

@@ -58,6 +58,20 @@ public:
     using Handle::operator=;
 };
 
+// The most bytes one read takes: a larger file is refused by its size alone, before any of it
+// is read or memory is taken for it.
+struct ReadLimit {
+    int64_t bytes;
+    // For the message that refuses a file: "4 MiB", or the bytes.
+    std::string describe() const;
+};
+// As much as one file's bytes can be.
+constexpr ReadLimit kReadWhole{INT32_MAX};
+// The author's XML files: the setup, the effect scripts, the layout and the style. Real ones
+// hold some KB; the parsed tree costs up to some fifty times the text (a text and an empty
+// element in turn), so some 200 MB at the bound.
+constexpr ReadLimit kXmlReadLimit{int64_t(4) << 20};
+
 // What a read of one file answers: the file, no file of that name, or a file that is there but
 // could not be read whole, and why.
 class ReadResult {
@@ -66,10 +80,14 @@ public:
     static ReadResult missing(const std::string& name);
     // reason says in words what stopped the read.
     static ReadResult unreadable(const std::string& name, const std::string& reason);
+    // Refused unread, size bytes being more than the limit; also unreadable.
+    static ReadResult tooLarge(const std::string& name, int64_t size, ReadLimit limit);
 
     bool isFound() const { return !mFile.isNull(); }
     bool isMissing() const { return mFile.isNull() && mReason.empty(); }
     bool isUnreadable() const { return !mReason.empty(); }
+    // Refused for being larger than the read's limit: no such file is a real one.
+    bool isTooLarge() const { return mTooLarge; }
 
     // The name as asked.
     const std::string& getName() const { return mName; }
@@ -88,6 +106,7 @@ private:
     std::string mName;
     File mFile;
     std::string mReason;
+    bool mTooLarge = false;
 };
 
 } // namespace zolvane::am

@@ -13,18 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using zolvane::am::ArchiveDirectory;
@@ -223,7 +219,7 @@ TEST(ArchiveDirectoryTest, ReadsRegularFilesWholeAndNothingElse)
         {"pipe", "Not a regular file"}, // without blocking
         {"dangling", "The symbolic link leads to no file"},
         {"loop", "Too many levels of symbolic links"},
-        {"huge.bin", "Too large to be read whole: 3221225472 bytes"},
+        {"huge.bin", "Too large to be read: 3221225472 bytes, the bound is 2147483647 bytes"},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.first);
@@ -266,6 +262,58 @@ TEST(ArchiveManagerTest, AFileThatCannotBeReadIsToldUnlessALaterArchiveHasIt)
               "readFile; could not read the file (a.txt): Is a directory");
     EXPECT_EQ(exceptionMessage([&] { manager.readFile("c.txt").require("no %s here", "c.txt"); }), "no c.txt here");
     EXPECT_EQ(contents(manager.readFile("b.txt").require("no b.txt")), "from the second");
+}
+
+// The most memory the process has held so far.
+long peakKilobytes()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(ArchiveManagerTest, AFileAboveTheReadLimitIsRefusedUnread)
+{
+    using zolvane::am::kXmlReadLimit;
+    const int64_t bound = kXmlReadLimit.bytes;
+    TempDir dir;
+    ArchiveManager manager;
+    manager.addArchive(dir.path());
+    const std::pair<int64_t, bool> sizes[] = {{0, true},
+                                              {bound - 1, true},
+                                              {bound, true},
+                                              {bound + 1, false},
+                                              {INT32_MAX, false}};
+    for (const auto& [size, accepted] : sizes) {
+        SCOPED_TRACE(size);
+        // Sparse: it takes no room, and a read of it would fill memory with zeros.
+        dir.write("big.xml", "");
+        ASSERT_EQ(::truncate(dir.file("big.xml").c_str(), size), 0);
+        const long before = peakKilobytes();
+        const ReadResult read = manager.readFile("big.xml", kXmlReadLimit);
+        EXPECT_EQ(read.isFound(), accepted);
+        EXPECT_EQ(read.isTooLarge(), !accepted);
+        if (accepted) {
+            EXPECT_EQ(read.getFile()->getSize(), size);
+            continue;
+        }
+        EXPECT_TRUE(read.isUnreadable());
+        EXPECT_LT(peakKilobytes() - before, 16 * 1024) << "kB more at the peak";
+        EXPECT_EQ(exceptionMessage([&] { read.require("no big.xml"); }),
+                  "readFile; could not read the file (big.xml): Too large to be read: " + std::to_string(size) +
+                      " bytes, the bound is 4 MiB");
+    }
+    // The limit is the read's: without one, a file above it is read whole.
+    ASSERT_EQ(::truncate(dir.file("big.xml").c_str(), bound + 1), 0);
+    EXPECT_EQ(manager.readFile("big.xml").getFile()->getSize(), bound + 1);
+
+    // A zip entry too, by the size its header gives.
+    zolvane::test::writeZip(dir, "a.zip", {{"fits.txt", std::string(100, 'x')}, {"over.txt", std::string(101, 'x')}});
+    ArchiveZIP zip(dir.file("a.zip"));
+    EXPECT_TRUE(zip.readFile("fits.txt", zolvane::am::ReadLimit{100}).isFound());
+    const ReadResult over = zip.readFile("over.txt", zolvane::am::ReadLimit{100});
+    EXPECT_TRUE(over.isTooLarge());
+    EXPECT_EQ(over.getReason(), "Too large to be read: 101 bytes, the bound is 100 bytes");
 }
 
 TEST(ArchiveDirectoryTest, ReadThatComesUpShortIsAFailedRead)
@@ -430,91 +478,6 @@ TEST(ArchiveDirectoryTest, FailedWriteLeavesTheOldFileIntact)
         EXPECT_EQ(dir.read("setup.xml"), "the author's edits");
         EXPECT_EQ(listDirectory(dir.path()), (std::set<std::string>{"setup.xml"}));
     }
-}
-
-// Runs a write of a file much larger than the file size limit in a child process, which the
-// limit's signal kills half-way through the write; returns the name of the temporary it left.
-std::string temporaryOfKilledWrite(const TempDir& dir, const std::string& folder)
-{
-    const std::set<std::string> before = fs::exists(dir.file(folder)) ? listDirectory(dir.file(folder))
-                                                                      : std::set<std::string>();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        struct rlimit none {};
-        ::setrlimit(RLIMIT_CORE, &none);
-        struct rlimit small {};
-        small.rlim_cur = small.rlim_max = 4096;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        std::signal(SIGXFSZ, SIG_DFL);
-        ArchiveDirectory(dir.path())
-            .writeFile(makeFile(folder + "big.bin", std::string(100000, 'x')), WriteSync::Unsynced);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
-    std::string left;
-    for (const std::string& name : listDirectory(dir.file(folder)))
-        if (before.count(name) == 0)
-            left = name;
-    EXPECT_EQ(left.rfind(".zlv-write-", 0), 0u) << left;
-    return folder + left;
-}
-
-TEST(ArchiveDirectoryTest, TheCleanupRemovesWhatKilledWritesLeftAndNothingElse)
-{
-    TempDir dir;
-    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    // Left by writers that were killed: old, and no writer holds them any more.
-    const std::string killed = temporaryOfKilledWrite(dir, "");
-    const std::string killedInFrames = temporaryOfKilledWrite(dir, "frames/");
-    for (const std::string& name : {killed, killedInFrames})
-        fs::last_write_time(dir.file(name), hourAgo);
-    // Ours but not stale: a writer at work (it holds the lock), and one that has just begun.
-    for (const char* name : {".zlv-write-Locked", ".zlv-write-Fresh1"}) {
-        dir.write(name, "being written");
-        ASSERT_EQ(::chmod(dir.file(name).c_str(), S_ISVTX | S_IRUSR), 0);
-    }
-    fs::last_write_time(dir.file(".zlv-write-Locked"), hourAgo);
-    const int held = ::open(dir.file(".zlv-write-Locked").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    // Not ours, however old: named like a temporary (the prefix and six characters, or near it)
-    // but with ordinary modes, a second link, or a name of another length.
-    const std::pair<const char*, mode_t> others[] = {
-        {".zlv-write-mynote", 0644},
-        {".zlv-write-Ab3dE9", 0600},
-        {".zlv-write-", S_ISVTX | S_IRUSR},
-        {"zlv-write-Ab3dE9", S_ISVTX | S_IRUSR},
-        {".zlv-write-toolongname", S_ISVTX | S_IRUSR},
-        {"notes.txt", 0644},
-    };
-    for (const auto& other : others) {
-        dir.write(other.first, "the author's");
-        ASSERT_EQ(::chmod(dir.file(other.first).c_str(), other.second), 0);
-        fs::last_write_time(dir.file(other.first), hourAgo);
-    }
-    dir.write(".zlv-write-Linked", "the author's");
-    ASSERT_EQ(::chmod(dir.file(".zlv-write-Linked").c_str(), S_ISVTX | S_IRUSR), 0);
-    fs::last_write_time(dir.file(".zlv-write-Linked"), hourAgo);
-    ASSERT_EQ(::link(dir.file(".zlv-write-Linked").c_str(), dir.file("linked-note").c_str()), 0);
-
-    ArchiveDirectory archive(dir.path());
-    LogCapture capture;
-    EXPECT_TRUE(archive.writeFile(makeFile("setup.xml", "new"), WriteSync::Synced));
-    EXPECT_TRUE(capture.contains("removed a temporary left by an earlier write (" + dir.file(killed) + ")"));
-    std::set<std::string> expected = {"setup.xml",         "frames",     ".zlv-write-Locked", ".zlv-write-Fresh1",
-                                      ".zlv-write-Linked", "linked-note"};
-    for (const auto& other : others)
-        expected.insert(other.first);
-    EXPECT_EQ(listDirectory(dir.path()), expected);
-    for (const auto& other : others)
-        EXPECT_EQ(dir.read(other.first), "the author's") << other.first;
-    // Each folder is looked at by its first write.
-    EXPECT_TRUE(dir.exists(killedInFrames));
-    EXPECT_TRUE(archive.writeFile(makeFile("frames/f.png", "png"), WriteSync::Synced));
-    EXPECT_EQ(listDirectory(dir.file("frames")), std::set<std::string>{"f.png"});
-    ::close(held);
 }
 
 TEST(ArchiveDirectoryTest, KeptAsideTheFileHoldsWhatAWriteReplaces)

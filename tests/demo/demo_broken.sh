@@ -2,9 +2,11 @@
 # Plays the demo in the X server of the test command over copies of the data folder in which
 # one file is broken: a setup, a script, the layout, the style, an image, a scene file, a
 # shader, the music, the font, also by what stands in its place (a folder, a link that leads
-# nowhere) or by its permissions. Each run must end by itself with status 1 and one line on
-# standard error that names the broken file and says what is wrong with it, and leave every
-# file as it was: nothing written back, nothing added.
+# nowhere), by its permissions or by a size far beyond any real one. Each run must end by itself
+# with status 1 and one line on standard error that names the broken file and says what is
+# wrong with it, and leave every file as it was: nothing written back, nothing added. A file of
+# 2 GiB (2047 MiB, sparse: it takes no room; a larger one no read takes whole) is refused by its
+# size, unread: the run's memory stays far below it.
 # usage: demo_broken.sh <demo program> <data folder>
 set -eu
 app="$1"
@@ -53,6 +55,9 @@ shader-no-main||water/shader.vert||echo "void helper() {}" > water/shader.vert
 music-missing||music.ogg||rm music.ogg
 music-folder||music.ogg|Is a directory|rm music.ogg && mkdir music.ogg
 music-unreadable|user|music.ogg|Permission denied|chmod 000 music.ogg
+setup-2gib||setup.xml|the bound is 4 MiB|truncate -s 2047M setup.xml
+script-2gib||script/Cube.Cube.xml|the bound is 4 MiB|truncate -s 2047M script/Cube.Cube.xml
+layout-2gib||layout.xml|the bound is 4 MiB|truncate -s 2047M layout.xml
 '
 
 # Read from a here-document, not a pipe: the loop runs in this shell, so that what a failing
@@ -65,14 +70,21 @@ while IFS='|' read -r label who file says breaking; do
     (cd "$work" && eval "$breaking") || fail "could not break the copy"
     checksums "$work" > "$top/before.txt"
 
+    # The peak of the run's memory, in kB.
+    peak="$top/peak.txt"
+    rm -f "$peak"
     if [ "$who" = user ]; then
         give_to_user "$work"
         (cd "$work" && exec_as_user "$user_app" > "$top/out.txt" 2> "$top/err.txt") &
     else
-        (cd "$work" && exec "$app" > "$top/out.txt" 2> "$top/err.txt") &
+        (cd "$work" && exec /usr/bin/time -f "%M" -o "$peak" "$app" > "$top/out.txt" 2> "$top/err.txt") &
     fi
     pid=$!
     wait_for_end 1
+    case "$label" in *-2gib)
+        [ "$(tail -n 1 "$peak")" -lt 1048576 ] || fail "the run took $(tail -n 1 "$peak") kB at its peak"
+        echo "$label: $(tail -n 1 "$peak") kB at the peak"
+    esac
 
     [ "$(wc -l < "$top/err.txt")" -eq 1 ] || fail "not one line on standard error"
     grep -qF "$file" "$top/err.txt" || fail "the line does not name $file"
