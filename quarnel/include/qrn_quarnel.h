@@ -167,7 +167,9 @@ protected:
     std::vector<Effect*> mEffects;
     display::DisplayGL* mDisplay;
     int mLoopMode;
+    // The demo's stopwatch; while the music plays, mMusicClock keeps it on the music.
     display::Timer mTimer;
+    MusicClock mMusicClock;
     Gui* mGui;
     bool mNoSound;
     bool mMuted;
@@ -181,6 +183,7 @@ protected:
     bool mPaused;
     float mStart;
     float mLastTime;
+    // The music's played position at this frame (the demo's time without music).
     float mMusicTime;
     float mTime;
     float mPauseTime;
