@@ -90,18 +90,18 @@ bool isSocketClosed(int socket)
     return recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-void onCrash(int signal, siginfo_t*, void*)
+void onCrash(int signal, siginfo_t* info, void*)
 {
     if (sLost.load() || isSocketClosed(sSocket.load())) {
-        if (!sLost.load()) {
-            // The driver found the loss first: the name is the one the window was made on.
-            sLost.store(true);
-        }
+        // Found by the driver first, the line names the server the window is made on.
+        sLost.store(true);
         endAtOnce();
     }
     // A crash of its own: returning runs the faulting instruction again, under the handler
-    // there was before.
+    // there was before; a signal sent by a process is sent again.
     sigaction(signal, signal == SIGSEGV ? &sPreviousSegv : &sPreviousBus, nullptr);
+    if (info != nullptr && info->si_code <= 0)
+        raise(signal);
 }
 
 } // namespace
