@@ -160,8 +160,8 @@ void Quarnel::onDraw()
     updateTime();
     if (ended && !mLoop) {
         char reason[96];
-        std::snprintf(reason, sizeof reason, "Quarnel; the %s ended at %.2f s", musicEnded ? "music" : "demo",
-                      static_cast<double>(mTime));
+        std::snprintf(reason, sizeof reason, "Quarnel; the %s at %.2f s",
+                      musicEnded ? "music ended" : "demo reached its end", static_cast<double>(mTime));
         endRun(reason);
     }
     if (hasDumpReachedTheEnd()) {
