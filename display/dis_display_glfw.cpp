@@ -23,7 +23,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "am_image.h"
 #include "dis_fbo_gl.h"
@@ -50,10 +52,14 @@ GLFWwindow* window(void* handle)
     return static_cast<GLFWwindow*>(handle);
 }
 
+// GLFW's last error, for a failure that GLFW only answers with false.
+std::string sLastGlfwError;
+
 void onGlfwError(int code, const char* description)
 {
     // Called from inside GLFW: nothing may leave it.
     try {
+        sLastGlfwError = description ? description : "";
         ZLV_LOG("warning", "display", "GLFW error 0x%x: %s", code, description ? description : "");
     } catch (...) {
     }
@@ -148,9 +154,18 @@ const JoystickSource& DisplayGLFW::getDeviceJoystick() const
 void DisplayGLFW::initGLFW()
 {
     glfwSetErrorCallback(onGlfwError);
-    if (!glfwInit())
-        throw Exception("DisplayGLFW: Could not initialize GLFW!");
     watchConnection();
+    {
+        WindowMaking making(false);
+        sLastGlfwError.clear();
+        if (!glfwInit()) {
+            // Such as no X server to connect to: GLFW said why.
+            if (sLastGlfwError.empty())
+                throw Exception("DisplayGLFW: Could not initialize GLFW!");
+            throw Exception("DisplayGLFW: Could not initialize GLFW! (%s)", sLastGlfwError.c_str());
+        }
+        watchDisplayConnection();
+    }
     glfwSetTime(0.0);
     mGlfwInitialised = true;
 }
@@ -233,10 +248,17 @@ void DisplayGLFW::open(const WindowMode& mode)
         // Immediate mode, matrix stacks and attribute stacks: a compatibility context.
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
         GLFWmonitor* monitor = mWindowMode.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+        // The first window only: one made again (Alt+Enter) is made while the demo plays, and
+        // a loss then ends the run as in the frame loop.
+        std::optional<WindowMaking> making;
+        if (!mWindowMade)
+            making.emplace(true);
         GLFWwindow* created = glfwCreateWindow(mWindowMode.width, mWindowMode.height, mWindowMode.title.c_str(),
                                                monitor, nullptr);
-        if (created == nullptr)
+        if (created == nullptr) {
+            throwIfConnectionLost();
             throw Exception("Could not open window");
+        }
         mWindow = created;
         glfwMakeContextCurrent(created);
         // Full screen takes the monitor's size; the asked one is the window to come back to.
@@ -251,6 +273,7 @@ void DisplayGLFW::open(const WindowMode& mode)
         } catch (...) {
             glfwDestroyWindow(created);
             mWindow = nullptr;
+            throwIfConnectionLost();
             throw;
         }
         mExtensions.clear();
@@ -268,6 +291,7 @@ void DisplayGLFW::open(const WindowMode& mode)
         glfwSetInputMode(created, GLFW_STICKY_KEYS, GLFW_TRUE);
         pinGLDriver();
         mOpened = true;
+        mWindowMade = true;
     }
     int major = 0;
     int minor = 0;
@@ -386,6 +410,7 @@ bool DisplayGLFW::runFrame()
         glfwWaitEvents();
     else
         glfwPollEvents();
+    throwIfConnectionLost();
     rethrowCallbackFailure();
     // Destroying the window inside a callback is not allowed: the toggle runs here.
     if (mTogglePending && mOpened) {
@@ -458,6 +483,8 @@ bool DisplayGLFW::runFrame()
         return false; // a listener closed the window while drawing
     if (!mIconified && draw)
         glfwSwapBuffers(w);
+    // Found in this frame: the frame that ends the loop must not end it as a normal end.
+    throwIfConnectionLost();
     const float now = getTime();
     mFramesInPeriod += 1.0f;
     if (now > mFpsPeriodStart + 1.0f) {

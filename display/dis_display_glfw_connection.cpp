@@ -1,54 +1,162 @@
-// The X server going away: Xlib calls its I/O error handler from inside whatever call found
-// the connection gone, and ends the process when the handler returns. The program's handler
-// gets the last word before that.
+// The X server going away (a logout, a server that crashed). Xlib finds the connection gone
+// inside whatever call used it, calls its I/O error handler, then its exit handler, which
+// would end the process. Ours note the loss and return: every later call to the server
+// returns at once, and the frame loop ends the run as after any other failure.
+//
+// While a window is made the GL driver talks to the server through the same connection, in
+// part without Xlib, and may crash on the dead connection before Xlib has noticed. The run is
+// before its frame loop then, with nothing worth saving: the process ends at once with the
+// line, whether Xlib or a crash of the driver finds the loss first.
 #include "dis_display_glfw.h"
 
-#include <string>
-#include <utility>
+#include "zlv_system.h"
 
-// Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
-#include <X11/Xlib.h>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Last: Xlib's macros (None, Status, Bool), which the native header brings, must not reach
+// the headers above.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 namespace zolvane::display {
 
 namespace {
 
-std::function<void(const std::string&)>& connectionLostHandler()
+// The line, written once by the first handler that finds the loss; read after sLost.
+char sLine[256];
+std::atomic<bool> sLost{false};
+// A window is being made: a loss ends the process.
+std::atomic<bool> sMaking{false};
+// The connection's socket while a window is made, for the crash handler.
+std::atomic<int> sSocket{-1};
+struct sigaction sPreviousSegv;
+struct sigaction sPreviousBus;
+
+void noteLoss(const char* server)
 {
-    static std::function<void(const std::string&)> handler;
-    return handler;
+    if (sLost.load())
+        return;
+    std::snprintf(sLine, sizeof sLine, "The connection to the X server %s was lost", server);
+    sLost.store(true);
 }
 
-XIOErrorHandler sXlibHandler = nullptr;
-bool sWatching = false;
+// Only calls that are safe in a signal handler.
+[[noreturn]] void endAtOnce()
+{
+    const size_t length = std::strlen(sLine);
+    if (write(STDERR_FILENO, sLine, length) == static_cast<ssize_t>(length))
+        (void)write(STDERR_FILENO, "\n", 1);
+    _exit(1);
+}
 
 int onConnectionLost(Display* connection)
 {
-    const std::string name = connection != nullptr ? DisplayString(connection) : "";
-    if (const auto& handler = connectionLostHandler()) {
-        // A C caller: nothing may unwind into Xlib.
-        try {
-            handler(name);
-        } catch (...) {
-        }
+    noteLoss(connection != nullptr ? DisplayString(connection) : "");
+    if (sMaking.load()) {
+        // What the log printed so far goes first, as with every failure's line.
+        std::fflush(stdout);
+        endAtOnce();
     }
-    // Xlib's own says so and exits.
-    return sXlibHandler != nullptr ? sXlibHandler(connection) : 0;
+    // No message of Xlib's: the run ends with the line above.
+    return 0;
+}
+
+// Returning keeps the process: Xlib marks the connection dead and its calls return at once.
+void onConnectionLostExit(Display*, void*)
+{
+}
+
+// The peer closed the socket: reading it gives the end of the stream, or an error.
+bool isSocketClosed(int socket)
+{
+    if (socket < 0)
+        return false;
+    pollfd entry{socket, POLLIN, 0};
+    if (poll(&entry, 1, 0) <= 0)
+        return false;
+    if ((entry.revents & (POLLHUP | POLLERR)) != 0)
+        return true;
+    char byte = 0;
+    return recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void onCrash(int signal, siginfo_t* info, void*)
+{
+    if (sLost.load() || isSocketClosed(sSocket.load())) {
+        // Found by the driver first, the line names the server the window is made on.
+        sLost.store(true);
+        endAtOnce();
+    }
+    // A crash of its own: returning runs the faulting instruction again, under the handler
+    // there was before; a signal sent by a process is sent again.
+    sigaction(signal, signal == SIGSEGV ? &sPreviousSegv : &sPreviousBus, nullptr);
+    if (info != nullptr && info->si_code <= 0)
+        raise(signal);
 }
 
 } // namespace
 
-void DisplayGLFW::setConnectionLostHandler(std::function<void(const std::string&)> handler)
-{
-    connectionLostHandler() = std::move(handler);
-}
-
 void DisplayGLFW::watchConnection()
 {
-    if (sWatching)
-        return;
-    sXlibHandler = XSetIOErrorHandler(onConnectionLost);
-    sWatching = true;
+    // Before glfwInit, which opens the connection: a loss there is caught too.
+    static const bool watching = [] {
+        XSetIOErrorHandler(onConnectionLost);
+        return true;
+    }();
+    (void)watching;
+}
+
+void DisplayGLFW::watchDisplayConnection()
+{
+    Display* connection = glfwGetX11Display();
+    if (connection != nullptr)
+        XSetIOErrorExitHandler(connection, onConnectionLostExit, nullptr);
+}
+
+std::string DisplayGLFW::getConnectionLoss()
+{
+    return sLost.load() ? std::string(sLine) : std::string();
+}
+
+void DisplayGLFW::throwIfConnectionLost()
+{
+    if (sLost.load())
+        throw Exception("%s", sLine);
+}
+
+DisplayGLFW::WindowMaking::WindowMaking(bool connected)
+{
+    Display* connection = connected ? glfwGetX11Display() : nullptr;
+    if (connection != nullptr && !sLost.load()) {
+        // The name for the line, should the driver find the loss before Xlib does.
+        std::snprintf(sLine, sizeof sLine, "The connection to the X server %s was lost", DisplayString(connection));
+        sSocket.store(ConnectionNumber(connection));
+    }
+    struct sigaction crash {};
+    crash.sa_sigaction = onCrash;
+    crash.sa_flags = SA_SIGINFO;
+    sigemptyset(&crash.sa_mask);
+    sigaction(SIGSEGV, &crash, &sPreviousSegv);
+    sigaction(SIGBUS, &crash, &sPreviousBus);
+    sMaking.store(true);
+}
+
+DisplayGLFW::WindowMaking::~WindowMaking()
+{
+    sMaking.store(false);
+    sigaction(SIGSEGV, &sPreviousSegv, nullptr);
+    sigaction(SIGBUS, &sPreviousBus, nullptr);
+    sSocket.store(-1);
 }
 
 } // namespace zolvane::display

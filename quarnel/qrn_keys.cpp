@@ -43,6 +43,9 @@ int Quarnel::onKeyDown(const display::KeyEvent* event)
         break;
     case kKeyP:
         ZLV_LOG("log", "app", "%f\n", static_cast<double>(mTime));
+        // With music, the position heard at this frame beside it: the two should agree.
+        if (!mNoSound)
+            ZLV_LOG("log", "app", "music %f\n", static_cast<double>(mMusicTime));
         break;
     case display::KEY_SPACE:
         togglePause();

@@ -9,6 +9,8 @@
 #include "qrn_stopsignals.h"
 #include "zlv_system.h"
 
+#include <cstdio>
+
 namespace zolvane::quarnel {
 
 // The engine's log sink lives in a unit of its own so that test programs can bring theirs;
@@ -80,8 +82,18 @@ void Quarnel::updateTime()
         mTime += 1.0f / mDumpFps;
         return;
     }
+    if (mNoSound) {
+        mTime = mPaused ? mPauseTime : mTimer.getTime();
+        mMusicTime = mTime;
+        return;
+    }
+    mMusicTime = mMusic.getPlayedPosition();
+    // The music is the time: a stopwatch of its own would part from it whenever the process
+    // or the output is held up, or the output runs at a speed of its own. Muted, the music
+    // still plays (at no volume) and still leads.
+    if (!mPaused)
+        mTimer.setTime(mMusicClock.follow(mTimer.getTime(), mMusicTime, MusicClock::now()));
     mTime = mPaused ? mPauseTime : mTimer.getTime();
-    mMusicTime = mNoSound ? mTime : mMusic.getPosition();
 }
 
 bool Quarnel::hasReachedTheLength(float time) const
@@ -141,14 +153,17 @@ void Quarnel::onDraw()
     // edits are written back as on Escape. Without music the timer stands in for it. Looping
     // starts the programme over as a seek to 0 does: music, clock and time bar together.
     const bool musicEnded = !mNoSound && mMusic.isFinished();
-    if (musicEnded || hasSilentPlayReachedTheEnd()) {
-        if (!mLoop)
-            endRun(musicEnded ? "Quarnel; the music ended" : "Quarnel; the demo reached its end");
-        else
-            seek(0.0f);
-    }
+    const bool ended = musicEnded || hasSilentPlayReachedTheEnd();
+    if (ended && mLoop)
+        seek(0.0f);
 
     updateTime();
+    if (ended && !mLoop) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "Quarnel; the %s at %.2f s",
+                      musicEnded ? "music ended" : "demo reached its end", static_cast<double>(mTime));
+        endRun(reason);
+    }
     if (hasDumpReachedTheEnd()) {
         // A dump renders the demo once: from its length on no effect draws, and every further
         // frame would be one more empty file. The loop ends as at the end of the music.

@@ -117,6 +117,18 @@ float Music::getLength() const
     return static_cast<float>(mLength) / static_cast<float>(mSampleRate);
 }
 
+float Music::getPlayedPosition() const
+{
+    if (!mStream || mSampleRate <= 0)
+        return 0.0f;
+    double frames = 0.0;
+    {
+        std::lock_guard<AudioDevice> lock(*mDevice);
+        frames = mStream->getPlayedFrames(MusicClock::now());
+    }
+    return static_cast<float>(frames / static_cast<double>(mSampleRate));
+}
+
 bool Music::isFinished() const
 {
     return !(mStream && mStream->isPlaying()) && !mPaused;

@@ -6,7 +6,6 @@
 #include "zlv_system.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -67,40 +66,30 @@ int conclude(Quarnel& engine, const std::string& failure)
     return failure.empty() ? 0 : 1;
 }
 
-// While it is set, losing the X server (a logout, a server that crashed) ends the run as a
-// failure does, the edits written back, instead of Xlib's exit without them.
-class ConnectionWatch {
-public:
-    explicit ConnectionWatch(Quarnel& engine)
-    {
-        display::DisplayGLFW::setConnectionLostHandler([&engine](const std::string& server) {
-            const std::string line = "The connection to the X server " + server + " was lost";
-            ZLV_LOG("error", "app", "%s", line.c_str());
-            std::_Exit(conclude(engine, line));
-        });
-    }
-    ~ConnectionWatch() { display::DisplayGLFW::setConnectionLostHandler(nullptr); }
-    ConnectionWatch(const ConnectionWatch&) = delete;
-    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
-};
-
 } // namespace
 
 int runProgram(const std::function<void(Quarnel&)>& addEffects)
 {
     StopSignals signals;
-    Quarnel engine;
-    // Before the engine's end, which closes the display: the edits are written back by then.
-    ConnectionWatch connection(engine);
     std::string failure;
-    try {
-        engine.setup(-1.0f);
-        addEffects(engine);
-        engine.run();
-    } catch (const std::exception& error) {
-        failure = oneLine(error.what());
+    int status = 0;
+    {
+        Quarnel engine;
+        try {
+            engine.setup(-1.0f);
+            addEffects(engine);
+            engine.run();
+        } catch (const std::exception& error) {
+            failure = oneLine(error.what());
+        }
+        status = conclude(engine, failure);
     }
-    return conclude(engine, failure);
+    // The X server lost after the frame loop, found as the window closed: the write-back
+    // before did not need it, and the status says how that went.
+    const std::string lost = display::DisplayGLFW::getConnectionLoss();
+    if (!lost.empty() && lost != failure)
+        report(lost);
+    return status;
 }
 
 } // namespace zolvane::quarnel

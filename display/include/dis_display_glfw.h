@@ -4,7 +4,6 @@
 #include "dis_display_glfw_joystick.h"
 
 #include <exception>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,10 +18,14 @@ class DisplayGLFW : public DisplayGL {
 public:
     // At most one lives at a time.
     static DisplayGL* create();
-    // Called with the server's name when the connection to the X server is lost, from inside
-    // the call that found it gone; the process ends when it returns (Xlib's rule), so it does
-    // what must be done before. Empty: Xlib's message and exit status 1.
-    static void setConnectionLostHandler(std::function<void(const std::string&)> handler);
+    // The connection to the X server lost (a logout, a server that crashed): "The connection
+    // to the X server <name> was lost", empty while it holds. From the loss on, every call to
+    // the server returns at once and runFrame throws an Exception with that line, so that a
+    // run ends as after any other failure; once lost, the process has no X server again.
+    // While a window is made the process ends at once instead, with that line on standard
+    // error and status 1: the GL driver would crash on the dead connection, and before the
+    // window there is nothing of the author's to save.
+    static std::string getConnectionLoss();
 
     DisplayGLFW();
     ~DisplayGLFW() override;
@@ -93,8 +96,20 @@ private:
     friend struct Callbacks;
 
     void initGLFW();
-    // Routes Xlib's I/O error to the handler above; once per process.
+    // Takes Xlib's I/O error (see getConnectionLoss); once per process, before glfwInit.
     static void watchConnection();
+    // Keeps the process alive after the loss of the connection glfwInit opened.
+    static void watchDisplayConnection();
+    static void throwIfConnectionLost();
+    // While it lives, a window is being made: a loss of the connection, found by Xlib or by a
+    // crash of the driver, ends the process (see getConnectionLoss). connected: glfwInit has
+    // opened the connection.
+    struct WindowMaking {
+        explicit WindowMaking(bool connected);
+        ~WindowMaking();
+        WindowMaking(const WindowMaking&) = delete;
+        WindowMaking& operator=(const WindowMaking&) = delete;
+    };
     // Throws what a listener threw inside a GLFW callback, once.
     void rethrowCallbackFailure();
     void toggleFullscreen();
@@ -123,6 +138,8 @@ private:
     int mFramesToClear = 0;
     bool mGlfwInitialised = false;
     bool mOpened = false;
+    // A window was made once: the next ones are made while the demo plays.
+    bool mWindowMade = false;
     bool mRedrawRequested = false;
     bool mIconified = false;
     bool mActive = false;

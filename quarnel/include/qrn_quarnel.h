@@ -167,7 +167,9 @@ protected:
     std::vector<Effect*> mEffects;
     display::DisplayGL* mDisplay;
     int mLoopMode;
+    // The demo's stopwatch; while the music plays, mMusicClock keeps it on the music.
     display::Timer mTimer;
+    MusicClock mMusicClock;
     Gui* mGui;
     bool mNoSound;
     bool mMuted;
@@ -181,6 +183,7 @@ protected:
     bool mPaused;
     float mStart;
     float mLastTime;
+    // The music's played position at this frame (the demo's time without music).
     float mMusicTime;
     float mTime;
     float mPauseTime;
@@ -237,7 +240,8 @@ private:
 // and the write-back. SIGINT, SIGTERM and SIGHUP end the run as Escape does. A failure before
 // the demo plays ends the program with one line on standard error and status 1, writing
 // nothing; one while it plays writes the edits back first, then gives the same. Files that
-// could not be written back, or a dump that lost a frame, give status 2.
+// could not be written back, or a dump that lost a frame, give status 2. The X server lost while
+// it plays is such a failure; lost after the frame loop, it adds its line to the end the run had.
 int runProgram(const std::function<void(Quarnel&)>& addEffects);
 
 // The four corners of a time-bar rectangle around the centre line y, and the first corner

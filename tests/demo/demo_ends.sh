@@ -1,9 +1,10 @@
 #!/bin/sh
 # Plays the demo in the X server of the test command from copies of the data folder and ends
-# each run some other way than Escape: a failure while it plays, SIGHUP with the terminal's
-# pipe gone, the X server gone, a file size limit at the write-back, a dump into a full disk
-# and into a read-only folder, a dump whose writer gets no thread, a dump whose window is
-# resized and made full screen, ended by SIGTERM. Each row checks the status, the line on
+# each run some other way than Escape: a failure while it plays, the end of the music after
+# the program was stopped, SIGHUP with the terminal's pipe gone, the X server gone while it
+# plays, while its window is made and as it ends, a file size limit at the write-back, a dump
+# into a full disk and into a read-only folder, a dump whose writer gets no thread, a dump
+# whose window is resized and made full screen, ended by SIGTERM. Each row checks the status, the line on
 # standard error and the checksum of every file of the author's before and after: the edit
 # made while it played is saved, nothing else changes.
 #
@@ -158,6 +159,29 @@ ended 1 "File terrain/terrain.q3d not found!" ./setup.local.xml ./script/Terrain
 start_saved
 grep -q '<option inactive="0"' "$work/script/Terrain.Terrain.xml" || fail "the switch was not saved"
 
+# While the music plays it is the demo's time. The program is stopped for 3 s (SIGSTOP), and
+# the music with it: after SIGCONT the time P prints is the music's (printed beside it), not 3 s
+# past it, and the programme ends when the music does, at its length.
+fresh "stopped for 3 s, the time keeps with the music" 320 180
+sed -i 's/<time start="20.00"/<time start="52.00"/' "$work/setup.local.xml"
+start
+playing
+kill -STOP "$pid"
+sleep 3
+kill -CONT "$pid"
+music_line='^\[log\]\[onKeyDown\], music [0-9.]+$'
+heard="$(count_lines "$music_line")"
+handled "the key after the stop"
+wait_for_line "$music_line" "$heard" "the music's position"
+music_time="$(grep -E -- "$music_line" "$out_log" | tail -n 1 | sed 's/.* //')"
+awk -v t="$printed_time" -v m="$music_time" 'BEGIN { d = t - m; exit !(d < 0.1 && d > -0.1 && t > 52) }' ||
+    fail "the time is $printed_time, the music at $music_time"
+ended 0 "" ./setup.local.xml
+length="$(sed -n 's/.*<time [^>]*length="\([0-9.]*\)".*/\1/p' "$work/setup.local.xml")"
+ended_at="$(sed -n 's/.*Quarnel; the music ended at \([0-9.]*\) s.*/\1/p' "$out_log")"
+awk -v t="$ended_at" -v l="$length" 'BEGIN { d = t - l; exit !(t != "" && d < 0.1 && d > -0.1) }' ||
+    fail "the music of $length s ended at $ended_at s of the demo"
+
 # SIGHUP from a closed terminal ends the run as Escape does: the reader of its output is
 # gone before, and a second SIGHUP follows, as a shell sends one to its jobs.
 fresh "SIGHUP" 320 180
@@ -184,6 +208,80 @@ wait "$x_server" 2>/dev/null || true
 ended 1 "The connection to the X server $DISPLAY was lost" ./setup.local.xml
 start_saved
 DISPLAY="$shared_display"
+
+# Waits (20 seconds at most) for the program to end, whatever its status: $status.
+ended_any() {
+    tries=0
+    while kill -0 "$pid" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || fail "still running 20 seconds later"
+        sleep 0.1
+    done
+    status=0
+    wait "$pid" || status=$?
+    wait "$out_reader" "$err_reader" 2>/dev/null || true
+}
+
+# The X server goes away while the window is made, from the moment the program connected
+# (the server's audit says so) on: the GL driver would crash on the dead connection. The run
+# ends with the line and status 1 and, before the frame loop, writes nothing; a loss that comes
+# later on a fast machine is one while it plays.
+for delay in 0 0.05 0.2 0.5; do
+    fresh "the X server goes away while the window is made, $delay s after it connected" 320 180
+    shared_display="${DISPLAY:-}"
+    start_x_server 640x480x24 -audit 4
+    start
+    tries=0
+    until grep -q "client [0-9]* connected" "$top/x-server.log"; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before it connected"
+        tries=$((tries + 1))
+        [ "$tries" -lt 2000 ] || fail "no connection after 20 seconds"
+        sleep 0.01
+    done
+    sleep "$delay"
+    kill -KILL "$x_server"
+    wait "$x_server" 2>/dev/null || true
+    ended_with 1
+    errors_are "The connection to the X server $DISPLAY was lost"
+    if grep -q -- "^---" "$out_log"; then
+        checksums "$work" > "$logs/after.txt"
+        changed="$(diff "$logs/before.txt" "$logs/after.txt" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | tr '\n' ' ')"
+        [ -z "$changed" ] || [ "$changed" = "./setup.local.xml " ] || fail "changed: '$changed'"
+        echo "$label: status $status $(cat "$err_log"), in the frame loop ($(($(date +%s) - row_start)) s)"
+    else
+        changed_are
+    fi
+    DISPLAY="$shared_display"
+done
+
+# The X server goes away as the run ends (SIGTERM): lost in the last frames, the run ends as
+# after a failure while it plays; lost once the frame loop ended, where the window closes, the
+# write-back before was whole and the end is a normal one, with the line all the same; gone
+# after the program ended, nothing is said. The edit is saved every time.
+for delay in 0 0.02 0.05 0.1; do
+    fresh "the X server goes away as the run ends, $delay s after SIGTERM" 320 180
+    shared_display="${DISPLAY:-}"
+    start_x_server 640x480x24
+    start
+    playing
+    edit_the_start
+    kill -TERM "$pid"
+    sleep "$delay"
+    kill -KILL "$x_server"
+    wait "$x_server" 2>/dev/null || true
+    ended_any
+    grep -q "terminate called" "$out_log" "$err_log" && fail "the exception was not caught"
+    if grep -q "Quarnel; asked to stop by SIGTERM" "$out_log"; then
+        [ "$status" -eq 0 ] || fail "exit status $status after the frame loop ended, not 0"
+        [ -z "$(cat "$err_log")" ] || errors_are "The connection to the X server $DISPLAY was lost"
+    else
+        [ "$status" -eq 1 ] || fail "exit status $status, lost in the frame loop, not 1"
+        errors_are "The connection to the X server $DISPLAY was lost"
+    fi
+    changed_are ./setup.local.xml
+    start_saved
+    DISPLAY="$shared_display"
+done
 
 # A run whose frame loop hangs: its X server of its own is stopped (SIGSTOP), and every call
 # the program makes to it waits. A request to stop waits with it; a second SIGINT or SIGTERM

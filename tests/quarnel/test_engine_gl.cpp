@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -389,6 +390,57 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
     const std::string setup = dir.read("setup.local.xml");
     EXPECT_NE(setup.find("<music filename=\"tune.wav\" mute=\"on\"/>"), std::string::npos) << setup;
     EXPECT_NE(setup.find("<time start=\"0.50\" loop=\"on\" length=\"3.5\"/>"), std::string::npos) << setup;
+}
+
+TEST_F(EngineRun, TheTimeIsTheMusicsThroughAStallOfTheOutputAndTheRunEndsWithIt)
+{
+    zolvane::test::SoundSpec tune;
+    tune.format = zolvane::test::SoundFormat::WAV;
+    tune.sampleRate = 8000;
+    tune.frames = 12000; // 1.5 s
+    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    dir.write("setup.local.xml", "<demo>\n\t<display width=\"160\" height=\"120\"/>\n"
+                                 "\t<music filename=\"tune.wav\" mute=\"off\"/>\n</demo>\n");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    float worst = 0.0f;
+    float stalledAt = -1.0f;
+    bool stalled = false;
+    float latestInTheStall = 0.0f;
+    float lastTime = 0.0f;
+    std::chrono::steady_clock::time_point stallStart;
+    {
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        EngineTestEffect* effect = addTestEffect(engine);
+        effect->afterFrame = [&](int) {
+            zolvane::test::pinGLDriver();
+            // The time this frame was drawn at against the music heard then.
+            lastTime = engine.getTime();
+            worst = std::max(worst, std::fabs(lastTime - engine.mMusicTime));
+            // From 0.4 s on the output takes nothing for half a second, as a stalled audio
+            // thread or a stopped process does, while the frames go on.
+            if (stalledAt < 0.0f && lastTime > 0.4f) {
+                stalledAt = engine.mMusicTime;
+                stallStart = std::chrono::steady_clock::now();
+                engine.mMusic.pause(true);
+                stalled = true;
+            } else if (stalled && std::chrono::steady_clock::now() - stallStart < std::chrono::milliseconds(500)) {
+                latestInTheStall = lastTime;
+            } else if (stalled) {
+                engine.mMusic.pause(false);
+                stalled = false;
+            }
+        };
+        LogCapture log;
+        engine.run();
+        EXPECT_TRUE(engine.mMusic.isFinished());
+        EXPECT_TRUE(log.contains("Quarnel; the music ended at 1."));
+    }
+    EXPECT_GT(stalledAt, 0.0f);
+    // The picture waited for the music (which played out the block it had, 16 ms).
+    EXPECT_LT(latestInTheStall, stalledAt + zolvane::quarnel::MusicClock::kLeadSeconds + 0.03f);
+    EXPECT_LT(worst, zolvane::quarnel::MusicClock::kLeadSeconds + 0.01f);
+    EXPECT_NEAR(lastTime, 1.5f, 0.05f);
 }
 
 // Asks to stop from inside its own set-up.

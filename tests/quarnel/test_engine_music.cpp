@@ -69,10 +69,12 @@ TEST_F(MusicRun, MusicIsTheClockAndItsLengthTheDemosLength)
     TestEngine engine;
     start(engine);
     EXPECT_FLOAT_EQ(engine.getLength(), 2.0f);
-    ASSERT_TRUE(waitFor([&] { return engine.mMusic.getPosition() > 0.05f; }));
+    // The position heard runs behind what the device took by the rest of a block (16 ms).
+    ASSERT_TRUE(waitFor([&] { return engine.mMusic.getPosition() > 0.1f; }));
     engine.onDraw();
     EXPECT_GT(engine.mMusicTime, 0.05f);
     EXPECT_LE(engine.mMusicTime, engine.mMusic.getPosition());
+    EXPECT_EQ(engine.getTime(), engine.mMusicTime);
 }
 
 TEST_F(MusicRun, SeekPositionsTheMusicAndTheStepStartsThere)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -359,6 +360,117 @@ TEST_F(MusicStreamTest, VolumeScalesTheOutputWhileThePositionRuns)
     stream.render(out.data(), 10);
     EXPECT_EQ(out[0], soundValue(10, 0));
     EXPECT_EQ(out[19], soundValue(19, 1));
+}
+
+TEST_F(MusicStreamTest, PlayedFramesRunThroughTheLastBlockAtTheTracksRate)
+{
+    // 8000 frames a second: a block of 400 frames lasts 50 ms.
+    MusicStream stream(mSource);
+    stream.setPlaying(true);
+    std::vector<float> out(400 * 2);
+    stream.render(out.data(), 400, 100.0);
+    stream.render(out.data(), 400, 100.05);
+    struct Case {
+        double at;
+        double frames;
+    } cases[] = {
+        // Before the block was taken (a reading older than it), when it was, part way, all of
+        // it and long after: the device never plays more than it got.
+        {99.0, 400.0}, {100.05, 400.0}, {100.06, 480.0}, {100.1, 800.0}, {130.0, 800.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(stream.getPlayedFrames(c.at), c.frames, 1e-6) << c.at;
+
+    // A seek counts from the new frame at once; a stopped stream stands where it is.
+    stream.setPosition(600);
+    EXPECT_EQ(stream.getPlayedFrames(100.07), 600.0);
+    stream.setPlaying(false);
+    stream.render(out.data(), 400, 100.1);
+    EXPECT_EQ(stream.getPlayedFrames(100.2), 600.0);
+
+    // The end of the track: the last block holds the frames up to it.
+    stream.setPlaying(true);
+    stream.render(out.data(), 400, 101.0);
+    EXPECT_NEAR(stream.getPlayedFrames(101.02), 760.0, 1e-6);
+    EXPECT_EQ(stream.getPlayedFrames(102.0), 1000.0);
+    EXPECT_FALSE(stream.isPlaying());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The demo's clock on the music
+
+TEST(MusicClock, TakesUpSmallDifferencesSmoothlyAndLargeOnesAtOnce)
+{
+    struct Case {
+        const char* what;
+        float stopwatch;
+        float music;
+        double elapsed;
+        float expected;
+    } cases[] = {
+        {"agree", 10.0f, 10.0f, 0.02, 10.0f},
+        // A fifth of the slew time: a fifth of the difference.
+        {"music ahead", 10.0f, 10.1f, 0.05, 10.02f},
+        {"music behind", 10.0f, 9.98f, 0.05, 9.996f},
+        // Never more than the lead ahead of it.
+        {"music further behind", 10.0f, 9.9f, 0.05, 9.94f},
+        {"a long frame takes it all", 10.0f, 10.1f, 0.5, 10.1f},
+        {"just below the jump", 10.0f, 10.19f, 0.025, 10.019f},
+        {"the jump", 10.0f, 10.25f, 0.02, 10.25f},
+        // The process stopped for 3 s, the music with it: the stopwatch ran on.
+        {"stopped process", 23.0f, 20.0f, 3.0, 20.0f},
+        // The output stalled for a second while frames went on; a frame of a stall.
+        {"stalled output", 31.0f, 30.0f, 0.02, 30.0f},
+        {"the music stands", 30.1f, 30.0f, 0.02, 30.04f},
+        {"the clock went back", 10.0f, 10.1f, -1.0, 10.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zolvane::quarnel::MusicClock clock;
+        // The first reading takes the music's time, whatever the stopwatch says.
+        EXPECT_EQ(clock.follow(c.stopwatch + 5.0f, c.stopwatch, 1000.0), c.stopwatch);
+        EXPECT_NEAR(clock.follow(c.stopwatch, c.music, 1000.0 + c.elapsed), c.expected, 1e-4f);
+    }
+}
+
+TEST(MusicClock, StaysOnAMusicThatRunsSlowerOrFasterWithoutGoingBack)
+{
+    // The dummy output of a loaded machine plays some 10 % slower than the clock, a real one
+    // a little off too; 60 frames a second for a minute, the stopwatch as the engine keeps it.
+    for (const double speed : {0.9, 0.97, 1.03, 1.1}) {
+        SCOPED_TRACE(speed);
+        zolvane::quarnel::MusicClock clock;
+        const double step = 1.0 / 60.0;
+        float shown = clock.follow(0.0f, 0.0f, 0.0);
+        float worst = 0.0f;
+        for (int frame = 1; frame <= 3600; ++frame) {
+            const double now = frame * step;
+            const float music = static_cast<float>(now * speed);
+            const float next = clock.follow(shown + static_cast<float>(step), music, now);
+            ASSERT_GT(next, shown) << frame;
+            shown = next;
+            worst = std::max(worst, std::fabs(shown - music));
+        }
+        EXPECT_LT(worst, 0.05f);
+    }
+}
+
+TEST(MusicClock, WaitsForAMusicThatStandsAndGoesOnWithIt)
+{
+    // A quarter second of music, then the output takes nothing for half a second (a stalled
+    // audio thread), then it plays on.
+    zolvane::quarnel::MusicClock clock;
+    const double step = 1.0 / 60.0;
+    float shown = clock.follow(10.0f, 10.0f, 0.0);
+    for (int frame = 1; frame <= 90; ++frame) {
+        const double now = frame * step;
+        const float music = 10.0f + static_cast<float>(std::min(now, 0.25) + std::max(0.0, now - 0.75));
+        const float next = clock.follow(shown + static_cast<float>(step), music, now);
+        ASSERT_GE(next, shown) << frame;
+        ASSERT_LE(next, music + zolvane::quarnel::MusicClock::kLeadSeconds + 1e-4f) << frame;
+        shown = next;
+    }
+    EXPECT_NEAR(shown, 11.0f, 0.05f);
 }
 
 // ---------------------------------------------------------------------------------------------

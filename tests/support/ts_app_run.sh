@@ -78,14 +78,17 @@ still_running() {
     [ "$#" -eq 0 ] || ps -o pid=,stat= -p "$(echo "$@" | tr ' ' ',')" 2> /dev/null | awk '$2 !~ /^Z/ { printf "%s ", $1 }'
 }
 
-# Starts an X server of the script's own with one screen of that size ("<w>x<h>x<depth>") and
-# makes it DISPLAY; $x_server is its process. The server takes a display number no other
+# Starts an X server of the script's own with one screen of that size ("<w>x<h>x<depth>"), and
+# Xvfb's options after it, and makes it DISPLAY; $x_server is its process, its output is in
+# $top/x-server.log. The server takes a display number no other
 # server has (-displayfd), so that runs side by side never pick the same; it goes with the
 # script. -noreset: it must not start over (and refuse connections) when its last client
 # goes, between two programs.
 start_x_server() {
     rm -f "$top/x-display"
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3> "$top/x-display" > "$top/x-server.log" 2>&1 &
+    x_screen="$1"
+    shift
+    Xvfb -displayfd 3 -screen 0 "$x_screen" -nolisten tcp -noreset "$@" 3> "$top/x-display" > "$top/x-server.log" 2>&1 &
     x_server=$!
     tries=0
     until [ -s "$top/x-display" ]; do
