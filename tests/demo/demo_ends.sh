@@ -161,7 +161,8 @@ grep -q '<option inactive="0"' "$work/script/Terrain.Terrain.xml" || fail "the s
 
 # While the music plays it is the demo's time. The program is stopped for 3 s (SIGSTOP), and
 # the music with it: after SIGCONT the time P prints is the music's (printed beside it), not 3 s
-# past it, and the programme ends when the music does, at its length.
+# past it, and the programme ends when the music does, at its length. Nothing was edited: nothing
+# is written.
 fresh "stopped for 3 s, the time keeps with the music" 320 180
 sed -i 's/<time start="20.00"/<time start="52.00"/' "$work/setup.local.xml"
 start
@@ -176,7 +177,7 @@ wait_for_line "$music_line" "$heard" "the music's position"
 music_time="$(grep -E -- "$music_line" "$out_log" | tail -n 1 | sed 's/.* //')"
 awk -v t="$printed_time" -v m="$music_time" 'BEGIN { d = t - m; exit !(d < 0.1 && d > -0.1 && t > 52) }' ||
     fail "the time is $printed_time, the music at $music_time"
-ended 0 "" ./setup.local.xml
+ended 0 ""
 length="$(sed -n 's/.*<time [^>]*length="\([0-9.]*\)".*/\1/p' "$work/setup.local.xml")"
 ended_at="$(sed -n 's/.*Quarnel; the music ended at \([0-9.]*\) s.*/\1/p' "$out_log")"
 awk -v t="$ended_at" -v l="$length" 'BEGIN { d = t - l; exit !(t != "" && d < 0.1 && d > -0.1) }' ||
