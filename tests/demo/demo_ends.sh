@@ -210,16 +210,10 @@ ended 1 "The connection to the X server $DISPLAY was lost" ./setup.local.xml
 start_saved
 DISPLAY="$shared_display"
 
-# Waits (20 seconds at most) for the program to end, whatever its status: $status.
+# Waits (20 seconds at most) for the program and its readers to end, whatever its status:
+# $status.
 ended_any() {
-    tries=0
-    while kill -0 "$pid" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || fail "still running 20 seconds later"
-        sleep 0.1
-    done
-    status=0
-    wait "$pid" || status=$?
+    wait_for_exit
     wait "$out_reader" "$err_reader" 2>/dev/null || true
 }
 

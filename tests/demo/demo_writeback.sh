@@ -172,22 +172,28 @@ else
     echo "$label: skipped, it takes root to make the folder another user's and to mount"
 fi
 
+# Two instances on the folder: the first logs into first.txt, the second into out.txt.
+# Their processes and windows: $first, $first_window, $second, $second_window.
+start_two() {
+    out_log="$top/first.txt"
+    err_log="$top/first-err.txt"
+    start
+    first=$pid
+    first_window=$window
+    out_log="$top/out.txt"
+    err_log="$top/err.txt"
+    start
+    second=$pid
+    second_window=$window
+}
+
 # Two instances on one folder: the one that ends last keeps the other one's setup beside its
 # own (Ctrl+T makes the time of the moment the start).
 label=two-instances
 fresh
 cp "$work/setup.xml" "$work/setup.local.xml"
 checksums "$work" > "$top/before.txt"
-out_log="$top/first.txt"
-err_log="$top/first-err.txt"
-start
-first=$pid
-first_window=$window
-out_log="$top/out.txt"
-err_log="$top/err.txt"
-start
-second=$pid
-second_window=$window
+start_two
 pid=$first
 window=$first_window
 out_log="$top/first.txt"
@@ -214,16 +220,7 @@ label=two-instances-quit-together
 for round in 1 2 3 4 5; do
     fresh
     cp "$work/setup.xml" "$work/setup.local.xml"
-    out_log="$top/first.txt"
-    err_log="$top/first-err.txt"
-    start
-    first=$pid
-    first_window=$window
-    out_log="$top/out.txt"
-    err_log="$top/err.txt"
-    start
-    second=$pid
-    second_window=$window
+    start_two
     xdotool key --window "$first_window" Right Right Right 2> /dev/null || true
     xdotool key --window "$second_window" Right 2> /dev/null || true
     # Ctrl+T takes the time the music has reached, which follows a seek at the next frame.

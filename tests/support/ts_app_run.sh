@@ -212,9 +212,9 @@ release_sent_keys() {
     fi
 }
 
-# Waits (20 seconds at most) for the program to end by itself with the status given. One
-# that does not is left to the trap of begin_app_run, which ends it with all it started.
-wait_for_end() {
+# Waits (20 seconds at most) for the program to end by itself, whatever its status: $status.
+# One that does not is left to the trap of begin_app_run, which ends it with all it started.
+wait_for_exit() {
     tries=0
     while kill -0 "$pid" 2> /dev/null; do
         tries=$((tries + 1))
@@ -224,6 +224,11 @@ wait_for_end() {
     release_sent_keys
     status=0
     wait "$pid" || status=$?
+}
+
+# Waits as wait_for_exit does, for the status given.
+wait_for_end() {
+    wait_for_exit
     [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
     # After a normal end the display must have found no resource left undestroyed.
     if [ "$1" -eq 0 ] && grep -q "resources not destroyed" "${out_log:-$work/out.txt}"; then
