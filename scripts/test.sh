@@ -51,10 +51,10 @@ wait_build() {
 }
 
 # The GL tests run one at a time on an X server (their windows must not overlap), so they run
-# in GL_SHARDS shares side by side, each on an X server of its own: share i takes every
-# GL_SHARDS-th test from the i-th (ctest -I). Each server takes a display number no other
-# server has (-displayfd), so that neither two shares nor two runs on one machine pick the
-# same.
+# in GL_SHARDS shares side by side, each on an X server of its own, split so that each takes
+# about as long (scripts/gl_shares.py, by the tests' COST). Each server takes a display number
+# no other server has (-displayfd), so that neither two shares nor two runs on one machine
+# pick the same.
 # A share keeps one core and a half busy (the test, llvmpipe's threads, the server): one per
 # two cores, at most four.
 GL_SHARDS=$((JOBS / 2))
@@ -62,14 +62,18 @@ GL_SHARDS=$((JOBS / 2))
 [ "$GL_SHARDS" -le 4 ] || GL_SHARDS=4
 run_gl_tests() {
   gl_pids=""
+  python3 scripts/gl_shares.py "$1" "$GL_SHARDS" > "$1/gl-shares.txt"
   i=1
-  while [ "$i" -le "$GL_SHARDS" ]; do
+  # One line of test numbers a share; a share without tests is not started (an empty list
+  # would run every test).
+  while read -r numbers; do
+    [ -n "$numbers" ] || continue
     sh tests/support/ts_own_x_server.sh --screen 1280x720x24 \
-      ctest --test-dir "$1" --output-on-failure -j 1 -L gl -I "$i,,$GL_SHARDS" --no-tests=ignore \
-      > "$1/gl-share-$i.log" 2>&1 &
+      ctest --test-dir "$1" --output-on-failure -j 1 -I "0,0,0,$numbers" \
+      > "$1/gl-share-$i.log" 2>&1 < /dev/null &
     gl_pids="$gl_pids $!"
     i=$((i + 1))
-  done
+  done < "$1/gl-shares.txt"
   failed=0
   i=1
   for pid in $gl_pids; do
