@@ -203,6 +203,11 @@ first_setup="$(md5sum < "$work/setup.local.xml" | cut -d' ' -f1)"
 pid=$second
 window=$second_window
 out_log="$top/out.txt"
+# Its own edit: a start of 5 s and more. Just started, its time may still be 0, the start as
+# read, which is no change and writes nothing; Ctrl+T takes the time after the seek at the next
+# frame.
+xdotool key --window "$window" Right 2> /dev/null || true
+sleep 0.5
 finish ctrl+t Escape
 expect_errors ""
 expect_files "setup.local.xml setup.local.xml.bak" ""
