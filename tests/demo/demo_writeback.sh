@@ -33,12 +33,13 @@ fresh() {
 }
 
 # Starts the program in the copy (as the ordinary user for "user") with its output into
-# out_log and err_log, and waits for its frame loop (the line "---") and its window.
+# out_log (a line at a time) and err_log, and waits for its frame loop (the line
+# "---") and its window.
 start() {
     if [ "${1:-}" = user ]; then
         (cd "$work" && exec_as_user "$user_app" > "$out_log" 2> "$err_log") &
     else
-        (cd "$work" && exec "$app" > "$out_log" 2> "$err_log") &
+        (cd "$work" && exec_line_by_line "$app" > "$out_log" 2> "$err_log") &
     fi
     pid=$!
     wait_for_frame_loop "$out_log"
@@ -187,6 +188,26 @@ start_two() {
     second_window=$window
 }
 
+# An edit of the setup by the instance in $pid, $window, $out_log: $1 presses of Right move the
+# time on by five seconds each, and Ctrl+T makes it the start. Ctrl+T takes the time the music
+# has reached, which follows a seek at a later frame, so it waits until P prints a time of 5 s
+# and more: a start of 0, the one read, would be no change and write nothing.
+edit_the_start_ahead() {
+    xdotool windowfocus --sync "$window" 2> /dev/null || true
+    # shellcheck disable=SC2046
+    xdotool key $(yes Right | head -n "$1") 2> /dev/null || true
+    handled "the seek"
+    tries=0
+    while awk -v t="$printed_time" 'BEGIN { exit !(t < 5) }'; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 100 ] || fail "the time is $printed_time 10 seconds after the seek"
+        sleep 0.1
+        handled "the seek"
+    done
+    xdotool key ctrl+t 2> /dev/null || true
+    handled "Ctrl+T"
+}
+
 # Two instances on one folder: the one that ends last keeps the other one's setup beside its
 # own (Ctrl+T makes the time of the moment the start).
 label=two-instances
@@ -197,18 +218,15 @@ start_two
 pid=$first
 window=$first_window
 out_log="$top/first.txt"
-finish Right ctrl+t Escape
+edit_the_start_ahead 1
+finish Escape
 [ ! -s "$top/first-err.txt" ] || fail "the first one wrote errors"
 first_setup="$(md5sum < "$work/setup.local.xml" | cut -d' ' -f1)"
 pid=$second
 window=$second_window
 out_log="$top/out.txt"
-# Its own edit: a start of 5 s and more. Just started, its time may still be 0, the start as
-# read, which is no change and writes nothing; Ctrl+T takes the time after the seek at the next
-# frame.
-xdotool key --window "$window" Right 2> /dev/null || true
-sleep 0.5
-finish ctrl+t Escape
+edit_the_start_ahead 1
+finish Escape
 expect_errors ""
 expect_files "setup.local.xml setup.local.xml.bak" ""
 [ "$(md5sum < "$work/setup.local.xml.bak" | cut -d' ' -f1)" = "$first_setup" ] || fail "the first one's setup is not kept"
@@ -226,13 +244,14 @@ for round in 1 2 3 4 5; do
     fresh
     cp "$work/setup.xml" "$work/setup.local.xml"
     start_two
-    xdotool key --window "$first_window" Right Right Right 2> /dev/null || true
-    xdotool key --window "$second_window" Right 2> /dev/null || true
-    # Ctrl+T takes the time the music has reached, which follows a seek at the next frame.
-    sleep 0.5
-    xdotool key --window "$first_window" ctrl+t 2> /dev/null || true
-    xdotool key --window "$second_window" ctrl+t 2> /dev/null || true
-    sleep 0.5
+    pid=$first
+    window=$first_window
+    out_log="$top/first.txt"
+    edit_the_start_ahead 3
+    pid=$second
+    window=$second_window
+    out_log="$top/out.txt"
+    edit_the_start_ahead 1
     xdotool key --window "$first_window" Escape 2> /dev/null &
     xdotool key --window "$second_window" Escape 2> /dev/null &
     pid=$first
