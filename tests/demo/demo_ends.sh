@@ -117,12 +117,17 @@ errors_are() {
     [ "$(cat "$err_log")" = "$1" ] || fail "standard error is '$(cat "$err_log")', not '$1'"
 }
 
-# The files that changed (or came or went) must be exactly those named.
-changed_are() {
+# Sets $changed to the files that changed (or came or went) since the start, each followed by
+# a space; a dump's frames are the program's own.
+find_changed() {
     checksums "$work" > "$logs/after.txt"
-    # A dump's frames are the program's own.
     changed="$(diff "$logs/before.txt" "$logs/after.txt" | sed -n 's/^[<>] [0-9a-f]*  //p' | grep -v '^\./frames/' |
         sort -u | tr '\n' ' ')"
+}
+
+# The files that changed (or came or went) must be exactly those named.
+changed_are() {
+    find_changed
     expected=""
     [ "$#" -eq 0 ] || expected="$(printf '%s\n' "$@" | sort -u | tr '\n' ' ')"
     [ "$changed" = "$expected" ] || fail "changed: '$changed', not '$expected'"
@@ -239,8 +244,7 @@ for delay in 0 0.05 0.2 0.5; do
     ended_with 1
     errors_are "The connection to the X server $DISPLAY was lost"
     if grep -q -- "^---" "$out_log"; then
-        checksums "$work" > "$logs/after.txt"
-        changed="$(diff "$logs/before.txt" "$logs/after.txt" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | tr '\n' ' ')"
+        find_changed
         [ -z "$changed" ] || [ "$changed" = "./setup.local.xml " ] || fail "changed: '$changed'"
         echo "$label: status $status $(cat "$err_log"), in the frame loop ($(($(date +%s) - row_start)) s)"
     else
@@ -312,15 +316,21 @@ hung() {
     done
 }
 
+# A row named $1 on an X server of its own that stops after an edit of the start, so that the
+# program hangs in its frame loop (the server's $DISPLAY is put back by the row).
+hang_after_an_edit() {
+    fresh "$1" 320 180
+    shared_display="${DISPLAY:-}"
+    start_x_server 640x480x24
+    start env --default-signal=INT
+    playing
+    edit_the_start
+    kill -STOP "$x_server"
+}
+
 # SIGINT asks to stop; SIGHUP after it, twice, changes nothing. Once the server goes on, the
 # run ends as on Escape.
-fresh "SIGINT, then SIGHUP twice, while it hangs" 320 180
-shared_display="${DISPLAY:-}"
-start_x_server 640x480x24
-start env --default-signal=INT
-playing
-edit_the_start
-kill -STOP "$x_server"
+hang_after_an_edit "SIGINT, then SIGHUP twice, while it hangs"
 hung INT HUP HUP
 kill -0 "$pid" 2>/dev/null || fail "it ended while its X server was stopped"
 kill -CONT "$x_server"
@@ -335,19 +345,12 @@ DISPLAY="$shared_display"
 # window (which waits for the server too) it has written back: each file is the old one or
 # the new, whole, and no temporary is left.
 for signal in INT TERM; do
-    fresh "SIG$signal twice while it hangs" 320 180
-    shared_display="${DISPLAY:-}"
-    start_x_server 640x480x24
-    start env --default-signal=INT
-    playing
-    edit_the_start
-    kill -STOP "$x_server"
+    hang_after_an_edit "SIG$signal twice while it hangs"
     hung "$signal"
     kill "-$signal" "$pid"
     ended_with $((128 + $(signal_number "$signal")))
     errors_are "Ended at once by SIG$signal, asked to stop a second time: the files not yet written back keep what they held."
-    checksums "$work" > "$logs/after.txt"
-    changed="$(diff "$logs/before.txt" "$logs/after.txt" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | tr '\n' ' ')"
+    find_changed
     [ -z "$changed" ] || [ "$changed" = "./setup.local.xml " ] || fail "changed: '$changed'"
     [ -z "$changed" ] || start_saved
     [ -z "$(find "$work" -name '.zlv-write-*')" ] || fail "a temporary is left: $(find "$work" -name '.zlv-write-*')"
