@@ -204,21 +204,34 @@ TEST(KilledWriteTest, KilledAtRandomMomentsTheFileIsOldOrNewAndTheNextRunLeavesN
         TempDir dir;
         writeAuthorsFiles(dir);
         const std::string target = dir.file("setup.xml");
+        // The kill's moment counts from the child's first write: a fork of a sanitized
+        // process can take longer than the whole delay, and a kill before it wrote finds nothing.
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             struct rlimit none {};
             ::setrlimit(RLIMIT_CORE, &none);
+            const char ready = 1;
+            if (::write(started[1], &ready, 1) != 1)
+                ::_exit(1);
             for (unsigned i = 0;; ++i) {
                 const std::string& bytes = i % 2 == 0 ? first : second;
                 replaceFile(target, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0644,
                             WriteSync::Synced, kind);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::close(started[1]);
+        char ready = 0;
+        const bool childStarted = ::read(started[0], &ready, 1) == 1;
+        ::close(started[0]);
+        if (childStarted)
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(childStarted) << "the writer ended before it wrote: status " << status;
 
         const std::string now = dir.read("setup.xml");
         EXPECT_TRUE(now == kAuthors || now == first || now == second) << now.size() << " bytes";
