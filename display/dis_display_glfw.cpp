@@ -334,11 +334,16 @@ void DisplayGLFW::close()
     GLFWwindow* w = window(mWindow);
     try {
         resetState();
-        glfwSwapInterval(0);
-        for (int i = 0; i < 3; ++i) {
-            DIS_GL(glClearColor(0.0f, 0.0f, 0.0f, 0.0f));
-            DIS_GL(glClear(GL_COLOR_BUFFER_BIT));
-            glfwSwapBuffers(w);
+        // The black frames only with a server to show them: once it is gone, the software
+        // driver sizes the frame it clears from a window size that Xlib no longer fills in
+        // (any number, up to gigabytes to clear).
+        if (getConnectionLoss().empty()) {
+            glfwSwapInterval(0);
+            for (int i = 0; i < 3; ++i) {
+                DIS_GL(glClearColor(0.0f, 0.0f, 0.0f, 0.0f));
+                DIS_GL(glClear(GL_COLOR_BUFFER_BIT));
+                glfwSwapBuffers(w);
+            }
         }
         // While the context still exists.
         disposeResources();
