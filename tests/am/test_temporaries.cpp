@@ -198,7 +198,9 @@ TEST(KilledWriteTest, KilledAtRandomMomentsTheFileIsOldOrNewAndTheNextRunLeavesN
     std::uniform_int_distribution<int> delayMicroseconds(0, 8000);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int withTemporary = 0;
-    for (int round = 0; round < 60 && std::chrono::steady_clock::now() < deadline; ++round) {
+    // Rounds go on past the 60 until one found a temporary: the claim below is about the
+    // writer, not about how the machine schedules a fork.
+    for (int round = 0; (round < 60 || withTemporary == 0) && std::chrono::steady_clock::now() < deadline; ++round) {
         const TemporaryKind kind = round % 2 == 0 ? TemporaryKind::Unnamed : TemporaryKind::Named;
         SCOPED_TRACE("round " + std::to_string(round) + ", " + kindName(kind));
         TempDir dir;
