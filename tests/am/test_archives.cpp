@@ -31,6 +31,7 @@ using zolvane::am::FileObject;
 using zolvane::am::ReadResult;
 using zolvane::am::WriteSync;
 using zolvane::test::exceptionMessage;
+using zolvane::test::listDirectory;
 using zolvane::test::LogCapture;
 using zolvane::test::ScopedFileSizeLimit;
 using zolvane::test::ScopedWorkingDirectory;
@@ -61,14 +62,6 @@ File makeFile(const std::string& name, const std::string& bytes)
         std::copy(bytes.begin(), bytes.end(), data);
     }
     return File(new FileObject(name, data, static_cast<int32_t>(bytes.size())));
-}
-
-std::set<std::string> listDirectory(const std::string& path)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 } // namespace

@@ -39,6 +39,7 @@ using zolvane::am::Replaced;
 using zolvane::am::replaceFile;
 using zolvane::am::TemporaryKind;
 using zolvane::am::WriteSync;
+using zolvane::test::listDirectory;
 using zolvane::test::LogCapture;
 using zolvane::test::TempDir;
 
@@ -47,14 +48,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kAuthors[] = "the author's edits";
-
-std::set<std::string> listDirectory(const std::string& path)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 const char* kindName(TemporaryKind kind)
 {
@@ -79,17 +72,17 @@ std::set<std::string> leftovers(const TempDir& dir)
 
 // Makes everything in the folder an hour old: the next run comes later than a writer at work
 // could leave its temporary unlocked.
-void ageEverything(const TempDir& dir)
+void ageEverything(const std::string& folder)
 {
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const auto& entry : fs::directory_iterator(dir.path()))
+    for (const auto& entry : fs::directory_iterator(folder))
         fs::last_write_time(entry.path(), hourAgo);
 }
 
 // The next run: a write into the folder, which looks for leftovers first.
-void writeAsTheNextRun(const TempDir& dir)
+void writeAsTheNextRun(const std::string& folder)
 {
-    ArchiveDirectory archive(dir.path());
+    ArchiveDirectory archive(folder);
     unsigned char* data = new unsigned char[1]{'x'};
     EXPECT_TRUE(archive.writeFile(File(new FileObject("other.txt", data, 1)), WriteSync::Synced));
 }
@@ -177,9 +170,9 @@ TEST(KilledWriteTest, KilledAtEachStepTheNextRunLeavesOnlyTheAuthorsFiles)
         for (const std::string& name : left)
             EXPECT_TRUE(isTemporaryName(name)) << name;
 
-        ageEverything(dir);
+        ageEverything(dir.path());
         LogCapture capture;
-        writeAsTheNextRun(dir);
+        writeAsTheNextRun(dir.path());
         expectOnlyTheAuthorsFiles(dir);
         for (const std::string& name : left)
             EXPECT_TRUE(capture.contains("removed a temporary left by an earlier write (" + dir.file(name) + ")"));
@@ -241,8 +234,8 @@ TEST(KilledWriteTest, KilledAtRandomMomentsTheFileIsOldOrNewAndTheNextRunLeavesN
         withTemporary += left.empty() ? 0 : 1;
         for (const std::string& name : left)
             EXPECT_TRUE(isTemporaryName(name)) << name;
-        ageEverything(dir);
-        writeAsTheNextRun(dir);
+        ageEverything(dir.path());
+        writeAsTheNextRun(dir.path());
         expectOnlyTheAuthorsFiles(dir);
     }
     // The named temporaries exist through most of a write: some kills find one.
@@ -380,12 +373,8 @@ TEST(KilledWriteTest, OnAFileSystemWithoutUnixModesWritesAndTheCleanupWorkAllThe
         std::ofstream note(mount + ".zlv-write-mynote");
         note << "the author's";
     }
-    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const auto& entry : fs::directory_iterator(mount))
-        fs::last_write_time(entry.path(), hourAgo);
-    ArchiveDirectory nextRun(mount);
-    unsigned char* data = new unsigned char[1]{'x'};
-    EXPECT_TRUE(nextRun.writeFile(File(new FileObject("other.txt", data, 1)), WriteSync::Synced));
+    ageEverything(mount);
+    writeAsTheNextRun(mount);
     EXPECT_EQ(listDirectory(mount), (std::set<std::string>{"setup.xml", "other.txt", ".zlv-write-mynote"}));
     std::ifstream in(mount + "setup.xml");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "second");

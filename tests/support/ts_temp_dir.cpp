@@ -45,6 +45,14 @@ bool TempDir::exists(const std::string& relative) const
     return fs::exists(fs::path(mPath) / relative);
 }
 
+std::set<std::string> listDirectory(const std::string& path)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& directory) : mPrevious(fs::current_path().string())
 {
     fs::current_path(directory);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 namespace zolvane::test {
@@ -27,6 +28,9 @@ public:
 private:
     std::string mPath;
 };
+
+// The names in a folder, without their path.
+std::set<std::string> listDirectory(const std::string& path);
 
 // Runs the test body with the process's working directory inside a directory, then restores it.
 class ScopedWorkingDirectory {
