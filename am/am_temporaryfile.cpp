@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include <dirent.h>
@@ -31,6 +32,9 @@ constexpr std::size_t kAlphabetSize = sizeof(kAlphabet) - 1;
 constexpr std::size_t kLegacyRandomLength = 6;
 constexpr mode_t kLegacyMode = S_ISVTX | S_IRUSR;
 constexpr int kNameAttempts = 100;
+// A temporary whose writer holds no lock on it for this long is left over from a writer that
+// died.
+constexpr std::time_t kStaleSeconds = 10;
 
 std::string randomCharacters()
 {
@@ -98,7 +102,7 @@ bool isStaleTemporary(const std::string& path, bool legacy, std::time_t now)
                (!legacy || (info.st_mode & 07777) == kLegacyMode);
     };
     struct stat named;
-    if (::lstat(path.c_str(), &named) != 0 || !ours(named) || now - named.st_mtime < kStaleTemporarySeconds)
+    if (::lstat(path.c_str(), &named) != 0 || !ours(named) || now - named.st_mtime < kStaleSeconds)
         return false;
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened;

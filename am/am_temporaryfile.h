@@ -6,7 +6,6 @@
 #include "am_file.h"
 
 #include <cstddef>
-#include <ctime>
 #include <string>
 
 #include <sys/types.h>
@@ -37,8 +36,6 @@ public:
     bool isOpen() const { return mFile.fd >= 0; }
     // Where the bytes go.
     int descriptor() const { return mFile.fd; }
-    // Whether it has no name while it is filled.
-    bool isUnnamed() const { return mUnnamed; }
 
     // Gives it mode (which a file system without Unix modes may not keep), syncs it when asked
     // and puts it in target's place. False with errno set; the old file is then untouched.
@@ -72,10 +69,6 @@ std::string directoryOf(const std::string& path);
 // Whether a file name has the form of a temporary's: the prefix, random characters and the
 // check over them that a name made by hand almost never matches.
 bool isTemporaryName(const std::string& name);
-
-// A temporary whose writer holds no lock on it for this long is left over from a writer that
-// died.
-constexpr std::time_t kStaleTemporarySeconds = 10;
 
 // Removes the temporaries that killed writers left in the folder ("dir/", or empty for the
 // working directory): a temporary's name, a regular file of this user with one link, old, and

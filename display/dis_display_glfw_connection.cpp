@@ -42,11 +42,16 @@ std::atomic<int> sSocket{-1};
 struct sigaction sPreviousSegv;
 struct sigaction sPreviousBus;
 
+void writeLine(const char* server)
+{
+    std::snprintf(sLine, sizeof sLine, "The connection to the X server %s was lost", server);
+}
+
 void noteLoss(const char* server)
 {
     if (sLost.load())
         return;
-    std::snprintf(sLine, sizeof sLine, "The connection to the X server %s was lost", server);
+    writeLine(server);
     sLost.store(true);
 }
 
@@ -139,7 +144,7 @@ DisplayGLFW::WindowMaking::WindowMaking(bool connected)
     Display* connection = connected ? glfwGetX11Display() : nullptr;
     if (connection != nullptr && !sLost.load()) {
         // The name for the line, should the driver find the loss before Xlib does.
-        std::snprintf(sLine, sizeof sLine, "The connection to the X server %s was lost", DisplayString(connection));
+        writeLine(DisplayString(connection));
         sSocket.store(ConnectionNumber(connection));
     }
     struct sigaction crash {};
