@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "dis_display_glfw.h"
+#include "dis_display_glfw_testhook.h"
 #include "qrn_effect.h"
 #include "qrn_quarnel.h"
 #include "zlv_memory.h"

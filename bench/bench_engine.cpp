@@ -23,6 +23,7 @@
 #include "bench_png.h"
 #include "demo_run.h"
 #include "dis_display_glfw.h"
+#include "dis_display_glfw_testhook.h"
 #include "zlv_memory.h"
 
 namespace fs = std::filesystem;

@@ -185,8 +185,3 @@ int glfw2KeyFromName(const char* name, int fallback);
 int glfw2KeyToGlfw(int glfw2Key);
 
 } // namespace zolvane::display
-
-// Targets that link the test hook see it with the display.
-#ifdef ZOLVANE_DISPLAY_TESTHOOK
-#include "dis_display_glfw_testhook.h"
-#endif

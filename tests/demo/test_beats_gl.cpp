@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "dis_display_glfw_testhook.h"
 #include "dm_effect_fake.h"
 #include "dm_effect_gl.h"
 #include "dm_track_script.h"

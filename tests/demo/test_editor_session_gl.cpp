@@ -21,6 +21,7 @@
 
 #include "demo_session.h"
 #include "dis_display_glfw.h"
+#include "dis_display_glfw_testhook.h"
 #include "dis_keys.h"
 #include "km_rect.h"
 #include "qrn_color.h"

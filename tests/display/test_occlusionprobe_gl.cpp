@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dis_display_glfw_testhook.h"
 #include "dis_occlusionprobe.h"
 #include "dis_occlusionqueries_gl.h"
 #include "fixture_gl.h"

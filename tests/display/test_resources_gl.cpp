@@ -8,6 +8,7 @@
 #include <map>
 
 #include "am_image.h"
+#include "dis_display_glfw_testhook.h"
 #include "dis_draw.h"
 #include "dis_fbo_gl.h"
 #include "dis_glerror.h"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "am_image.h"
+#include "dis_display_glfw_testhook.h"
 #include "dis_glerror.h"
 #include "dis_timer.h"
 #include "fixture_gl.h"

@@ -22,6 +22,7 @@
 
 #include "am_archivemanager.h"
 #include "dis_display_glfw.h"
+#include "dis_display_glfw_testhook.h"
 #include "dis_keys.h"
 #include "qrn_gui.h"
 #include "qrn_stopsignals.h"

@@ -13,6 +13,7 @@
 #include "am_videofile.h"
 #include "demo_run.h"
 #include "dis_display_glfw.h"
+#include "dis_display_glfw_testhook.h"
 
 namespace fs = std::filesystem;
 

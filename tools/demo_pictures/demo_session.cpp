@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dis_display_glfw_testhook.h"
 #include "dis_keys.h"
 
 namespace zolvane::demo {
