@@ -23,6 +23,7 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) : mFd(-1
     const std::string path = folder.empty() ? std::string(".") : folder;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
+        mUnlockable = true;
         mProblem = std::string("its folder could not be opened to lock it: ") + std::strerror(errno);
         return;
     }

@@ -17,11 +17,15 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool isHeld() const { return mFd >= 0; }
+    // The folder could not be opened (the author may write and search it, not read it): there
+    // is no lock to take for anyone, and a write-back goes on without it.
+    bool isUnlockable() const { return mUnlockable; }
     // Why it is not held, in words.
     const std::string& getProblem() const { return mProblem; }
 
 private:
     int mFd;
+    bool mUnlockable = false;
     std::string mProblem;
 };
 

@@ -204,6 +204,43 @@ TEST_F(AuthorFileWriteBack, WaitsForTheFoldersLockAndFailsNamedWhenItIsNotHad)
     EXPECT_EQ(std::filesystem::directory_iterator(dir.file("script"))->path().filename(), "a.xml");
 }
 
+// A folder the author may write and search but not read cannot be opened to lock it, by any
+// instance: the write-back goes on without the lock and says so, and still keeps a version
+// changed on disk. Root reads every folder: the rows run as the ordinary user then.
+TEST_F(AuthorFileWriteBack, FolderThatCannotBeReadIsWrittenWithoutTheLockAndSaysSo)
+{
+    const bool root = ::geteuid() == 0;
+    for (bool changedOnDisk : {false, true}) {
+        SCOPED_TRACE(changedOnDisk ? "changed on disk" : "as read");
+        std::filesystem::remove_all(dir.file("script"));
+        std::filesystem::create_directories(dir.file("script"));
+        dir.write("script/a.xml", kRead);
+        AuthorFile file = readAuthorFile("script/a.xml", kRead);
+        if (changedOnDisk)
+            dir.write("script/a.xml", kOther);
+        if (root) {
+            ::chmod(dir.path().c_str(), 0755);
+            ASSERT_EQ(::chown(dir.file("script").c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(::chown(dir.file("script/a.xml").c_str(), kNobody, kNobody), 0);
+        }
+        ::chmod(dir.file("script").c_str(), 0333);
+        const auto writeBack = [&] {
+            LogCapture capture;
+            return file.writeBack(kNew, "test") &&
+                   capture.contains("test; script written back without the lock on its folder, its folder could not "
+                                    "be opened to lock it: Permission denied (script/a.xml)");
+        };
+        const bool written = root ? asOrdinaryUser(writeBack) == 0 : writeBack();
+        ::chmod(dir.file("script").c_str(), 0755);
+        EXPECT_TRUE(written);
+        EXPECT_EQ(dir.read("script/a.xml"), kNew);
+        EXPECT_EQ(dir.exists("script/a.xml.bak"), changedOnDisk);
+        if (changedOnDisk) {
+            EXPECT_EQ(dir.read("script/a.xml.bak"), kOther);
+        }
+    }
+}
+
 // Processes that read the same version and write it back at the same moment: each version is
 // in the file or in a ".bak" afterwards, in every round.
 TEST_F(AuthorFileWriteBack, SimultaneousWriteBacksLoseNoVersion)
