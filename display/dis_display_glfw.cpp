@@ -197,11 +197,13 @@ DisplayGLFW::~DisplayGLFW()
         } catch (const Exception&) {
             // Already logged.
         }
-        if (mWindow != nullptr) {
-            glfwDestroyWindow(window(mWindow));
-            mWindow = nullptr;
-        }
-        glfwTerminate();
+        GLFWwindow* left = window(mWindow);
+        if (left != nullptr && !reachServer([&] { glfwDestroyWindow(left); }))
+            forgetWindow();
+        mWindow = nullptr;
+        // After a loss GLFW may still hold the connection's lock: it goes with the process.
+        if (!isConnectionLost())
+            glfwTerminate();
     }
     sInstance = nullptr;
 }
@@ -238,7 +240,9 @@ void DisplayGLFW::open(const WindowMode& mode)
     mFramePeriod = getFramePeriod(mWindowMode);
     if (mOpened) {
         // A second open only resizes.
-        glfwSetWindowSize(window(mWindow), mWindowMode.width, mWindowMode.height);
+        GLFWwindow* w = window(mWindow);
+        if (!reachServer([&] { glfwSetWindowSize(w, mWindowMode.width, mWindowMode.height); }))
+            forgetWindowAndThrow();
     } else {
         glfwDefaultWindowHints();
         glfwWindowHint(GLFW_RESIZABLE, mWindowMode.resizable ? GLFW_TRUE : GLFW_FALSE);
@@ -253,25 +257,33 @@ void DisplayGLFW::open(const WindowMode& mode)
         std::optional<WindowMaking> making;
         if (!mWindowMade)
             making.emplace(true);
-        GLFWwindow* created = glfwCreateWindow(mWindowMode.width, mWindowMode.height, mWindowMode.title.c_str(),
-                                               monitor, nullptr);
-        if (created == nullptr) {
-            throwIfConnectionLost();
+        const char* title = mWindowMode.title.c_str();
+        GLFWwindow* created = nullptr;
+        if (!reachServer(
+                [&] { created = glfwCreateWindow(mWindowMode.width, mWindowMode.height, title, monitor, nullptr); }))
+            forgetWindowAndThrow();
+        if (created == nullptr)
             throw Exception("Could not open window");
-        }
         mWindow = created;
-        glfwMakeContextCurrent(created);
         // Full screen takes the monitor's size; the asked one is the window to come back to.
         if (mWindowMode.fullscreen)
             rememberWindowedSize(mode.width, mode.height);
-        glfwGetWindowSize(created, &mWindowMode.width, &mWindowMode.height);
+        if (!reachServer([&] {
+                glfwMakeContextCurrent(created);
+                glfwGetWindowSize(created, &mWindowMode.width, &mWindowMode.height);
+            }))
+            forgetWindowAndThrow();
         try {
             DIS_GL_STATUS();
-            if (glewInit() != GLEW_OK)
+            GLenum glew = GLEW_OK;
+            if (!reachServer([&] { glew = glewInit(); }))
+                forgetWindowAndThrow();
+            if (glew != GLEW_OK)
                 throw Exception("DisplayGLFW: Could not initialize GLEW!");
             DIS_GL_STATUS();
         } catch (...) {
-            glfwDestroyWindow(created);
+            if (mWindow != nullptr && !reachServer([&] { glfwDestroyWindow(created); }))
+                forgetWindow();
             mWindow = nullptr;
             throwIfConnectionLost();
             throw;
@@ -300,7 +312,18 @@ void DisplayGLFW::open(const WindowMode& mode)
     ZLV_LOG("info", "display", "Opened window of resolution %dx%d (glfw version: %d.%d.%d)\n", mWindowMode.width,
             mWindowMode.height, major, minor, revision);
     GLFWwindow* w = window(mWindow);
-    glfwSetWindowTitle(w, mWindowMode.title.c_str());
+    const char* title = mWindowMode.title.c_str();
+    const int loop = mWindowMode.loopMode;
+    const int swapInterval = loop == LOOP_VSYNC || loop == LOOP_VSYNC_CAP || loop == LOOP_FIXED_STEP ? 1 : 0;
+    bool iconified = false;
+    bool active = false;
+    if (!reachServer([&] {
+            glfwSetWindowTitle(w, title);
+            iconified = glfwGetWindowAttrib(w, GLFW_ICONIFIED) == GLFW_TRUE;
+            active = glfwGetWindowAttrib(w, GLFW_FOCUSED) == GLFW_TRUE;
+            glfwSwapInterval(swapInterval);
+        }))
+        forgetWindowAndThrow();
     mFramesToClear = 3;
     glfwSetWindowSizeCallback(w, mWindowMode.resizable ? Callbacks::windowSize : nullptr);
     onWindowSize(mWindowMode.width, mWindowMode.height);
@@ -312,8 +335,8 @@ void DisplayGLFW::open(const WindowMode& mode)
     glfwSetWindowCloseCallback(w, Callbacks::windowClose);
     mQuitRequested = false;
     resetState();
-    mIconified = glfwGetWindowAttrib(w, GLFW_ICONIFIED) == GLFW_TRUE;
-    mActive = glfwGetWindowAttrib(w, GLFW_FOCUSED) == GLFW_TRUE;
+    mIconified = iconified;
+    mActive = active;
     mFrameClock = 0.0f;
     if (mWindowMode.loopMode == LOOP_EVENTS) {
         glfwSetWindowRefreshCallback(w, Callbacks::refresh);
@@ -322,8 +345,6 @@ void DisplayGLFW::open(const WindowMode& mode)
         glfwSetWindowRefreshCallback(w, nullptr);
         mRedrawRequested = false;
     }
-    const int loop = mWindowMode.loopMode;
-    glfwSwapInterval(loop == LOOP_VSYNC || loop == LOOP_VSYNC_CAP || loop == LOOP_FIXED_STEP ? 1 : 0);
 }
 
 void DisplayGLFW::close()
@@ -332,29 +353,38 @@ void DisplayGLFW::close()
         throw Exception("DisplayGLFW::close; The display is not open");
     ZLV_LOG("info", "display", "closing display");
     GLFWwindow* w = window(mWindow);
+    // Lost before or while it closes: the window is forgotten, not destroyed (see forgetWindow).
     try {
         resetState();
         // The black frames only with a server to show them: once it is gone, the software
         // driver sizes the frame it clears from a window size that Xlib no longer fills in
         // (any number, up to gigabytes to clear).
-        if (getConnectionLoss().empty()) {
-            glfwSwapInterval(0);
-            for (int i = 0; i < 3; ++i) {
-                DIS_GL(glClearColor(0.0f, 0.0f, 0.0f, 0.0f));
-                DIS_GL(glClear(GL_COLOR_BUFFER_BIT));
-                glfwSwapBuffers(w);
-            }
+        if (!reachServer([&] {
+                glfwSwapInterval(0);
+                for (int i = 0; i < 3; ++i) {
+                    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    glfwSwapBuffers(w);
+                }
+            })) {
+            forgetWindow();
+            return;
         }
+        DIS_GL_STATUS();
         // While the context still exists.
         disposeResources();
     } catch (...) {
-        glfwDestroyWindow(w);
+        if (!reachServer([&] { glfwDestroyWindow(w); }))
+            forgetWindow();
         mWindow = nullptr;
         mAttributesPushed = false;
         mOpened = false;
         throw;
     }
-    glfwDestroyWindow(w);
+    if (!reachServer([&] { glfwDestroyWindow(w); })) {
+        forgetWindow();
+        return;
+    }
     mWindow = nullptr;
     mAttributesPushed = false;
     mOpened = false;
@@ -364,6 +394,29 @@ void DisplayGLFW::close()
     mCurrentFBO = nullptr;
     std::fill(std::begin(mBoundTextures), std::end(mBoundTextures), nullptr);
     mActiveChannel = 0;
+}
+
+void DisplayGLFW::forgetWindow()
+{
+    for (Resource* resource : mResources.getResources())
+        if (!resource->isDisposed())
+            resource->disposeResource(true);
+    mWindow = nullptr;
+    mAttributesPushed = false;
+    mOpened = false;
+    mCurrentShader = nullptr;
+    mCurrentVBO = nullptr;
+    mCurrentIBO = nullptr;
+    mCurrentFBO = nullptr;
+    std::fill(std::begin(mBoundTextures), std::end(mBoundTextures), nullptr);
+    mActiveChannel = 0;
+}
+
+void DisplayGLFW::forgetWindowAndThrow()
+{
+    forgetWindow();
+    throwIfConnectionLost();
+    throw Exception("DisplayGLFW; the connection to the X server was lost");
 }
 
 void DisplayGLFW::rememberWindowedSize(int width, int height)
@@ -385,8 +438,14 @@ void DisplayGLFW::toggleFullscreen()
         mode.renderWidth = mWindowedWidth;
         mode.renderHeight = mWindowedHeight;
     }
+    // Not made again on a connection known to be lost; one lost while it closes or is made
+    // again ends the frame as in the frame loop.
+    if (isConnectionLost())
+        forgetWindowAndThrow();
     disposeResources();
     close();
+    if (isConnectionLost())
+        forgetWindowAndThrow();
     open(mode);
     restoreResources();
 }
@@ -411,11 +470,15 @@ void DisplayGLFW::run()
 
 bool DisplayGLFW::runFrame()
 {
+    // Nothing more reaches a server known to be gone.
+    if (isConnectionLost())
+        forgetWindowAndThrow();
     if (mWindowMode.loopMode == LOOP_EVENTS && mOpened)
         glfwWaitEvents();
     else
         glfwPollEvents();
-    throwIfConnectionLost();
+    if (isConnectionLost())
+        forgetWindowAndThrow();
     rethrowCallbackFailure();
     // Destroying the window inside a callback is not allowed: the toggle runs here.
     if (mTogglePending && mOpened) {
@@ -489,7 +552,8 @@ bool DisplayGLFW::runFrame()
     if (!mIconified && draw)
         glfwSwapBuffers(w);
     // Found in this frame: the frame that ends the loop must not end it as a normal end.
-    throwIfConnectionLost();
+    if (isConnectionLost())
+        forgetWindowAndThrow();
     const float now = getTime();
     mFramesInPeriod += 1.0f;
     if (now > mFpsPeriodStart + 1.0f) {

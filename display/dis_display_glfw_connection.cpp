@@ -7,17 +7,27 @@
 // part without Xlib, and may crash on the dead connection before Xlib has noticed. The run is
 // before its frame loop then, with nothing worth saving: the process ends at once with the
 // line, whether Xlib or a crash of the driver finds the loss first.
+//
+// Later (the window made again for full screen, or closed) the author's edits are at stake:
+// such a call runs through reachServer, and a loss that Xlib or a crash of the driver finds
+// inside it comes back there at once (siglongjmp), so that the run ends as after any other
+// failure, its edits written back outside any handler. Left that way, Xlib or the driver may
+// still hold a lock of the connection and the context may be half made: the display calls
+// neither again (DisplayGLFW::forgetWindow).
 #include "dis_display_glfw.h"
 
 #include "zlv_system.h"
 
 #include <atomic>
+#include <dlfcn.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include <poll.h>
+#include <pthread.h>
+#include <setjmp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +51,9 @@ std::atomic<bool> sMaking{false};
 std::atomic<int> sSocket{-1};
 struct sigaction sPreviousSegv;
 struct sigaction sPreviousBus;
+// The call of reachServer under way, and its thread: a loss found in it comes back there.
+std::atomic<sigjmp_buf*> sComeBack{nullptr};
+pthread_t sComeBackThread;
 
 void writeLine(const char* server)
 {
@@ -64,6 +77,14 @@ void noteLoss(const char* server)
     _exit(1);
 }
 
+// Back to the call of reachServer under way on this thread, when there is one.
+void comeBackIfReaching()
+{
+    sigjmp_buf* back = sComeBack.load();
+    if (back != nullptr && pthread_equal(pthread_self(), sComeBackThread))
+        siglongjmp(*back, 1);
+}
+
 int onConnectionLost(Display* connection)
 {
     noteLoss(connection != nullptr ? DisplayString(connection) : "");
@@ -72,6 +93,7 @@ int onConnectionLost(Display* connection)
         std::fflush(stdout);
         endAtOnce();
     }
+    comeBackIfReaching();
     // No message of Xlib's: the run ends with the line above.
     return 0;
 }
@@ -100,6 +122,8 @@ void onCrash(int signal, siginfo_t* info, void*)
     if (sLost.load() || isSocketClosed(sSocket.load())) {
         // Found by the driver first, the line names the server the window is made on.
         sLost.store(true);
+        if (!sMaking.load())
+            comeBackIfReaching();
         endAtOnce();
     }
     // A crash of its own: returning runs the faulting instruction again, under the handler
@@ -107,6 +131,31 @@ void onCrash(int signal, siginfo_t* info, void*)
     sigaction(signal, signal == SIGSEGV ? &sPreviousSegv : &sPreviousBus, nullptr);
     if (info != nullptr && info->si_code <= 0)
         raise(signal);
+}
+
+// The crash handler, while a call that may crash on a dead connection runs; the ones before
+// it come back with restoreCrashHandlers.
+struct CrashHandlers {
+    struct sigaction segv;
+    struct sigaction bus;
+};
+
+CrashHandlers installCrashHandlers()
+{
+    CrashHandlers previous{};
+    struct sigaction crash {};
+    crash.sa_sigaction = onCrash;
+    crash.sa_flags = SA_SIGINFO;
+    sigemptyset(&crash.sa_mask);
+    sigaction(SIGSEGV, &crash, &previous.segv);
+    sigaction(SIGBUS, &crash, &previous.bus);
+    return previous;
+}
+
+void restoreCrashHandlers(const CrashHandlers& previous)
+{
+    sigaction(SIGSEGV, &previous.segv, nullptr);
+    sigaction(SIGBUS, &previous.bus, nullptr);
 }
 
 } // namespace
@@ -147,21 +196,87 @@ DisplayGLFW::WindowMaking::WindowMaking(bool connected)
         writeLine(DisplayString(connection));
         sSocket.store(ConnectionNumber(connection));
     }
-    struct sigaction crash {};
-    crash.sa_sigaction = onCrash;
-    crash.sa_flags = SA_SIGINFO;
-    sigemptyset(&crash.sa_mask);
-    sigaction(SIGSEGV, &crash, &sPreviousSegv);
-    sigaction(SIGBUS, &crash, &sPreviousBus);
+    const CrashHandlers previous = installCrashHandlers();
+    sPreviousSegv = previous.segv;
+    sPreviousBus = previous.bus;
     sMaking.store(true);
 }
 
 DisplayGLFW::WindowMaking::~WindowMaking()
 {
     sMaking.store(false);
-    sigaction(SIGSEGV, &sPreviousSegv, nullptr);
-    sigaction(SIGBUS, &sPreviousBus, nullptr);
+    restoreCrashHandlers({sPreviousSegv, sPreviousBus});
     sSocket.store(-1);
 }
 
+bool DisplayGLFW::isConnectionLost()
+{
+    if (sLost.load())
+        return true;
+    // The server's end of the socket closed before Xlib has read from it.
+    Display* connection = glfwGetX11Display();
+    if (connection != nullptr && isSocketClosed(ConnectionNumber(connection)))
+        noteLoss(DisplayString(connection));
+    return sLost.load();
+}
+
+bool DisplayGLFW::reachServerThrough(void (*call)(void*), void* context)
+{
+    if (isConnectionLost())
+        return false;
+    Display* connection = glfwGetX11Display();
+    if (connection == nullptr) {
+        call(context);
+        return !sLost.load();
+    }
+    // The name for the line, should the driver find the loss before Xlib does; the socket
+    // tells the crash handler that it did.
+    writeLine(DisplayString(connection));
+    const int previousSocket = sSocket.exchange(ConnectionNumber(connection));
+    sigjmp_buf back;
+    sigjmp_buf* const previousBack = sComeBack.load();
+    const pthread_t previousThread = sComeBackThread;
+    const CrashHandlers previous = installCrashHandlers();
+    const CrashHandlers previousOfCrash = {sPreviousSegv, sPreviousBus};
+    sPreviousSegv = previous.segv;
+    sPreviousBus = previous.bus;
+    sComeBackThread = pthread_self();
+    sComeBack.store(&back);
+    // Nothing between here and the call holds anything to undo: a loss comes back at once.
+    const bool cameBack = sigsetjmp(back, 1) != 0;
+    if (!cameBack)
+        call(context);
+    sComeBack.store(previousBack);
+    sComeBackThread = previousThread;
+    restoreCrashHandlers(previous);
+    sPreviousSegv = previousOfCrash.segv;
+    sPreviousBus = previousOfCrash.bus;
+    sSocket.store(previousSocket);
+    return !cameBack && !sLost.load();
+}
+
 } // namespace zolvane::display
+
+// The software GL driver asks the window's size with XGetGeometry before it draws into it and
+// takes the answer without looking at the status: on a lost connection the call fails and
+// leaves the numbers as the driver's stack held them, and the driver then sizes, clears and
+// fills a frame of any size (up to gigabytes, for seconds). Ours, found before Xlib's, answers
+// as Xlib does but with a size of 0 for a failed call.
+extern "C" __attribute__((visibility("default"))) Status XGetGeometry(Display* display, Drawable drawable, Window* root,
+                                                                      int* x, int* y, unsigned int* width,
+                                                                      unsigned int* height, unsigned int* border,
+                                                                      unsigned int* depth)
+{
+    using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                             unsigned int*);
+    static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    if (xlib == nullptr)
+        return 0;
+    *x = 0;
+    *y = 0;
+    *width = 0;
+    *height = 0;
+    *border = 0;
+    *depth = 0;
+    return xlib(display, drawable, root, x, y, width, height, border, depth);
+}

@@ -19,12 +19,15 @@ public:
     // At most one lives at a time.
     static DisplayGL* create();
     // The connection to the X server lost (a logout, a server that crashed): "The connection
-    // to the X server <name> was lost", empty while it holds. From the loss on, every call to
-    // the server returns at once and runFrame throws an Exception with that line, so that a
-    // run ends as after any other failure; once lost, the process has no X server again.
-    // While a window is made the process ends at once instead, with that line on standard
-    // error and status 1: the GL driver would crash on the dead connection, and before the
-    // window there is nothing of the author's to save.
+    // to the X server <name> was lost", empty while it holds. From the loss on, the display
+    // calls neither the server nor the GL driver again (its GL objects are forgotten, the
+    // window is left to the process's end) and runFrame throws an Exception with that line, so
+    // that a run ends as after any other failure; once lost, the process has no X server
+    // again. Also while Alt+Enter makes the window again: it is not made on a connection known
+    // to be lost, and a loss while it is made ends the frame the same way. While the first
+    // window is made the process ends at once instead, with that line on standard error and
+    // status 1: the GL driver would crash on the dead connection, and before the window there
+    // is nothing of the author's to save.
     static std::string getConnectionLoss();
 
     DisplayGLFW();
@@ -101,6 +104,23 @@ private:
     // Keeps the process alive after the loss of the connection glfwInit opened.
     static void watchDisplayConnection();
     static void throwIfConnectionLost();
+    // The loss known, or shown by the server's end of the socket: noted as a loss.
+    static bool isConnectionLost();
+    // Runs call, which reaches the X server (through GLFW, Xlib or the GL driver); false once
+    // the connection is lost, before or during it. A loss found inside it, by Xlib or by a
+    // crash of the driver on the dead connection, comes back here at once: call must hold
+    // nothing that needs undoing (no object of ours with a destructor, no callback of ours),
+    // and after false nothing may reach the server or the driver again (forgetWindow).
+    static bool reachServerThrough(void (*call)(void*), void* context);
+    template <typename Call>
+    static bool reachServer(Call call)
+    {
+        return reachServerThrough([](void* context) { (*static_cast<Call*>(context))(); }, &call);
+    }
+    // After a loss: the GL objects forgotten without a call to the driver, the window left
+    // to the process's end, nothing current; then forgetWindowAndThrow throws the loss.
+    void forgetWindow();
+    [[noreturn]] void forgetWindowAndThrow();
     // While it lives, a window is being made: a loss of the connection, found by Xlib or by a
     // crash of the driver, ends the process (see getConnectionLoss). connected: glfwInit has
     // opened the connection.

@@ -2,7 +2,7 @@
 # Plays the demo in the X server of the test command from copies of the data folder and ends
 # each run some other way than Escape: a failure while it plays, the end of the music after
 # the program was stopped, SIGHUP with the terminal's pipe gone, the X server gone while it
-# plays, while its window is made and as it ends, a file size limit at the write-back, a dump
+# plays, during Alt+Enter, while its window is made and as it ends, a file size limit at the write-back, a dump
 # into a full disk and into a read-only folder, a dump whose writer gets no thread, a dump
 # whose window is resized and made full screen, ended by SIGTERM. Each row checks the status, the line on
 # standard error and the checksum of every file of the author's before and after: the edit
@@ -214,6 +214,28 @@ wait "$x_server" 2>/dev/null || true
 ended 1 "The connection to the X server $DISPLAY was lost" ./setup.local.xml
 start_saved
 DISPLAY="$shared_display"
+
+# The X server goes away just after Alt+Enter was handled, while the window is closed and
+# made again for full screen and in the first frames after: the run ends as after a failure
+# while it plays, the edit saved, and the window is not made on the dead connection (the GL
+# driver would crash on it, or draw a frame of any size).
+for delay in 0 0.01 0.03 0.1 0.3; do
+    fresh "the X server goes away during Alt+Enter, $delay s after the key" 320 180
+    shared_display="${DISPLAY:-}"
+    start_x_server 640x480x24
+    start
+    playing
+    edit_the_start
+    toggles="$(count_lines 'DisplayGLFW - ALT[+]ENTER')"
+    type_keys keydown alt key Return keyup alt
+    wait_for_line 'DisplayGLFW - ALT[+]ENTER' "$toggles" "Alt+Enter handled"
+    sleep "$delay"
+    kill -KILL "$x_server"
+    wait "$x_server" 2>/dev/null || true
+    ended 1 "The connection to the X server $DISPLAY was lost" ./setup.local.xml
+    start_saved
+    DISPLAY="$shared_display"
+done
 
 # Waits (20 seconds at most) for the program and its readers to end, whatever its status:
 # $status.
