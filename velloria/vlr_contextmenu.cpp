@@ -1,6 +1,8 @@
 #include "vlr_contextmenu.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "dis_displaygl.h"
 #include "vlr_render.h"
@@ -11,6 +13,41 @@ namespace zolvane::velloria {
 using kelmora::Rectf;
 using kelmora::Vector2f;
 using kelmora::Vector4f;
+
+namespace {
+
+// Between a menu and one opened beside it, so that their frames do not merge.
+constexpr float GAP = 1.0f;
+
+bool overlap(const Rectf& a, const Rectf& b)
+{
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+// The left edge of a menu of that width and vertical extent on one side of the first menu of
+// the chain (its parent), past every menu of the chain it would lie over there; none when
+// that leaves the window.
+std::optional<float> besideClearOf(const std::vector<Rectf>& chain, float width, float top, float bottom, bool left,
+                                   float room)
+{
+    const Rectf& parent = chain.front();
+    float x = left ? parent.x1 - GAP - width : parent.x2 + GAP;
+    // Every step passes one menu for good: x only moves away from the parent.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Rectf& menu : chain) {
+            if (!overlap(Rectf(x, top, x + width, bottom), menu))
+                continue;
+            x = left ? menu.x1 - GAP - width : menu.x2 + GAP;
+            moved = true;
+        }
+    }
+    if (x < 0.0f || x + width > room)
+        return std::nullopt;
+    return x;
+}
+
+} // namespace
 
 Context::Context()
     : mMargin(5.0f), mExtraWidth(20.0f), mItemSpacing(5.0f), mFixedWidth(-1.0f), mHoverItem(-1), mOpenItem(-1)
@@ -62,7 +99,15 @@ bool Context::covers(Vector2f p)
     if (getArea().contains(p))
         return true;
     Context* open = getOpenSubMenu();
-    return open != nullptr && open->covers(p - topLeft(getArea()));
+    if (open == nullptr)
+        return false;
+    // The way along the open row into its sub-menu, which may lie past the menus of the
+    // chain: the pointer crossing them there is on its way, not choosing their rows.
+    const Rectf row = getRow(mOpenItem);
+    const Rectf sub = open->getArea() + topLeft(getArea());
+    if (Rectf(std::min(row.x1, sub.x1), row.y1, std::max(row.x2, sub.x2), row.y2).contains(p))
+        return true;
+    return open->covers(p - topLeft(getArea()));
 }
 
 Rectf Context::getWorkspaceArea()
@@ -72,18 +117,26 @@ Rectf Context::getWorkspaceArea()
     return Rectf(at.x, at.y, at.x + area.getWidth(), at.y + area.getHeight());
 }
 
-bool Context::liesOverItsMenus()
+std::vector<Rectf> Context::getChainAreas()
 {
-    const Rectf own = getWorkspaceArea();
+    std::vector<Rectf> areas{getWorkspaceArea()};
     for (Control* up = mParent; up != nullptr && up->getType() == "context"; up = up->getParent()) {
         auto* menu = dynamic_cast<Context*>(up);
         if (menu == nullptr)
             break;
-        const Rectf other = menu->getWorkspaceArea();
-        if (own.x1 < other.x2 && other.x1 < own.x2 && own.y1 < other.y2 && other.y1 < own.y2)
-            return true;
+        areas.push_back(menu->getWorkspaceArea());
     }
-    return false;
+    return areas;
+}
+
+bool Context::liesOverItsMenus()
+{
+    auto* menu = dynamic_cast<Context*>(mParent);
+    if (menu == nullptr || mParent->getType() != "context")
+        return false;
+    const Rectf own = getWorkspaceArea();
+    const std::vector<Rectf> chain = menu->getChainAreas();
+    return std::any_of(chain.begin(), chain.end(), [&](const Rectf& other) { return overlap(own, other); });
 }
 
 Context* Context::getOpenSubMenu()
@@ -166,7 +219,7 @@ void Context::openSubMenu(Context& item, float rowTop, Vector2f pointer)
     const Vector2f origin = getWorkspacePosition();
     const float width = getArea().getWidth();
     // Sized, and kept inside the window's height, level with the row.
-    item.setPosition(Vector2f(width + 1.0f, rowTop));
+    item.setPosition(Vector2f(width + GAP, rowTop));
     item.fitToItems(origin);
     const float subWidth = item.getArea().getWidth();
     const float top = item.getArea().y1;
@@ -175,14 +228,28 @@ void Context::openSubMenu(Context& item, float rowTop, Vector2f pointer)
     if (!(room > 0.0f))
         return;
 
-    // Beside this menu, so that it covers neither this menu nor the way from the row into
-    // it: on the side the menus have cascaded to so far, else on the side where it fits.
-    const float rightOf = origin.x + width + 1.0f;
-    const float leftOf = origin.x - 1.0f - subWidth;
+    // Beside this menu, clear of every menu of the chain, so that it hides none of their
+    // rows: on the side the chain cascades to (the right for the first sub-menu), else on the
+    // other.
+    const std::vector<Rectf> chain = getChainAreas();
+    const float screenTop = origin.y + top;
+    const float screenBottom = screenTop + item.getArea().getHeight();
+    bool left = mOpensLeft;
+    std::optional<float> clear = besideClearOf(chain, subWidth, screenTop, screenBottom, left, room);
+    if (!clear) {
+        left = !left;
+        clear = besideClearOf(chain, subWidth, screenTop, screenBottom, left, room);
+    }
+    // Otherwise next to this menu where it fits there, over one of the menus above it.
+    const float rightOf = origin.x + width + GAP;
+    const float leftOf = origin.x - GAP - subWidth;
     const bool fitsRight = rightOf + subWidth <= room;
     const bool fitsLeft = leftOf >= 0.0f;
     float x;
-    if (fitsRight || fitsLeft) {
+    if (clear) {
+        item.mOpensLeft = left;
+        x = *clear;
+    } else if (fitsRight || fitsLeft) {
         item.mOpensLeft = fitsLeft && (mOpensLeft || !fitsRight);
         x = item.mOpensLeft ? leftOf : rightOf;
     } else {

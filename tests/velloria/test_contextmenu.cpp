@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ts_gui.h"
@@ -198,12 +199,14 @@ namespace {
 
 // A menu three levels deep, as the curve editor's: "repeat" > "after" > "added" is the deepest
 // entry. On the test font (8 pixels a glyph) the levels are 94 x 95, 78 x 35 and 102 x 50.
+// With a fourth level, "added" opens one of 78 x 50 whose last entry is the deepest.
 struct DeepMenu {
     Context menu;
     Context* repeat = nullptr;
     Context* after = nullptr;
+    Context* added = nullptr;
 
-    DeepMenu()
+    explicit DeepMenu(bool fourLevels = false)
     {
         menu.addItem("add key", "");
         menu.addItem("-------", "");
@@ -219,6 +222,43 @@ struct DeepMenu {
         Context* tangents = menu.addItem("tangents", "");
         tangents->addItem("show", "");
         tangents->addItem("hide", "");
+        if (fourLevels) {
+            added = dynamic_cast<Context*>(after->getChild(2));
+            for (const char* caption : {"once", "twice", "always"})
+                added->addItem(caption, "");
+        }
+    }
+
+    // Each level on the way to the deepest entry, with the row taken in it.
+    std::vector<std::pair<Context*, int>> way()
+    {
+        std::vector<std::pair<Context*, int>> levels{{&menu, 3}, {repeat, 1}, {after, 2}};
+        if (added)
+            levels.emplace_back(added, 2);
+        return levels;
+    }
+
+    std::string deepestCommand() const
+    {
+        return added ? "context.repeat.after.added.always" : "context.repeat.after.added";
+    }
+};
+
+// A DeepMenu opened at a place in a window of that size by an owner that records the choice.
+struct DeepMenuInAWindow {
+    GuiHarness gui;
+    test::RecordingCallback callback;
+    DeepMenu deep;
+
+    DeepMenuInAWindow(int width, int height, bool fourLevels, Vector2f place) : deep(fourLevels)
+    {
+        gui.fake()->resize(width, height);
+        gui.loadEmpty();
+        auto* owner = new ProbeControl("owner", 0, 0, 50, 50);
+        gui.gui().addControl(owner);
+        owner->addCallback(&callback);
+        deep.menu.setPosition(place);
+        owner->openPopup(&deep.menu);
     }
 };
 
@@ -264,7 +304,136 @@ Vector2f walkInto(GuiHarness& gui, Vector2f from, Context& sub, int row)
     return target;
 }
 
+bool overlap(const Rectf& a, const Rectf& b)
+{
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+std::string describe(const std::vector<std::pair<Context*, int>>& levels)
+{
+    std::string text;
+    for (const auto& level : levels) {
+        const Rectf r = level.first->getWorkspaceArea();
+        text += " " + level.first->getCaption() + " (" + std::to_string(static_cast<int>(r.x1)) + ", " +
+                std::to_string(static_cast<int>(r.y1)) + ", " + std::to_string(static_cast<int>(r.x2)) + ", " +
+                std::to_string(static_cast<int>(r.y2)) + ")";
+    }
+    return text;
+}
+
+// Down the first level to "repeat", then along each row into the next level and down it,
+// to the deepest entry; the pointer ends on it.
+testing::AssertionResult walkDownTheChain(GuiHarness& gui, DeepMenu& deep, Vector2f& pointer)
+{
+    const auto levels = deep.way();
+    pointer = rowMiddle(deep.menu, 0);
+    gui.mouseMove(pointer.x, pointer.y);
+    const Vector2f first = rowMiddle(deep.menu, levels[0].second);
+    walk(gui, pointer, first);
+    pointer = first;
+    for (size_t i = 1; i < levels.size(); ++i) {
+        for (size_t up = 0; up < i; ++up) {
+            if (levels[up].first->getOpenItem() != levels[up].second)
+                return testing::AssertionFailure()
+                       << levels[up].first->getCaption() << " lost its open row on the way to "
+                       << levels[i].first->getCaption() << ":" << describe(levels);
+        }
+        pointer = walkInto(gui, pointer, *levels[i].first, levels[i].second);
+    }
+    for (size_t up = 0; up + 1 < levels.size(); ++up) {
+        if (levels[up].first->getOpenItem() != levels[up].second)
+            return testing::AssertionFailure()
+                   << levels[up].first->getCaption() << " lost its open row:" << describe(levels);
+    }
+    if (levels.back().first->getHoverItem() != levels.back().second)
+        return testing::AssertionFailure() << "the deepest entry is not hovered:" << describe(levels);
+    return testing::AssertionSuccess();
+}
+
 } // namespace
+
+// The first level in a corner or the middle of the window, chains of three and four levels:
+// every level lies inside the window and, where the window has room for it, clear of every
+// other level of its chain. The pointer goes along the rows, over the menus in between, and
+// chooses the deepest entry.
+TEST(ContextMenu, NoLevelCoversAnotherOfItsChainWhereTheWindowHasRoom)
+{
+    enum Place { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, MIDDLE, PLACES };
+    const char* const placeNames[PLACES] = {"top left", "top right", "bottom left", "bottom right", "middle"};
+    struct Case {
+        int width, height, levels;
+        bool apart[PLACES];
+    };
+    // The levels are 94, 78, 102 and 78 wide. In 320 x 240 a first level in the middle leaves
+    // too little on either side for a third one clear of both above it; at the bottom the
+    // fourth level is level with the second and the first, and neither side of the third has
+    // room past them.
+    const Case cases[] = {
+        {800, 600, 3, {true, true, true, true, true}},  {800, 600, 4, {true, true, true, true, true}},
+        {480, 300, 3, {true, true, true, true, true}},  {480, 300, 4, {true, true, true, true, true}},
+        {320, 240, 3, {true, true, true, true, false}}, {320, 240, 4, {true, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const float w = static_cast<float>(c.width);
+        const float h = static_cast<float>(c.height);
+        const Vector2f places[PLACES] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}};
+        for (int place = 0; place < PLACES; ++place) {
+            DeepMenuInAWindow f(c.width, c.height, c.levels == 4, places[place]);
+            const std::string where = std::to_string(c.levels) + " levels in " + std::to_string(c.width) + " x " +
+                                      std::to_string(c.height) + " at the " + placeNames[place] + ":";
+
+            Vector2f p;
+            ASSERT_TRUE(walkDownTheChain(f.gui, f.deep, p)) << where;
+            const auto levels = f.deep.way();
+            for (const auto& level : levels)
+                EXPECT_TRUE(insideTheWindow(level.first->getWorkspaceArea(), w, h)) << where << describe(levels);
+            for (size_t i = 0; c.apart[place] && i < levels.size(); ++i) {
+                for (size_t j = i + 1; j < levels.size(); ++j) {
+                    EXPECT_FALSE(overlap(levels[i].first->getWorkspaceArea(), levels[j].first->getWorkspaceArea()))
+                        << where << describe(levels);
+                }
+            }
+            f.gui.mouseDown(p.x, p.y);
+            f.gui.mouseUp(p.x, p.y);
+            ASSERT_EQ(f.callback.commands.size(), 1u) << where;
+            EXPECT_EQ(f.callback.commands[0].second, f.deep.deepestCommand()) << where;
+        }
+    }
+}
+
+// Where the deepest level opens when the side its chain cascades to has no room beside its
+// menu, and where both sides have.
+TEST(ContextMenu, ALevelOpensOnTheSideItsChainCascadesToElsePastTheMenusOnTheOther)
+{
+    struct Case {
+        const char* what;
+        int width, height, levels;
+        Vector2f place;
+        Rectf deepest;
+    };
+    const Case cases[] = {
+        // A track's menu at the bottom right of a 480 x 300 timeline, 300 pixels from the
+        // left: "repeat" opens on the right, and "after", without room right of it, opens left
+        // of the first menu, not over its rows "repeat", "-------" and "tangents".
+        {"after left of the first menu", 480, 300, 3, {300, 280}, {197, 250, 299, 300}},
+        // From the top right the chain cascades left: the fourth level goes on left though the
+        // right of the third is free, below the second.
+        {"the fourth level on to the left", 800, 600, 4, {799, 0}, {445, 90, 523, 140}},
+    };
+    for (const Case& c : cases) {
+        DeepMenuInAWindow f(c.width, c.height, c.levels == 4, c.place);
+        Vector2f p;
+        ASSERT_TRUE(walkDownTheChain(f.gui, f.deep, p)) << c.what;
+        const auto levels = f.deep.way();
+        EXPECT_TRUE(test::rectIs(levels.back().first->getWorkspaceArea(), c.deepest.x1, c.deepest.y1, c.deepest.x2,
+                                 c.deepest.y2))
+            << c.what << ":" << describe(levels);
+        f.gui.mouseDown(p.x, p.y);
+        f.gui.mouseUp(p.x, p.y);
+        ASSERT_EQ(f.callback.commands.size(), 1u) << c.what;
+        EXPECT_EQ(f.callback.commands[0].second, f.deep.deepestCommand()) << c.what;
+    }
+}
 
 TEST(ContextMenu, EveryEntryOfEveryLevelIsReachedAlongTheRowsAndChosenInEveryWindow)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vlr_control.h"
 #include "vlr_events.h"
@@ -48,19 +49,22 @@ public:
     kelmora::Vector2f getWorkspacePosition();
     // The area in workspace coordinates.
     kelmora::Rectf getWorkspaceArea();
+    // The workspace areas of this menu and of the menus it was opened from, this one first.
+    std::vector<kelmora::Rectf> getChainAreas();
     // It overlaps one of the menus it was opened from.
     bool liesOverItsMenus();
     // The item whose sub-menu is open, null when none is.
     Context* getOpenSubMenu();
-    // The point (in the parent's coordinates) lies on this menu or on one of its open
-    // sub-menus.
+    // The point (in the parent's coordinates) lies on this menu, on one of its open sub-menus
+    // or on the way along an open row into its sub-menu.
     bool covers(kelmora::Vector2f p);
     // The menu opened left of the menu it belongs to; its own sub-menus go on that way.
     bool opensLeft() const { return mOpensLeft; }
 
 protected:
-    // Places the item's sub-menu level with the row, inside the window, beside this menu
-    // where there is room (pointer: workspace position of the pointer that opened it).
+    // Places the item's sub-menu level with the row, inside the window, beside this menu and
+    // clear of the menus of its chain where there is room (pointer: workspace position of the
+    // pointer that opened it).
     void openSubMenu(Context& item, float rowTop, kelmora::Vector2f pointer);
 
     float mMargin;
