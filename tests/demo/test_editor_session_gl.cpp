@@ -746,6 +746,7 @@ TEST(EditorWindows, TheTimelineShowsInEveryWindowAndEveryLevelOfATracksMenuCanBe
                         EXPECT_TRUE(inside(level->getWorkspaceArea(), width, height)) << level->getCaption();
                     EXPECT_FALSE(overlap(repeat->getWorkspaceArea(), menu.getWorkspaceArea()));
                     EXPECT_FALSE(overlap(after->getWorkspaceArea(), repeat->getWorkspaceArea()));
+                    EXPECT_FALSE(overlap(after->getWorkspaceArea(), menu.getWorkspaceArea()));
                     EXPECT_EQ(menu.getOpenItem(), 3);
                     EXPECT_EQ(repeat->getOpenItem(), 1);
                     EXPECT_EQ(after->getHoverItem(), choice);
