@@ -232,6 +232,8 @@ private:
     std::string makeSetupText() const;
     void captureFrame();
     void togglePause();
+    // The loading walk's resource is still the display's and not yet on the GPU.
+    bool isStillWaiting(display::Resource* resource) const;
     // Factories replaced by a later registration; kept until the engine goes.
     std::vector<EffectFactoryBase*> mReplacedFactories;
 };
