@@ -232,6 +232,8 @@ private:
     std::string makeSetupText() const;
     void captureFrame();
     void togglePause();
+    // Left, Right, Space and T: the keys that pause, seek or set the start.
+    static bool isClockKey(int key);
     // The loading walk's resource is still the display's and not yet on the GPU.
     bool isStillWaiting(display::Resource* resource) const;
     // Factories replaced by a later registration; kept until the engine goes.

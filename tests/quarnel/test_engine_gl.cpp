@@ -1,6 +1,6 @@
 // Runs of the engine in a real window: a frame dump, editing a box with scripted input and
 // the normal shutdown that writes the scripts and the setup back, cancelling the loading by
-// closing the window, Alt+Enter while it loads, and the pictures of the loading rings and the
+// closing the window, Alt+Enter and keys while it loads, and the pictures of the loading rings and the
 // time bar.
 #include "engine_fixture.h"
 #include "engine_test_effect.h"
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "am_archivemanager.h"
@@ -664,6 +665,100 @@ TEST_F(EngineRun, AltEnterAtAnyMomentOfTheLoadingLeavesEveryResourceMadeOnceAndT
             const unsigned char* rgba = &effect->drawnGreen[static_cast<size_t>(pixel) * 4];
             EXPECT_EQ(static_cast<int>(rgba[0]), 0) << pixel;
             EXPECT_EQ(static_cast<int>(rgba[1]), 255) << pixel;
+        }
+    }
+}
+
+// Presses keys in its set-up, while the loading screen shows, and calls back in every frame of
+// the demo.
+class KeysWhileLoadingEffect : public zolvane::quarnel::Effect {
+public:
+    void setupWithProgress(zolvane::quarnel::EffectProgressUpdate& progress) override
+    {
+        zolvane::test::pinGLDriver();
+        if (duringTheLoading)
+            duringTheLoading();
+        progress.update(0.0f);
+    }
+    void renderPass(float, float, float, int pass) override
+    {
+        if (pass == PASS_UPDATE && inEachFrame)
+            inEachFrame();
+    }
+    std::function<void()> duringTheLoading;
+    std::function<void()> inEachFrame;
+};
+
+TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
+{
+    zolvane::test::SoundSpec tune;
+    tune.format = zolvane::test::SoundFormat::WAV;
+    tune.sampleRate = 8000;
+    tune.frames = 24000; // 3 s
+    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    dir.write("setup.xml", "<demo><time start=\"1\"/><display width=\"160\" height=\"120\"/>"
+                           "<music filename=\"tune.wav\"/></demo>");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const float start = 1.0f;
+    struct Key {
+        const char* name;
+        int code;
+        int modifier; // held around the presses; 0 for none
+    };
+    using zolvane::display::GLFW2_KEY_LALT;
+    using zolvane::display::GLFW2_KEY_LCTRL;
+    const Key keys[] = {
+        {"Space", zolvane::display::GLFW2_KEY_SPACE, 0},
+        {"Left", zolvane::display::GLFW2_KEY_LEFT, 0},
+        {"Right", zolvane::display::GLFW2_KEY_RIGHT, 0},
+        {"T", 'T', 0},
+        {"Ctrl+T", 'T', GLFW2_KEY_LCTRL},
+        {"Alt+T", 'T', GLFW2_KEY_LALT},
+    };
+    for (const Key& key : keys) {
+        // A held key repeats: an odd or an even number of presses.
+        for (int presses = 1; presses <= 3; ++presses) {
+            SCOPED_TRACE(std::string(key.name) + " x" + std::to_string(presses));
+            TestEngine engine(true);
+            engine.setup(-1.0f);
+            engine.registerEffect<KeysWhileLoadingEffect>("keys");
+            auto* effect = static_cast<KeysWhileLoadingEffect*>(engine.addEffect("keys", "K"));
+            effect->setSpan(-1.0f, 100.0f);
+            bool musicTouched = false;
+            effect->duringTheLoading = [&] {
+                DisplayGLFW& window = windowOf(engine);
+                if (key.modifier != 0)
+                    Hook::key(window, glfwKey(key.modifier), Hook::PRESS);
+                for (int i = 0; i < presses; ++i) {
+                    Hook::key(window, glfwKey(key.code), i == 0 ? Hook::PRESS : Hook::REPEAT);
+                }
+                Hook::key(window, glfwKey(key.code), Hook::RELEASE);
+                if (key.modifier != 0)
+                    Hook::key(window, glfwKey(key.modifier), Hook::RELEASE);
+                musicTouched = !engine.mMusic.isFinished(); // it plays, or stands paused
+            };
+            // The first frame's time, then the time and the music's once the music has played
+            // 0.3 s (which takes real time: a frame waits 2 ms).
+            float first = -1.0f, time = -1.0f, music = -1.0f;
+            int frames = 0;
+            effect->inEachFrame = [&] {
+                zolvane::test::pinGLDriver();
+                if (frames++ == 0)
+                    first = engine.getTime();
+                if (engine.mMusicTime >= start + 0.3f || frames == 2000) {
+                    time = engine.getTime();
+                    music = engine.mMusicTime;
+                    Hook::key(windowOf(engine), glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            };
+            engine.run();
+
+            EXPECT_FALSE(musicTouched);
+            EXPECT_FLOAT_EQ(engine.getStart(), start);
+            EXPECT_NEAR(first, start, 0.05f);
+            ASSERT_GE(music, start + 0.3f) << "the music did not play";
+            EXPECT_NEAR(time, music, 0.05f);
         }
     }
 }
