@@ -117,6 +117,9 @@ public:
     float getTime() const { return mTime; }
     float getStart() const { return mStart; }
     float getLength() const { return mLength; }
+    // Music, timer and time bar to the time (from 0 on). Until the next frame reads the clock,
+    // getTime is that time (a dump's clock counts frames instead), so that keys handled in one
+    // frame go on from each other.
     void seek(float time);
     void updateTime();
 

@@ -657,8 +657,9 @@ TEST_F(EngineRun, AltEnterAtAnyMomentOfTheLoadingLeavesEveryResourceMadeOnceAndT
         EXPECT_EQ(toggle.sent, c.step != ToggleDuringTheLoading::kNever) << toggle.steps << " steps";
         // The effect's three resources (its target may restore its texture), and the editor's
         // font, unless the toggle restored them all first.
-        if (!c.inTheSetUp)
+        if (!c.inTheSetUp) {
             EXPECT_GE(toggle.steps, 3);
+        }
         EXPECT_EQ(live, held) << toggle.steps << " steps";
         ASSERT_EQ(effect->drawnGreen.size(), static_cast<size_t>(TargetEffect::kSize * TargetEffect::kSize * 4));
         for (int pixel : {0, TargetEffect::kSize * TargetEffect::kSize - 1}) {
