@@ -29,8 +29,17 @@ void Quarnel::togglePause()
         mTimer.setTime(mPauseTime);
 }
 
+bool Quarnel::isClockKey(int key)
+{
+    return key == display::KEY_LEFT || key == display::KEY_RIGHT || key == display::KEY_SPACE || key == kKeyT;
+}
+
 int Quarnel::onKeyDown(const display::KeyEvent* event)
 {
+    // While the demo loads there is no time of the programme to pause, seek or take as the
+    // start: once loaded, run starts the picture and the music together at the start.
+    if (mLoading && isClockKey(event->key))
+        return 0;
     switch (event->key) {
     case display::KEY_ESC:
     case kKeyQ:

@@ -55,6 +55,11 @@ bool Quarnel::progress(float fraction)
     return !isStopRequested() && mDisplay->runFrame();
 }
 
+bool Quarnel::isStillWaiting(display::Resource* resource) const
+{
+    return mDisplay->getResources().count(resource) != 0 && resource->isDisposed();
+}
+
 bool Quarnel::initEffects()
 {
     mLoading = true;
@@ -87,11 +92,14 @@ bool Quarnel::initEffects()
     const float total = static_cast<float>(waiting.size());
     for (size_t k = 0; k < waiting.size(); ++k) {
         display::Resource* resource = waiting[k];
-        // Restoring an earlier one may have made or released this one.
-        if (mDisplay->getResources().count(resource) == 0 || !resource->isDisposed())
+        // Restoring an earlier one may have restored or released this one.
+        if (!isStillWaiting(resource))
             continue;
         if (!progress(static_cast<float>(k) / total * 0.5f + 0.5f))
             return false;
+        // So may the step's frame: Alt+Enter there disposes and restores every resource.
+        if (!isStillWaiting(resource))
+            continue;
         resource->restoreResource();
         display::checkGLError(__FILE__, __LINE__, "Checking status");
     }

@@ -74,6 +74,13 @@ void Quarnel::seek(float time)
     if (mPaused)
         mPauseTime = time;
     mOsdShownAt = time;
+    // Until the next frame reads the clock, keys go on from the time sought: five Left presses
+    // in one frame go back five steps, and P prints where the seek went. A dump's clock is
+    // its own.
+    if (mWriter == nullptr) {
+        mTime = time;
+        mMusicTime = time;
+    }
 }
 
 void Quarnel::updateTime()

@@ -117,6 +117,9 @@ public:
     float getTime() const { return mTime; }
     float getStart() const { return mStart; }
     float getLength() const { return mLength; }
+    // Music, timer and time bar to the time (from 0 on). Until the next frame reads the clock,
+    // getTime is that time (a dump's clock counts frames instead), so that keys handled in one
+    // frame go on from each other.
     void seek(float time);
     void updateTime();
 
@@ -232,6 +235,10 @@ private:
     std::string makeSetupText() const;
     void captureFrame();
     void togglePause();
+    // Left, Right, Space and T: the keys that pause, seek or set the start.
+    static bool isClockKey(int key);
+    // The loading walk's resource is still the display's and not yet on the GPU.
+    bool isStillWaiting(display::Resource* resource) const;
     // Factories replaced by a later registration; kept until the engine goes.
     std::vector<EffectFactoryBase*> mReplacedFactories;
 };

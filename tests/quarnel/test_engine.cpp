@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dis_keys.h"
 #include "ts_log_capture.h"
@@ -279,6 +281,48 @@ TEST(EngineKeys, LeftAndRightSeekFiveSeconds)
         engine.onDraw();
         EXPECT_FLOAT_EQ(engine.getTime(), c.to) << c.key << " from " << c.from;
         EXPECT_FLOAT_EQ(engine.mOsdShownAt, c.to);
+    }
+}
+
+TEST(EngineKeys, KeysHandledInOneFrameEachGoOnFromTheLast)
+{
+    struct Press {
+        int key;
+        int modifiers;
+    };
+    const Press left{KEY_LEFT, 0}, right{KEY_RIGHT, 0}, space{KEY_SPACE, 0}, altT{'T', MOD_LALT}, p{'P', 0};
+    struct Case {
+        const char* what;
+        std::vector<Press> presses;
+        float time; // after the next frame
+        bool paused;
+        const char* printed; // the time P logged, or null
+    };
+    // All in the frame at 30 s, before the next one reads the clock.
+    const Case cases[] = {
+        {"five Left", {left, left, left, left, left}, 5.0f, false, nullptr},
+        {"two Right", {right, right}, 40.0f, false, nullptr},
+        {"Left, then Space: paused where the seek went", {left, space}, 25.0f, true, nullptr},
+        {"two Left, then P", {left, left, p}, 20.0f, false, "20.000000"},
+        {"Alt+T, then P", {altT, p}, 0.0f, false, "0.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SilentEngine engine;
+        engine.frameAt(30.0f);
+        LogCapture log;
+        for (const Press& press : c.presses)
+            engine.key(press.key, press.modifiers);
+        if (c.printed != nullptr) {
+            ASSERT_FALSE(log.lines().empty());
+            const std::string line = log.lines().back();
+            EXPECT_NE(line.find(std::string(", ") + c.printed + "\n"), std::string::npos) << line;
+        }
+        // A second later the clock has run on from where the keys left it, unless paused.
+        engine.mTimer.setTime(engine.mTimer.getTime() + 1.0f);
+        engine.onDraw();
+        EXPECT_EQ(engine.mPaused, c.paused);
+        EXPECT_NEAR(engine.getTime(), c.time + (c.paused ? 0.0f : 1.0f), 0.01f);
     }
 }
 

@@ -1,6 +1,7 @@
 // Runs of the engine in a real window: a frame dump, editing a box with scripted input and
 // the normal shutdown that writes the scripts and the setup back, cancelling the loading by
-// closing the window, and the pictures of the loading rings and the time bar.
+// closing the window, Alt+Enter and keys while it loads, and the pictures of the loading rings and the
+// time bar.
 #include "engine_fixture.h"
 #include "engine_test_effect.h"
 
@@ -17,7 +18,9 @@
 #include <memory>
 #include <stdexcept>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "am_archivemanager.h"
@@ -478,6 +481,287 @@ TEST_F(EngineRun, ClosingTheWindowWhileLoadingCancelsTheRun)
     // Scripts that were read are saved all the same, those the run changed.
     EXPECT_TRUE(dir.exists("script/closing.C.xml"));
     EXPECT_FALSE(dir.exists("script/test.Bars.xml"));
+}
+
+// Makes in its set-up a render target with the texture it draws into and another texture, all
+// still off the GPU; in the first frame of the demo draws green into the target and reads its
+// texture back. (A shader or its stages made twice keep their GL names: only the sanitizer
+// build's assertions see that.)
+class TargetEffect : public zolvane::quarnel::Effect {
+public:
+    static constexpr int kSize = 16;
+
+    void setupWithProgress(zolvane::quarnel::EffectProgressUpdate& progress) override
+    {
+        zolvane::test::pinGLDriver();
+        zolvane::display::Texture::TextureDeclaration decl;
+        decl.width = decl.height = kSize;
+        decl.useMipmaps = false;
+        decl.minification = zolvane::display::Texture::MIN_NEAREST;
+        texture = mDisplay->createTexture(decl);
+        target = mDisplay->createFBO(kSize, kSize, false);
+        target->attach(zolvane::display::FBO::ATTACHMENT_COLOR0, texture);
+        other = mDisplay->createTexture(decl);
+        if (beforeTheReport)
+            beforeTheReport();
+        // One report only: no frame of the set-ups shows half the bar, which the walk's first does.
+        progress.update(0.0f);
+    }
+    void renderPass(float, float, float, int pass) override
+    {
+        if (pass != PASS_COMPOSITE || !drawnGreen.empty())
+            return;
+        mDisplay->setFBO(target);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mDisplay->setFBO(nullptr);
+        mDisplay->setTexture(texture, 0);
+        drawnGreen.resize(kSize * kSize * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, drawnGreen.data());
+        mDisplay->setTexture(nullptr, 0);
+        if (afterTheFirstFrame)
+            afterTheFirstFrame();
+    }
+
+    zolvane::display::Texture* texture = nullptr;
+    zolvane::display::FBO* target = nullptr;
+    zolvane::display::Texture* other = nullptr;
+    std::function<void()> beforeTheReport;
+    std::function<void()> afterTheFirstFrame;
+    // The target's texture as read back after drawing into it.
+    std::vector<unsigned char> drawnGreen;
+};
+
+// The GL objects of each kind that exist against the resources of that kind on the GPU: a
+// resource made twice leaves one more.
+struct GLObjects {
+    int textures = 0, targets = 0;
+    bool operator==(const GLObjects& o) const { return textures == o.textures && targets == o.targets; }
+};
+
+std::ostream& operator<<(std::ostream& out, const GLObjects& o)
+{
+    return out << o.textures << " textures, " << o.targets << " targets";
+}
+
+GLObjects countGLObjects()
+{
+    GLObjects live;
+    for (GLuint name = 1; name < 4096; ++name) {
+        live.textures += glIsTexture(name) ? 1 : 0;
+        live.targets += glIsFramebufferEXT(name) ? 1 : 0;
+    }
+    return live;
+}
+
+GLObjects countResources(const zolvane::display::DisplayGL& display)
+{
+    GLObjects held;
+    for (zolvane::display::Resource* resource : display.getResources()) {
+        if (resource->isDisposed())
+            continue;
+        held.textures += dynamic_cast<zolvane::display::Texture*>(resource) ? 1 : 0;
+        held.targets += dynamic_cast<zolvane::display::FBO*>(resource) ? 1 : 0;
+    }
+    return held;
+}
+
+// Sends Alt+Enter in one frame of the loading, so that the window goes full screen in the next.
+class ToggleDuringTheLoading : public zolvane::display::Listener {
+public:
+    // The walk's steps from 0, its middle one, its last one, the fade, and no toggle.
+    static constexpr int kMiddle = -1;
+    static constexpr int kLast = -2;
+    static constexpr int kFade = -3;
+    static constexpr int kNever = -4;
+
+    ToggleDuringTheLoading(TestEngine& engine, int step) : engine(engine), step(step) {}
+    void onDraw() override
+    {
+        if (!engine.mLoading || engine.mProgress < 0.5f || sent)
+            return;
+        // The frame at the end of the set-ups comes before the walk's first step, and each
+        // step's frame before the next; the step's own frame toggles, before it restores.
+        if (walkFrames == 0)
+            steps = countSteps();
+        const int toggledStep = step == kMiddle ? steps / 2 : step == kLast ? steps - 1 : step;
+        const bool now = step == kFade ? engine.mProgress >= 1.0f : step != kNever && walkFrames == toggledStep;
+        ++walkFrames;
+        if (now) {
+            sent = true;
+            DisplayGLFW::TestHook::altEnter(*static_cast<DisplayGLFW*>(getDisplay()));
+        }
+    }
+    // The resources still off the GPU, in the walk's order, less the textures that a render
+    // target before them restores.
+    int countSteps() const
+    {
+        std::set<const zolvane::display::Resource*> restored;
+        int count = 0;
+        for (zolvane::display::Resource* resource : getDisplay()->getResources()) {
+            if (!resource->isDisposed() || restored.count(resource) != 0)
+                continue;
+            ++count;
+            if (auto* target = dynamic_cast<zolvane::display::FBO*>(resource))
+                for (const zolvane::display::FBO::Attached& attached : target->getAttachments())
+                    restored.insert(attached.texture);
+        }
+        return count;
+    }
+
+    TestEngine& engine;
+    int step;
+    int walkFrames = 0;
+    int steps = 0;
+    bool sent = false;
+};
+
+TEST_F(EngineRun, AltEnterAtAnyMomentOfTheLoadingLeavesEveryResourceMadeOnceAndTheTargetDrawing)
+{
+    dir.write("setup.xml", "<demo><display width=\"320\" height=\"240\"/><music mute=\"nosound\"/></demo>");
+    struct Case {
+        const char* when;
+        bool inTheSetUp;
+        int step;
+    };
+    const Case cases[] = {
+        {"no toggle", false, ToggleDuringTheLoading::kNever},
+        {"in the effect's set-up", true, ToggleDuringTheLoading::kNever},
+        {"before the first step", false, 0},
+        {"before a middle step", false, ToggleDuringTheLoading::kMiddle},
+        {"before the last step", false, ToggleDuringTheLoading::kLast},
+        {"in the fade", false, ToggleDuringTheLoading::kFade},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        TestEngine engine(true);
+        engine.setup(-1.0f);
+        engine.registerEffect<TargetEffect>("target");
+        auto* effect = static_cast<TargetEffect*>(engine.addEffect("target", "T"));
+        effect->setSpan(-1.0f, 100.0f);
+        ToggleDuringTheLoading toggle(engine, c.step);
+        effect->beforeTheReport = [&] {
+            DisplayGLFW& window = windowOf(engine);
+            toggle.setDisplay(&window);
+            if (c.inTheSetUp)
+                Hook::altEnter(window);
+        };
+        GLObjects live, held;
+        effect->afterTheFirstFrame = [&] {
+            live = countGLObjects();
+            held = countResources(*engine.getDisplayGL());
+            Hook::key(windowOf(engine), glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+        };
+        engine.run();
+        toggle.setDisplay(nullptr);
+        EXPECT_EQ(toggle.sent, c.step != ToggleDuringTheLoading::kNever) << toggle.steps << " steps";
+        // The effect's three resources (its target may restore its texture), and the editor's
+        // font, unless the toggle restored them all first.
+        if (!c.inTheSetUp) {
+            EXPECT_GE(toggle.steps, 3);
+        }
+        EXPECT_EQ(live, held) << toggle.steps << " steps";
+        ASSERT_EQ(effect->drawnGreen.size(), static_cast<size_t>(TargetEffect::kSize * TargetEffect::kSize * 4));
+        for (int pixel : {0, TargetEffect::kSize * TargetEffect::kSize - 1}) {
+            const unsigned char* rgba = &effect->drawnGreen[static_cast<size_t>(pixel) * 4];
+            EXPECT_EQ(static_cast<int>(rgba[0]), 0) << pixel;
+            EXPECT_EQ(static_cast<int>(rgba[1]), 255) << pixel;
+        }
+    }
+}
+
+// Presses keys in its set-up, while the loading screen shows, and calls back in every frame of
+// the demo.
+class KeysWhileLoadingEffect : public zolvane::quarnel::Effect {
+public:
+    void setupWithProgress(zolvane::quarnel::EffectProgressUpdate& progress) override
+    {
+        zolvane::test::pinGLDriver();
+        if (duringTheLoading)
+            duringTheLoading();
+        progress.update(0.0f);
+    }
+    void renderPass(float, float, float, int pass) override
+    {
+        if (pass == PASS_UPDATE && inEachFrame)
+            inEachFrame();
+    }
+    std::function<void()> duringTheLoading;
+    std::function<void()> inEachFrame;
+};
+
+TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
+{
+    zolvane::test::SoundSpec tune;
+    tune.format = zolvane::test::SoundFormat::WAV;
+    tune.sampleRate = 8000;
+    tune.frames = 24000; // 3 s
+    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    dir.write("setup.xml", "<demo><time start=\"1\"/><display width=\"160\" height=\"120\"/>"
+                           "<music filename=\"tune.wav\"/></demo>");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const float start = 1.0f;
+    struct Key {
+        const char* name;
+        int code;
+        int modifier; // held around the presses; 0 for none
+    };
+    using zolvane::display::GLFW2_KEY_LALT;
+    using zolvane::display::GLFW2_KEY_LCTRL;
+    const Key keys[] = {
+        {"Space", zolvane::display::GLFW2_KEY_SPACE, 0},
+        {"Left", zolvane::display::GLFW2_KEY_LEFT, 0},
+        {"Right", zolvane::display::GLFW2_KEY_RIGHT, 0},
+        {"T", 'T', 0},
+        {"Ctrl+T", 'T', GLFW2_KEY_LCTRL},
+        {"Alt+T", 'T', GLFW2_KEY_LALT},
+    };
+    for (const Key& key : keys) {
+        // A held key repeats: an odd or an even number of presses.
+        for (int presses = 1; presses <= 3; ++presses) {
+            SCOPED_TRACE(std::string(key.name) + " x" + std::to_string(presses));
+            TestEngine engine(true);
+            engine.setup(-1.0f);
+            engine.registerEffect<KeysWhileLoadingEffect>("keys");
+            auto* effect = static_cast<KeysWhileLoadingEffect*>(engine.addEffect("keys", "K"));
+            effect->setSpan(-1.0f, 100.0f);
+            bool musicTouched = false;
+            effect->duringTheLoading = [&] {
+                DisplayGLFW& window = windowOf(engine);
+                if (key.modifier != 0)
+                    Hook::key(window, glfwKey(key.modifier), Hook::PRESS);
+                for (int i = 0; i < presses; ++i) {
+                    Hook::key(window, glfwKey(key.code), i == 0 ? Hook::PRESS : Hook::REPEAT);
+                }
+                Hook::key(window, glfwKey(key.code), Hook::RELEASE);
+                if (key.modifier != 0)
+                    Hook::key(window, glfwKey(key.modifier), Hook::RELEASE);
+                musicTouched = !engine.mMusic.isFinished(); // it plays, or stands paused
+            };
+            // The first frame's time, then the time and the music's once the music has played
+            // 0.3 s (which takes real time: a frame waits 2 ms).
+            float first = -1.0f, time = -1.0f, music = -1.0f;
+            int frames = 0;
+            effect->inEachFrame = [&] {
+                zolvane::test::pinGLDriver();
+                if (frames++ == 0)
+                    first = engine.getTime();
+                if (engine.mMusicTime >= start + 0.3f || frames == 2000) {
+                    time = engine.getTime();
+                    music = engine.mMusicTime;
+                    Hook::key(windowOf(engine), glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            };
+            engine.run();
+
+            EXPECT_FALSE(musicTouched);
+            EXPECT_FLOAT_EQ(engine.getStart(), start);
+            EXPECT_NEAR(first, start, 0.05f);
+            ASSERT_GE(music, start + 0.3f) << "the music did not play";
+            EXPECT_NEAR(time, music, 0.05f);
+        }
+    }
 }
 
 // Fails its set-up, which the engine runs once the author switches it on while the demo

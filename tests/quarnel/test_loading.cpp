@@ -1,8 +1,14 @@
 // The loading phase's arithmetic without a window: each effect's share of the bar, the
-// reporter's throttled redraws, steps, and the ring fills of the progress screen.
+// reporter's throttled redraws, steps, the resources' walk (also through a full-screen toggle),
+// and the ring fills of the progress screen.
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "qrn_loading.h"
 
@@ -193,16 +199,21 @@ public:
 
 // What every frame of the loading phase showed, and how many resources still waited for the GPU.
 struct LoadingFrames : zolvane::display::Listener {
-    LoadingFrames(QuietEngine& engine) : zolvane::display::Listener(engine.fake()), engine(engine) {}
+    LoadingFrames(TestEngine& engine) : zolvane::display::Listener(engine.fake()), engine(engine) {}
     void onDraw() override
     {
         int waiting = 0;
         for (zolvane::display::Resource* resource : engine.fake()->getResources())
             waiting += resource->isDisposed() ? 1 : 0;
         shown.push_back({engine.mProgress, waiting});
+        if (static_cast<int>(shown.size()) == 1 + toggleInFrame && toggle)
+            toggle();
     }
-    QuietEngine& engine;
+    TestEngine& engine;
     std::vector<std::pair<float, int>> shown;
+    // Run in the frame of that index (from 0), after it was recorded.
+    int toggleInFrame = -1;
+    std::function<void()> toggle;
 };
 
 TEST(LoadingShares, OnlyResourcesNotYetOnTheGpuTakeAStepOneFrameEach)
@@ -234,6 +245,122 @@ TEST(LoadingShares, OnlyResourcesNotYetOnTheGpuTakeAStepOneFrameEach)
         EXPECT_EQ(frames.shown, expected);
         for (zolvane::test::FakeTexture* texture : effect->textures)
             EXPECT_EQ(texture->restores, 1);
+    }
+}
+
+// Counts what is asked of it. Restoring a render target restores its texture first, as a real
+// one does.
+class CountedResource : public zolvane::display::Resource {
+public:
+    using Resource::Resource;
+    void disposeResource(bool) override
+    {
+        ++disposals;
+        mDisposed = true;
+    }
+    void restoreResource() override
+    {
+        if (!mDisposed)
+            ++madeTwice; // a real one makes a second GL object and loses the first
+        if (attached != nullptr && attached->isDisposed())
+            attached->restoreResource();
+        ++restores;
+        mDisposed = false;
+    }
+    CountedResource* attached = nullptr;
+    int disposals = 0;
+    int restores = 0;
+    int madeTwice = 0;
+};
+
+// A window whose resources are the test's own, in the order declared: the display's set is
+// ordered by address, so the render target comes before its texture.
+class OwnResourcesDisplay : public FakeDisplay {
+public:
+    OwnResourcesDisplay()
+    {
+        target.attached = &texture;
+        for (CountedResource* resource : all())
+            mOwn.insert(resource);
+    }
+    const std::set<zolvane::display::Resource*>& getResources() const override { return mOwn; }
+    // What Alt+Enter does to them: every one disposed with the old window, then restored.
+    void toggleFullscreen()
+    {
+        for (CountedResource* resource : all())
+            if (!resource->isDisposed())
+                resource->disposeResource(false);
+        for (CountedResource* resource : all())
+            if (resource->isDisposed())
+                resource->restoreResource();
+    }
+    std::vector<CountedResource*> all() { return {&first, &target, &texture, &last}; }
+
+    CountedResource first{this};
+    CountedResource target{this};
+    CountedResource texture{this};
+    CountedResource last{this};
+
+private:
+    std::set<zolvane::display::Resource*> mOwn;
+};
+
+struct OwnResourcesEngine : TestEngine {
+    OwnResourcesEngine()
+    {
+        mNoSound = true;
+        attachDisplay();
+        window().setTimeStep(0.25f);
+    }
+    OwnResourcesDisplay& window() { return *static_cast<OwnResourcesDisplay*>(mDisplay); }
+
+protected:
+    zolvane::display::DisplayGL* createDisplay() override { return new OwnResourcesDisplay(); }
+};
+
+TEST(LoadingShares, AToggleAtAnyFrameLeavesEveryResourceMadeOnceAndTheWalkSkipsWhatIsDone)
+{
+    using Frames = std::vector<std::pair<float, int>>;
+    // The end, then one second of fade at a quarter of a second a frame.
+    const Frames end(6, {1.0f, 0});
+    auto join = [&end](Frames frames) {
+        frames.insert(frames.end(), end.begin(), end.end());
+        return frames;
+    };
+    // The set-up's report, the end of the set-ups, then a step each for the first resource, the
+    // target, which restores its texture (that takes no step), and the last.
+    const Frames walk = {{0.0f, 4}, {0.5f, 4}, {0.5f, 4}, {0.625f, 3}, {0.875f, 1}};
+    struct Case {
+        const char* when;
+        int frame;
+        Frames shown;
+    };
+    const Case cases[] = {
+        {"no toggle", -1, join(walk)},
+        {"in an effect's set-up", 0, join({{0.0f, 4}, {0.5f, 0}})},
+        {"at the end of the set-ups", 1, join({{0.0f, 4}, {0.5f, 4}})},
+        // In a step's own frame, between the walk's look at its resource and the restore.
+        {"in the first step", 2, join(Frames(walk.begin(), walk.begin() + 3))},
+        {"in a middle step", 3, join(Frames(walk.begin(), walk.begin() + 4))},
+        {"in the last step", 4, join(walk)},
+        {"in the fade", 7, join(walk)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        OwnResourcesEngine engine;
+        engine.addRecording("R", 0.0f, 10.0f);
+        LoadingFrames frames(engine);
+        frames.toggleInFrame = c.frame;
+        frames.toggle = [&engine] { engine.window().toggleFullscreen(); };
+        ASSERT_TRUE(engine.initEffects());
+        EXPECT_EQ(frames.shown, c.shown);
+        // Made once, and once more for each time the toggle took it off the GPU.
+        for (CountedResource* resource : engine.window().all()) {
+            EXPECT_FALSE(resource->isDisposed());
+            EXPECT_EQ(resource->madeTwice, 0);
+            EXPECT_LE(resource->disposals, c.frame >= 0 ? 1 : 0);
+            EXPECT_EQ(resource->restores, 1 + resource->disposals);
+        }
     }
 }
 
