@@ -17,7 +17,7 @@ set(ZOLVANE_TEST_ENVIRONMENT
 # cores in Release: a hang fails in minutes. Every TIMEOUT, a test's own too, is multiplied by
 # the time factor when ctest runs (tests/support/ts_time_factor.cmake), and every test gets the
 # factor in its environment.
-set(ZOLVANE_TEST_TIMEOUT 180)
+set(ZOLVANE_TEST_TIMEOUT 120)
 
 # The start of a ctest-time include file: the factor, for this build.
 string(CONCAT _zolvane_time_factor_include

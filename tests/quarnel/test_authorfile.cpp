@@ -218,7 +218,7 @@ TEST_F(AuthorFileWriteBack, SimultaneousWriteBacksLoseNoVersion)
     for (const Race& race : races) {
         SCOPED_TRACE(std::to_string(race.writers) + " writers");
         // A budget of its own: a slow race before it leaves it every round all the same.
-        const auto deadline = zolvane::test::deadlineIn(std::chrono::seconds(40));
+        const auto deadline = zolvane::test::deadlineIn(std::chrono::seconds(30));
         int lost = 0;
         int round = 0;
         for (; round < race.rounds && (round < race.fewestRounds || std::chrono::steady_clock::now() < deadline);

@@ -27,20 +27,31 @@ if(NOT DEFINED ZOLVANE_TEST_TIME_FACTOR)
     if(_zolvane_failed OR NOT _zolvane_cores MATCHES "^[0-9]+$" OR _zolvane_cores LESS 1)
       set(_zolvane_cores 1)
     endif()
-    # MEASUREMENTS
-    set(_zolvane_hundredths 100)
-    if(ZOLVANE_TEST_SANITIZED)
+    # From the suite's times on this 8-core machine: the sanitizer build's GL tests took 1.9
+    # times as long as the Release build's on the same two cores (single tests 1.2 to 3.3
+    # times), so 2 for the sanitizers. On two cores the Release build's tests took 1.25 to 1.45
+    # times as long as on six quiet ones (the test command builds the next build beside them,
+    # a GL share keeps one core and a half busy), so 1.5 on two cores, 1.25 on three, and 2 on
+    # one, where a GL share has less than it needs.
+    if(_zolvane_cores EQUAL 1)
       set(_zolvane_hundredths 200)
+    elseif(_zolvane_cores EQUAL 2)
+      set(_zolvane_hundredths 150)
+    elseif(_zolvane_cores EQUAL 3)
+      set(_zolvane_hundredths 125)
+    else()
+      set(_zolvane_hundredths 100)
     endif()
-    if(_zolvane_cores LESS 4)
-      math(EXPR _zolvane_hundredths "${_zolvane_hundredths} * 4 / ${_zolvane_cores}")
+    if(ZOLVANE_TEST_SANITIZED)
+      math(EXPR _zolvane_hundredths "${_zolvane_hundredths} * 2")
     endif()
+    # As a decimal: 2, 1.5, 1.25.
     math(EXPR _zolvane_whole "${_zolvane_hundredths} / 100")
-    math(EXPR _zolvane_fraction "${_zolvane_hundredths} % 100")
-    if(_zolvane_fraction EQUAL 0)
+    math(EXPR _zolvane_fraction "${_zolvane_hundredths} % 100 + 100")
+    string(SUBSTRING "${_zolvane_fraction}" 1 2 _zolvane_fraction)
+    string(REGEX REPLACE "0+$" "" _zolvane_fraction "${_zolvane_fraction}")
+    if(_zolvane_fraction STREQUAL "")
       set(_zolvane_factor "${_zolvane_whole}")
-    elseif(_zolvane_fraction LESS 10)
-      set(_zolvane_factor "${_zolvane_whole}.0${_zolvane_fraction}")
     else()
       set(_zolvane_factor "${_zolvane_whole}.${_zolvane_fraction}")
     endif()
