@@ -89,9 +89,15 @@ run_gl_tests() {
   [ "$failed" -eq 0 ] || { echo "GL tests of $1 failed"; exit 1; }
 }
 
+# The time factor the build's tests take, as ctest gives it to each of them (it scales every
+# time bound of the suite: tests/support/ts_time_factor.cmake).
+time_factor() {
+  ctest --test-dir "$1" --show-only=json-v1 | grep -o 'ZOLVANE_TEST_TIME_FACTOR=[0-9.]*' | head -n 1
+}
+
 # Runs every test of the build in the folder.
 run_tests() {
-  echo "== the tests of $1, at $(date +%T)"
+  echo "== the tests of $1, at $(date +%T), with $(time_factor "$1")"
   ctest --test-dir "$1" --output-on-failure -j "$JOBS" -LE gl
   echo "== the GL tests of $1, at $(date +%T)"
   run_gl_tests "$1"

@@ -13,17 +13,34 @@ set(ZOLVANE_TEST_ENVIRONMENT
   "SDL_AUDIODRIVER=dummy"
   "LP_NUM_THREADS=2")
 
+# The time bound of a test that sets no TIMEOUT of its own, in seconds on a quiet machine of 8
+# cores in Release: a hang fails in minutes. Every TIMEOUT, a test's own too, is multiplied by
+# the time factor when ctest runs (tests/support/ts_time_factor.cmake), and every test gets the
+# factor in its environment.
+set(ZOLVANE_TEST_TIMEOUT 120)
+
+# The start of a ctest-time include file: the factor, for this build.
+string(CONCAT _zolvane_time_factor_include
+  "set(ZOLVANE_TEST_SANITIZED ${ZOLVANE_SANITIZE})\n"
+  "include([==[${PROJECT_SOURCE_DIR}/tests/support/ts_time_factor.cmake]==])\n")
+
 # zolvane_test_environment(): every test that add_test makes in the calling folder gets the
-# environment when the folder's CMakeLists.txt ends, before what a test sets of its own.
+# environment, before what a test sets of its own, and its time bound. ctest reads a folder's
+# include files before the tests add_test made there, and the files of its subfolders after
+# them: the bounds are set by a subfolder's (tests/support/ts_time_bounds), whose file is
+# written when the folder's CMakeLists.txt ends.
 function(zolvane_test_environment)
   get_property(scheduled DIRECTORY PROPERTY ZOLVANE_TEST_ENVIRONMENT_SCHEDULED)
   if(NOT scheduled)
     set_property(DIRECTORY PROPERTY ZOLVANE_TEST_ENVIRONMENT_SCHEDULED TRUE)
+    set(ZOLVANE_TIME_BOUNDS_FILE "${CMAKE_CURRENT_BINARY_DIR}/zolvane_time_bounds.cmake")
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/support/ts_time_bounds ${CMAKE_CURRENT_BINARY_DIR}/zolvane_time_bounds)
     cmake_language(DEFER CALL _zolvane_folder_test_environment)
   endif()
 endfunction()
 
 function(_zolvane_folder_test_environment)
+  set(content "${_zolvane_time_factor_include}")
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
     get_test_property(${test} ENVIRONMENT own)
@@ -31,18 +48,25 @@ function(_zolvane_folder_test_environment)
     if(own)
       list(APPEND environment ${own})
     endif()
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+    get_test_property(${test} TIMEOUT seconds)
+    if(NOT seconds)
+      set(seconds ${ZOLVANE_TEST_TIMEOUT})
+    endif()
+    string(APPEND content "zolvane_time_bounds([==[${test}]==] ${seconds} [==[${environment}]==])\n")
   endforeach()
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/zolvane_time_bounds.cmake" "${content}")
 endfunction()
 
 # zolvane_gtest_environment(<target>): the same for the tests gtest_discover_tests finds in the
-# target when ctest runs (their list is ${target}_TESTS). The discovery's PROPERTIES cannot
-# carry a value that is a list, so a file included after the discovered tests sets it.
+# target when ctest runs (their list is ${target}_TESTS), with the bound every GoogleTest test
+# has. The discovery's PROPERTIES cannot carry a value that is a list, so a file included
+# after the discovered tests sets it.
 function(zolvane_gtest_environment target)
   set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
-  file(WRITE "${file}"
+  string(CONCAT content "${_zolvane_time_factor_include}"
     "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${ZOLVANE_TEST_ENVIRONMENT}]==])\n"
+    "  zolvane_time_bounds(\"\${${target}_TESTS}\" ${ZOLVANE_TEST_TIMEOUT} [==[${ZOLVANE_TEST_ENVIRONMENT}]==])\n"
     "endif()\n")
+  file(WRITE "${file}" "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
 endfunction()

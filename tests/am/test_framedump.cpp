@@ -10,6 +10,7 @@
 #include "ts_image_writer.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "ts_time_factor.h"
 
 #include "zlv_system.h"
 
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +48,7 @@ using zolvane::am::VideoFileImageDumper;
 using zolvane::am::VideoInfo;
 using zolvane::test::exceptionMessage;
 using zolvane::test::LogCapture;
+using zolvane::test::scaled;
 using zolvane::test::TempDir;
 
 namespace fs = std::filesystem;
@@ -356,6 +359,31 @@ TEST(FrameDumpTest, FrameThatCannotBeWrittenWholeLeavesNothingBehind)
     }
 }
 
+// Ends the test at once, failed, when a second thread enters the store while one is inside:
+// the pool would store a frame again, pass over the next one and wait for it for ever.
+class StoreGate {
+public:
+    class Inside {
+    public:
+        explicit Inside(StoreGate& gate) : mGate(gate)
+        {
+            if (mGate.mInside.fetch_add(1) != 0) {
+                ADD_FAILURE() << "a second worker entered the store while one was inside";
+                std::_Exit(1);
+            }
+        }
+        ~Inside() { mGate.mInside.fetch_sub(1); }
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+
+    private:
+        StoreGate& mGate;
+    };
+
+private:
+    std::atomic<int> mInside{0};
+};
+
 TEST(FrameWriterPoolTest, WorkersWriteAtOnceAndTheCallerWaitsWhileThePoolIsFull)
 {
     std::mutex mutex;
@@ -386,14 +414,15 @@ TEST(FrameWriterPoolTest, WorkersWriteAtOnceAndTheCallerWaitsWhileThePoolIsFull)
         pool.submit("f" + std::to_string(i), 2, 3, pixels);
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return writing == 2; }));
+        // Not an ASSERT: the encoders wait until they are let go below, and the pool for them.
+        EXPECT_TRUE(changed.wait_for(lock, scaled(std::chrono::seconds(10)), [&] { return writing == 2; }));
     }
     std::atomic<bool> fifthQueued{false};
     std::thread caller([&] {
         pool.submit("f4", 2, 3, pixels);
         fifthQueued = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(scaled(std::chrono::milliseconds(200)));
     EXPECT_FALSE(fifthQueued.load());
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -483,7 +512,7 @@ TEST(FrameWriterPoolTest, WorkersGoOnEncodingBehindASlowFrameWhileTheStoreKeepsT
             std::unique_lock<std::mutex> lock(mutex);
             // The first frame is the large one that takes long.
             if (frame.name == "f0")
-                changed.wait_for(lock, std::chrono::seconds(20), [&] { return firstMayFinish; });
+                changed.wait_for(lock, scaled(std::chrono::seconds(20)), [&] { return firstMayFinish; });
             made.push_back(frame.name);
             changed.notify_all();
             return zolvane::am::File(new zolvane::am::FileObject(frame.name, nullptr, 0));
@@ -502,7 +531,7 @@ TEST(FrameWriterPoolTest, WorkersGoOnEncodingBehindASlowFrameWhileTheStoreKeepsT
         // The other worker makes every later frame the pool holds, one after the other, instead
         // of waiting with the first of them until f0 is stored.
         std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return made.size() == 3; }))
+        EXPECT_TRUE(changed.wait_for(lock, scaled(std::chrono::seconds(10)), [&] { return made.size() == 3; }))
             << made.size() << " frames made behind the slow one";
         EXPECT_EQ(made, (std::vector<std::string>{"f1", "f2", "f3"}));
         EXPECT_TRUE(stored.empty()) << "stored before f0: " << stored.front();
@@ -529,7 +558,7 @@ TEST(FrameWriterPoolTest, StoreSeesThePrefixBeforeTheFirstFailureInOrder)
         std::vector<int> costs;
         for (int i = 0; i < frames; ++i)
             costs.push_back(static_cast<int>(random() % 400));
-        std::mutex mutex;
+        StoreGate gate;
         std::vector<std::string> stored;
         const std::string failingName = "f" + std::to_string(failing);
         FrameWriterPool pool(
@@ -541,7 +570,7 @@ TEST(FrameWriterPoolTest, StoreSeesThePrefixBeforeTheFirstFailureInOrder)
                 return zolvane::am::File(new zolvane::am::FileObject(frame.name, nullptr, 0));
             },
             [&](const zolvane::am::File& file) {
-                std::lock_guard<std::mutex> lock(mutex);
+                StoreGate::Inside inside(gate);
                 if (file->getName() == failingName)
                     return std::string("disk on fire");
                 stored.push_back(file->getName());
@@ -557,6 +586,32 @@ TEST(FrameWriterPoolTest, StoreSeesThePrefixBeforeTheFirstFailureInOrder)
         EXPECT_EQ(pool.getFailure(),
                   failing < frames ? (inStore ? "disk on fire (" : "encoder on fire (") + failingName + ")" : "");
     }
+}
+
+// Workers that made their frames at the same moment hand them to the store together: one
+// stores them in turn, the others leave theirs to it.
+TEST(FrameWriterPoolTest, OneWorkerAtATimeIsInsideTheStore)
+{
+    StoreGate gate;
+    std::vector<std::string> stored;
+    FrameWriterPool pool(
+        4,
+        [](const DumpFrame& frame) { return zolvane::am::File(new zolvane::am::FileObject(frame.name, nullptr, 0)); },
+        [&](const zolvane::am::File& file) {
+            StoreGate::Inside inside(gate);
+            // Long enough for the other workers to make their frames meanwhile.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            stored.push_back(file->getName());
+            return std::string();
+        });
+    std::vector<std::string> expected;
+    for (int i = 0; i < 400; ++i) {
+        expected.push_back("f" + std::to_string(i));
+        pool.submit(expected.back(), 1, 1, nullptr);
+    }
+    pool.finish();
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(pool.getFailure(), "");
 }
 
 TEST(FrameWriterPoolTest, WorkerOutOfMemoryEndsTheDumpWithAClearFailure)

@@ -5,6 +5,7 @@
 
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "ts_time_factor.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,7 @@ TEST(KilledWriteTest, KilledAtRandomMomentsTheFileIsOldOrNewAndTheNextRunLeavesN
     std::mt19937 random(seed);
     // A synced write takes some milliseconds: the kills fall anywhere in one or a few of them.
     std::uniform_int_distribution<int> delayMicroseconds(0, 8000);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = zolvane::test::deadlineIn(std::chrono::seconds(60));
     int withTemporary = 0;
     // Rounds go on past the 60 until one found a temporary: the claim below is about the
     // writer, not about how the machine schedules a fork.

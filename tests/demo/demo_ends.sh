@@ -237,8 +237,8 @@ for delay in 0 0.01 0.03 0.1 0.3; do
     DISPLAY="$shared_display"
 done
 
-# Waits (20 seconds at most) for the program and its readers to end, whatever its status:
-# $status.
+# Waits (20 seconds at most, times the factor) for the program and its readers to end,
+# whatever its status: $status.
 ended_any() {
     wait_for_exit
     wait "$out_reader" "$err_reader" 2>/dev/null || true
@@ -253,11 +253,10 @@ for delay in 0 0.05 0.2 0.5; do
     shared_display="${DISPLAY:-}"
     start_x_server 640x480x24 -audit 4
     start
-    tries=0
+    connect_deadline="$(deadline 20)"
     until grep -q "client [0-9]* connected" "$top/x-server.log"; do
         kill -0 "$pid" 2>/dev/null || fail "the program ended before it connected"
-        tries=$((tries + 1))
-        [ "$tries" -lt 2000 ] || fail "no connection after 20 seconds"
+        ! passed "$connect_deadline" || fail "no connection after $(scaled 20) seconds"
         sleep 0.01
     done
     sleep "$delay"
@@ -320,12 +319,11 @@ signal_number() {
 # threads holds it pending any more), so that the next one is one more, not the same.
 taken() {
     bit=$((1 << ($(signal_number "$1") - 1)))
-    tries=0
+    pending_deadline="$(deadline 10)"
     while :; do
         pending="$(sed -n 's/^ShdPnd:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)"
         [ -n "$pending" ] && [ $((0x$pending & bit)) -ne 0 ] || break
-        tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || fail "SIG$1 still pending after 10 seconds"
+        ! passed "$pending_deadline" || fail "SIG$1 still pending after $(scaled 10) seconds"
         sleep 0.1
     done
 }
@@ -477,11 +475,10 @@ dump_setup 500
 start
 playing
 frame_written() {
-    tries=0
+    frame_deadline="$(deadline 30)"
     until [ -f "$work/frames/$(printf 'shot.%06d.png' "$1")" ]; do
         kill -0 "$pid" 2>/dev/null || fail "the dump ended before frame $1"
-        tries=$((tries + 1))
-        [ "$tries" -lt 300 ] || fail "no frame $1 after 30 seconds"
+        ! passed "$frame_deadline" || fail "no frame $1 after $(scaled 30) seconds"
         sleep 0.05
     done
 }

@@ -30,10 +30,9 @@ cp "$work/setup.local.xml" "$work/.setup-before.xml"
 
 (cd "$work" && exec env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS "$app" > out.txt 2>&1) &
 pid=$!
-tries=0
+dump_deadline="$(deadline 140)"
 while kill -0 "$pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 2800 ] || fail "still dumping after 280 seconds"
+    ! passed "$dump_deadline" || fail "still dumping after $(scaled 140) seconds"
     sleep 0.1
 done
 wait_for_end 0

@@ -197,10 +197,9 @@ edit_the_start_ahead() {
     # shellcheck disable=SC2046
     xdotool key $(yes Right | head -n "$1") 2> /dev/null || true
     handled "the seek"
-    tries=0
+    seek_deadline="$(deadline 10)"
     while awk -v t="$printed_time" 'BEGIN { exit !(t < 5) }'; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || fail "the time is $printed_time 10 seconds after the seek"
+        ! passed "$seek_deadline" || fail "the time is $printed_time $(scaled 10) seconds after the seek"
         sleep 0.1
         handled "the seek"
     done

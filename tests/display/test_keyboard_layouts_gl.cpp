@@ -17,6 +17,7 @@
 #include "dis_display_glfw.h"
 #include "dis_keys.h"
 #include "ts_gl_driver.h"
+#include "ts_time_factor.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ public:
             command += std::string(" ") + key.keysym;
         }
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = zolvane::test::deadlineIn(std::chrono::seconds(5));
         while (mRecorder.ups.size() < keys.size() && std::chrono::steady_clock::now() < deadline) {
             mDisplay->runFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

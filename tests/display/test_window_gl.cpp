@@ -589,11 +589,25 @@ TEST_F(DisplayWindow, GLErrorsThrowAtTheCheckAlsoFromADrawHandler)
 
 TEST_F(DisplayWindow, StopwatchFollowsTheClock)
 {
+    // Each look at the stopwatch must lie within the clock's time since it was set, taken before
+    // and after the look: a busy machine may hold the test up anywhere, the clock runs on.
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration duration) { return std::chrono::duration<float>(duration).count(); };
     Timer timer;
+    const Clock::time_point setFrom = Clock::now();
     timer.setTime(5.0f);
-    EXPECT_NEAR(timer.getTime(), 5.0f, 0.01f);
+    const Clock::time_point setTo = Clock::now();
+    const auto look = [&] {
+        const Clock::time_point from = Clock::now();
+        const float time = timer.getTime();
+        const Clock::time_point to = Clock::now();
+        EXPECT_GE(time, 5.0f + seconds(from - setTo) - 0.01f);
+        EXPECT_LE(time, 5.0f + seconds(to - setFrom) + 0.01f);
+        return time;
+    };
+    look();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_NEAR(timer.getTime(), 5.2f, 0.1f);
+    EXPECT_GE(look(), 5.2f - 0.01f);
     timer.pause();
     const float frozen = timer.getTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

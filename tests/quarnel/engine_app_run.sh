@@ -71,10 +71,9 @@ cat > "$work/setup.xml" <<SETUP
 </demo>
 SETUP
 start
-tries=0
+frames_deadline="$(deadline 30)"
 until [ -f "$work/frames/f.000029.png" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || fail "fewer than 30 frames after 30 seconds"
+    ! passed "$frames_deadline" || fail "fewer than 30 frames after $(scaled 30) seconds"
     sleep 0.1
 done
 finish Escape

@@ -21,6 +21,7 @@
 #include "qrn_textfile.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "ts_time_factor.h"
 
 using zolvane::quarnel::AuthorFile;
 using zolvane::test::LogCapture;
@@ -248,13 +249,17 @@ TEST_F(AuthorFileWriteBack, SimultaneousWriteBacksLoseNoVersion)
     struct Race {
         int writers;
         int rounds;
-    } races[] = {{2, 200}, {3, 50}};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        // The rounds it runs however long they take: enough for a lost version to show.
+        int fewestRounds;
+    } races[] = {{2, 200, 40}, {3, 50, 15}};
     for (const Race& race : races) {
         SCOPED_TRACE(std::to_string(race.writers) + " writers");
+        // A budget of its own: a slow race before it leaves it every round all the same.
+        const auto deadline = zolvane::test::deadlineIn(std::chrono::seconds(30));
         int lost = 0;
         int round = 0;
-        for (; round < race.rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+        for (; round < race.rounds && (round < race.fewestRounds || std::chrono::steady_clock::now() < deadline);
+             ++round) {
             std::filesystem::remove_all(dir.file("script"));
             dir.write("script/a.xml", kRead);
             int go[2];

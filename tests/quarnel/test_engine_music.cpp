@@ -11,6 +11,7 @@
 #include "dis_keys.h"
 #include "ts_sound_writer.h"
 #include "ts_temp_dir.h"
+#include "ts_time_factor.h"
 
 using zolvane::test::keyEvent;
 using zolvane::test::makeSound;
@@ -25,7 +26,7 @@ namespace {
 template <typename Condition>
 bool waitFor(Condition condition, double seconds = 5.0)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = zolvane::test::deadlineIn(std::chrono::duration<double>(seconds));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

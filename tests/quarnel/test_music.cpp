@@ -5,6 +5,7 @@
 #include "ts_log_capture.h"
 #include "ts_sound_writer.h"
 #include "ts_temp_dir.h"
+#include "ts_time_factor.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ private:
 template <typename Condition>
 bool waitFor(Condition condition, double seconds = 5.0)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto end = zolvane::test::deadlineIn(std::chrono::duration<double>(seconds));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -566,12 +567,15 @@ TEST_F(MusicTest, SeeksWhileTheAudioThreadRunsLandOnTheFrame)
     std::uniform_real_distribution<float> seconds(0.0f, 59.0f);
     for (int i = 0; i < 300; ++i) {
         const float t = seconds(random);
+        const auto seeking = std::chrono::steady_clock::now();
         music.setPosition(t);
         const float expected = std::floor(8000.0 * t) / 8000.0f;
         const float position = music.getPosition();
-        // The audio thread may have taken a buffer or two since.
+        const float since = std::chrono::duration<float>(std::chrono::steady_clock::now() - seeking).count();
+        // The audio thread may have taken a buffer or two since, and played on for as long as
+        // a busy machine held the test up.
         ASSERT_GE(position, expected) << t;
-        ASSERT_LE(position, expected + 0.5f) << t;
+        ASSERT_LE(position, expected + 0.5f + since) << t;
     }
     EXPECT_FALSE(music.isFinished());
 }

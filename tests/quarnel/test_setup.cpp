@@ -17,6 +17,7 @@
 #include "ts_file_limit.h"
 #include "ts_log_capture.h"
 #include "ts_temp_dir.h"
+#include "ts_time_factor.h"
 #include "ts_zip_writer.h"
 #include "xml_parser.h"
 
@@ -917,8 +918,9 @@ TEST_F(SetupRun, FrameThatCannotBeWrittenEndsTheRunAndTheEditsAreStillWritten)
     TestEngine engine;
     engine.setup(-1.0f);
     engine.open();
-    // The workers report the failure a few frames later at most.
-    for (int frame = 0; frame < 1000 && !engine.mRunEnded; ++frame) {
+    // The workers report the failure a few frames later.
+    const auto deadline = zolvane::test::deadlineIn(std::chrono::seconds(5));
+    while (!engine.mRunEnded && std::chrono::steady_clock::now() < deadline) {
         engine.onDraw();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -1,5 +1,7 @@
 #include "qrn_stopsignals.h"
 
+#include "ts_time_factor.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,8 +19,13 @@ using zolvane::quarnel::StopSignals;
 
 namespace {
 
-// How long the child may take to take a signal or to end: far more than it needs.
-constexpr int kPatienceMs = 5000;
+// How long the child may take to take a signal or to end, in milliseconds: far more than it
+// needs.
+int patienceMs()
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(zolvane::test::scaled(std::chrono::seconds(5))).count());
+}
 constexpr char kReady = 'r';
 
 volatile sig_atomic_t gFinish = 0;
@@ -77,7 +84,7 @@ public:
             mReports, POLLIN, 0
         };
         unsigned char byte = 0;
-        if (::poll(&ready, 1, kPatienceMs) != 1 || ::read(mReports, &byte, 1) != 1)
+        if (::poll(&ready, 1, patienceMs()) != 1 || ::read(mReports, &byte, 1) != 1)
             return -1;
         return byte;
     }
@@ -89,7 +96,7 @@ public:
     // The wait status once it ended, -1 when it did not in time.
     int waitForEnd()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs());
         int status = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             if (::waitpid(mPid, &status, WNOHANG) == mPid) {

@@ -10,6 +10,7 @@
 #include "ts_gui.h"
 #include "ts_gui_gl.h"
 #include "ts_log_capture.h"
+#include "ts_time_factor.h"
 #include "vlr_container.h"
 
 #include <GL/glew.h>
@@ -141,7 +142,7 @@ TEST_F(TracksGl, TriggerWithAHugeRepeatCountDrawsOnlyTheVisibleTicks)
     const auto begin = std::chrono::steady_clock::now();
     PixelReader p = frame("trigger-huge");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 5.0 * zolvane::test::timeFactor());
     // A delay of 0 draws as the minimum 0.01 s: ticks every 0.1 pixel, a solid strip from 5 s.
     EXPECT_TRUE(colorNear(p.at(59, 15), kDark));
     EXPECT_TRUE(colorNear(p.at(61, 12), kGreen, 0.1f));
@@ -160,7 +161,7 @@ TEST_F(TracksGl, TriggerWhoseBoxHasNoNumberForItsTimeDrawsNoTickAndEnds)
     const auto begin = std::chrono::steady_clock::now();
     PixelReader p = frame("trigger-nan");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 5.0 * zolvane::test::timeFactor());
     EXPECT_FALSE(colorNear(p.at(61, 12), kGreen, 0.1f));
 }
 
@@ -237,7 +238,7 @@ TEST_F(TracksGl, ColourTrackFarLongerThanTheWindowDrawsOnlyWhatShows)
     const auto begin = std::chrono::steady_clock::now();
     PixelReader p = frame("color-long");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 5.0 * zolvane::test::timeFactor());
     bool found = false; // the swatches leave gaps: one of a few columns is inside one
     for (int x = 200; x < 208 && !found; ++x)
         found = colorNear(p.at(x, 36), Vector4f(0.5f, 0, 0.5f, 1), 0.03f);
@@ -249,7 +250,8 @@ TEST_F(TracksGl, ColourTrackFarLongerThanTheWindowDrawsOnlyWhatShows)
     color->resize(2e31f, -1.0f);
     const auto hugeBegin = std::chrono::steady_clock::now();
     PixelReader huge = frame("color-huge");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - hugeBegin).count(), 5.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - hugeBegin).count(),
+              5.0 * zolvane::test::timeFactor());
     found = false;
     for (int x = 200; x < 208 && !found; ++x)
         found = colorNear(huge.at(x, 36), Vector4f(0.5f, 0, 0.5f, 1), 0.03f);

@@ -2,6 +2,32 @@
 # `set -eu`). begin_app_run sets a run up; the rest expect $work (the program's working
 # folder) and, once the program runs, $pid.
 
+# The time factor: every wait of the tests is written for a quiet machine of 8 cores and a
+# Release build, and multiplied by ZOLVANE_TEST_TIME_FACTOR, which ctest gives every test from
+# the machine it runs on (tests/support/ts_time_factor.cmake); 1 outside ctest.
+# scaled <seconds>: the seconds times the factor, rounded up to whole seconds.
+scaled() {
+    awk -v seconds="$1" -v factor="${ZOLVANE_TEST_TIME_FACTOR:-1}" 'BEGIN {
+        if (factor !~ /^[0-9]*[.]?[0-9]+$/ || factor <= 0) {
+            print "scaled; ZOLVANE_TEST_TIME_FACTOR is no number above 0 (" factor ")" > "/dev/stderr"
+            exit 1
+        }
+        whole = int(seconds * factor)
+        print (whole < seconds * factor ? whole + 1 : whole)
+    }'
+}
+
+# deadline <seconds>: the moment (in the seconds since boot of /proc/uptime) the seconds times
+# the factor from now. passed <moment> holds once it has come. A wait takes the time it is
+# given, however long its looks at what it waits for take on a busy machine.
+deadline() {
+    awk -v seconds="$(scaled "$1")" '{ printf "%.2f\n", $1 + seconds }' /proc/uptime
+}
+
+passed() {
+    awk -v moment="$1" '{ exit !($1 >= moment) }' /proc/uptime
+}
+
 # begin_app_run [window]: $top, a fresh temporary folder, and a trap that ends, however the
 # script ends (a failed check, ^C, a timeout's signal), every process the script started and
 # their own (the program, its log readers, an X server of its own), then removes $top. Left
@@ -11,6 +37,8 @@
 # so the driver's allocations lose their names: the leak check is off (leaks of our own are
 # checked by the in-process tests).
 begin_app_run() {
+    # A factor that is no number ends the script here, not at its first wait.
+    scaled 1 > /dev/null
     if [ "${1:-}" = window ]; then
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
         export ASAN_OPTIONS
@@ -23,8 +51,8 @@ begin_app_run() {
 }
 
 # The trap of begin_app_run. A process is asked to end (SIGTERM), and made to (SIGKILL) if it
-# is still there 5 seconds later. All of them are found before the first goes: one that lost
-# its parent would no longer be found below the script.
+# is still there 5 seconds (times the factor) later. All of them are found before the first
+# goes: one that lost its parent would no longer be found below the script.
 end_app_run() {
     run_status=$?
     set +e
@@ -42,11 +70,10 @@ end_app_run() {
             kill -TERM $left 2> /dev/null
             # shellcheck disable=SC2086
             kill -CONT $left 2> /dev/null
-            tries=0
-            while [ -n "$left" ] && [ "$tries" -lt 50 ]; do
+            grace_end="$(deadline 5)"
+            while [ -n "$left" ] && ! passed "$grace_end"; do
                 sleep 0.1
                 left="$(still_running $left)"
-                tries=$((tries + 1))
             done
             # shellcheck disable=SC2086
             [ -z "$left" ] || kill -KILL $left 2> /dev/null
@@ -90,11 +117,10 @@ start_x_server() {
     shift
     Xvfb -displayfd 3 -screen 0 "$x_screen" -nolisten tcp -noreset "$@" 3> "$top/x-display" > "$top/x-server.log" 2>&1 &
     x_server=$!
-    tries=0
+    server_deadline="$(deadline 10)"
     until [ -s "$top/x-display" ]; do
         kill -0 "$x_server" 2> /dev/null || fail "the X server did not start: $(cat "$top/x-server.log")"
-        tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || fail "no X server after 10 seconds"
+        ! passed "$server_deadline" || fail "no X server after $(scaled 10) seconds"
         sleep 0.1
     done
     DISPLAY=":$(cat "$top/x-display")"
@@ -130,15 +156,14 @@ count_lines() {
     echo "${counted:-0}"
 }
 
-# Waits (20 seconds at most) until the program's output holds more than $2 lines that match
-# the pattern $1; the program must not end before. $3 says what the line shows, for the
-# failure.
+# Waits (20 seconds at most, times the factor, as every wait here) until the program's output
+# holds more than $2 lines that match the pattern $1; the program must not end before. $3 says
+# what the line shows, for the failure.
 wait_for_line() {
-    tries=0
+    line_deadline="$(deadline 20)"
     until [ "$(count_lines "$1")" -gt "$2" ]; do
         kill -0 "$pid" 2> /dev/null || fail "the program ended before a line that shows $3"
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || fail "no line that shows $3 after 20 seconds"
+        ! passed "$line_deadline" || fail "no line that shows $3 after $(scaled 20) seconds"
         sleep 0.1
     done
 }
@@ -161,23 +186,21 @@ handled() {
 # one: only a mapped window takes keys.
 find_window() {
     window=""
-    tries=0
+    window_deadline="$(deadline 10)"
     while [ -z "$window" ]; do
         window="$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | head -n 1)"
-        tries=$((tries + 1))
-        [ -n "$window" ] || [ "$tries" -lt 100 ] || fail "no window"
+        [ -n "$window" ] || ! passed "$window_deadline" || fail "no window after $(scaled 10) seconds"
         [ -n "$window" ] || sleep 0.1
     done
 }
 
-# Waits (60 seconds at most) for the program to reach its frame loop: the line "---" in its
-# output, file $1. The program must not end before.
+# Waits (60 seconds at most, times the factor) for the program to reach its frame loop: the
+# line "---" in its output, file $1. The program must not end before.
 wait_for_frame_loop() {
-    tries=0
+    loop_deadline="$(deadline 60)"
     until grep -q -- "^---" "$1" 2> /dev/null; do
         kill -0 "$pid" 2> /dev/null || fail "the program ended before its frame loop"
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || fail "no frame loop after 60 seconds"
+        ! passed "$loop_deadline" || fail "no frame loop after $(scaled 60) seconds"
         sleep 0.1
     done
 }
@@ -212,13 +235,13 @@ release_sent_keys() {
     fi
 }
 
-# Waits (20 seconds at most) for the program to end by itself, whatever its status: $status.
-# One that does not is left to the trap of begin_app_run, which ends it with all it started.
+# Waits (20 seconds at most, times the factor) for the program to end by itself, whatever its
+# status: $status. One that does not is left to the trap of begin_app_run, which ends it with
+# all it started.
 wait_for_exit() {
-    tries=0
+    exit_deadline="$(deadline 20)"
     while kill -0 "$pid" 2> /dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || fail "still running 20 seconds later"
+        ! passed "$exit_deadline" || fail "still running $(scaled 20) seconds later"
         sleep 0.1
     done
     release_sent_keys
