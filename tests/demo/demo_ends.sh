@@ -2,11 +2,11 @@
 # Plays the demo in the X server of the test command from copies of the data folder and ends
 # each run some other way than Escape: a failure while it plays, the end of the music after
 # the program was stopped, SIGHUP with the terminal's pipe gone, the X server gone while it
-# plays, during Alt+Enter, while its window is made and as it ends, a file size limit at the write-back, a dump
-# into a full disk and into a read-only folder, a dump whose writer gets no thread, a dump
-# whose window is resized and made full screen, ended by SIGTERM. Each row checks the status, the line on
-# standard error and the checksum of every file of the author's before and after: the edit
-# made while it played is saved, nothing else changes.
+# plays, during Alt+Enter, while its window is made and as it ends, a file size limit at the
+# write-back, a dump into a full disk and into a read-only folder, a dump whose writer gets no
+# thread, a dump whose window is resized and made full screen, ended by SIGTERM. Each row
+# checks the status, the line on standard error and the checksum of every file of the
+# author's before and after: the edit made while it played is saved, nothing else changes.
 #
 # A row: `fresh "<label>" <width> <height>` makes its copy (then dump_setup for a dump), and
 # the row breaks or prepares what it is about; `start [<command> <arguments>...]` starts the
