@@ -376,15 +376,18 @@ void DisplayGLFW::close()
     } catch (...) {
         if (!reachServer([&] { glfwDestroyWindow(w); }))
             forgetWindow();
-        mWindow = nullptr;
-        mAttributesPushed = false;
-        mOpened = false;
+        clearWindowState();
         throw;
     }
     if (!reachServer([&] { glfwDestroyWindow(w); })) {
         forgetWindow();
         return;
     }
+    clearWindowState();
+}
+
+void DisplayGLFW::clearWindowState()
+{
     mWindow = nullptr;
     mAttributesPushed = false;
     mOpened = false;
@@ -401,15 +404,7 @@ void DisplayGLFW::forgetWindow()
     for (Resource* resource : mResources.getResources())
         if (!resource->isDisposed())
             resource->disposeResource(true);
-    mWindow = nullptr;
-    mAttributesPushed = false;
-    mOpened = false;
-    mCurrentShader = nullptr;
-    mCurrentVBO = nullptr;
-    mCurrentIBO = nullptr;
-    mCurrentFBO = nullptr;
-    std::fill(std::begin(mBoundTextures), std::end(mBoundTextures), nullptr);
-    mActiveChannel = 0;
+    clearWindowState();
 }
 
 void DisplayGLFW::forgetWindowAndThrow()
