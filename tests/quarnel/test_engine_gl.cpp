@@ -100,6 +100,17 @@ struct EngineRun : ::testing::Test {
         fs::create_directories(fs::path(dir.path()) / "script");
     }
 
+    // "tune.wav" of that many frames at 8 kHz, for SDL's output that needs no sound device.
+    void writeTune(int frames)
+    {
+        zolvane::test::SoundSpec tune;
+        tune.format = zolvane::test::SoundFormat::WAV;
+        tune.sampleRate = 8000;
+        tune.frames = frames;
+        dir.write("tune.wav", zolvane::test::makeSound(tune));
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+
     static DisplayGLFW& windowOf(TestEngine& engine) { return *static_cast<DisplayGLFW*>(engine.getDisplayGL()); }
 
     static EngineTestEffect* addTestEffect(TestEngine& engine, const std::string& name = "Bars")
@@ -287,14 +298,9 @@ TEST_F(EngineRun, EditedBoxAndSetupAreWrittenBackAtANormalExit)
 
 TEST_F(EngineRun, EndOfTheMusicEndsTheRunAndWritesTheEditsBack)
 {
-    zolvane::test::SoundSpec tune;
-    tune.format = zolvane::test::SoundFormat::WAV;
-    tune.sampleRate = 8000;
-    tune.frames = 4000; // half a second
-    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    writeTune(4000); // half a second
     dir.write("setup.local.xml", "<demo>\n\t<display width=\"320\" height=\"240\"/>\n"
                                  "\t<music filename=\"tune.wav\" mute=\"off\"/>\n</demo>\n");
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     {
         TestEngine engine(true);
         engine.setup(-1.0f);
@@ -322,16 +328,11 @@ TEST_F(EngineRun, EndOfTheMusicEndsTheRunAndWritesTheEditsBack)
 
 TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
 {
-    zolvane::test::SoundSpec tune;
-    tune.format = zolvane::test::SoundFormat::WAV;
-    tune.sampleRate = 8000;
-    tune.frames = 28000; // 3.5 s, played from 0.5 s: the end comes 3 s after the start
-    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    writeTune(28000); // 3.5 s, played from 0.5 s: the end comes 3 s after the start
     dir.write("setup.local.xml", "<demo>\n\t<time start=\"0.5\" loop=\"on\"/>\n"
                                  "\t<display width=\"320\" height=\"240\"/>\n"
                                  "\t<music filename=\"tune.wav\" mute=\"off\"/>\n</demo>\n");
     dir.write("script/test.Bars.xml", "<effect>\n\t<time start=\"0\" end=\"30\"/>\n</effect>\n");
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     // What a frame drawn after the loop shows: the time its code spells and a pixel of the
     // gradient that drifts with the time.
@@ -398,14 +399,9 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
 
 TEST_F(EngineRun, TheTimeIsTheMusicsThroughAStallOfTheOutputAndTheRunEndsWithIt)
 {
-    zolvane::test::SoundSpec tune;
-    tune.format = zolvane::test::SoundFormat::WAV;
-    tune.sampleRate = 8000;
-    tune.frames = 12000; // 1.5 s
-    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    writeTune(12000); // 1.5 s
     dir.write("setup.local.xml", "<demo>\n\t<display width=\"160\" height=\"120\"/>\n"
                                  "\t<music filename=\"tune.wav\" mute=\"off\"/>\n</demo>\n");
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     float worst = 0.0f;
     float stalledAt = -1.0f;
     bool stalled = false;
@@ -692,14 +688,9 @@ public:
 
 TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
 {
-    zolvane::test::SoundSpec tune;
-    tune.format = zolvane::test::SoundFormat::WAV;
-    tune.sampleRate = 8000;
-    tune.frames = 24000; // 3 s
-    dir.write("tune.wav", zolvane::test::makeSound(tune));
+    writeTune(24000); // 3 s
     dir.write("setup.xml", "<demo><time start=\"1\"/><display width=\"160\" height=\"120\"/>"
                            "<music filename=\"tune.wav\"/></demo>");
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const float start = 1.0f;
     struct Key {
         const char* name;
