@@ -465,8 +465,8 @@ void DisplayGLFW::run()
 
 bool DisplayGLFW::runFrame()
 {
-    // Nothing more reaches a server known to be gone.
-    if (isConnectionLost())
+    // Nothing more reaches a server known to be gone (the frame before looked at its socket).
+    if (isLossKnown())
         forgetWindowAndThrow();
     if (mWindowMode.loopMode == LOOP_EVENTS && mOpened)
         glfwWaitEvents();

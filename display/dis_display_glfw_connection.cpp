@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <poll.h>
@@ -158,6 +159,32 @@ void restoreCrashHandlers(const CrashHandlers& previous)
     sigaction(SIGBUS, &previous.bus, nullptr);
 }
 
+// While it lives, the crash handler is installed inside whatever guard is already there: a
+// crash of its own goes on to the handler before this one, and that guard's comes back after.
+class CrashGuard {
+public:
+    CrashGuard() : mOuter{sPreviousSegv, sPreviousBus}
+    {
+        const CrashHandlers previous = installCrashHandlers();
+        sPreviousSegv = previous.segv;
+        sPreviousBus = previous.bus;
+    }
+    ~CrashGuard()
+    {
+        restoreCrashHandlers({sPreviousSegv, sPreviousBus});
+        sPreviousSegv = mOuter.segv;
+        sPreviousBus = mOuter.bus;
+    }
+    CrashGuard(const CrashGuard&) = delete;
+    CrashGuard& operator=(const CrashGuard&) = delete;
+
+private:
+    CrashHandlers mOuter;
+};
+
+// The guard of WindowMaking, while a window is made.
+std::optional<CrashGuard> sMakingGuard;
+
 } // namespace
 
 void DisplayGLFW::watchConnection()
@@ -196,17 +223,20 @@ DisplayGLFW::WindowMaking::WindowMaking(bool connected)
         writeLine(DisplayString(connection));
         sSocket.store(ConnectionNumber(connection));
     }
-    const CrashHandlers previous = installCrashHandlers();
-    sPreviousSegv = previous.segv;
-    sPreviousBus = previous.bus;
+    sMakingGuard.emplace();
     sMaking.store(true);
 }
 
 DisplayGLFW::WindowMaking::~WindowMaking()
 {
     sMaking.store(false);
-    restoreCrashHandlers({sPreviousSegv, sPreviousBus});
+    sMakingGuard.reset();
     sSocket.store(-1);
+}
+
+bool DisplayGLFW::isLossKnown()
+{
+    return sLost.load();
 }
 
 bool DisplayGLFW::isConnectionLost()
@@ -236,21 +266,19 @@ bool DisplayGLFW::reachServerThrough(void (*call)(void*), void* context)
     sigjmp_buf back;
     sigjmp_buf* const previousBack = sComeBack.load();
     const pthread_t previousThread = sComeBackThread;
-    const CrashHandlers previous = installCrashHandlers();
-    const CrashHandlers previousOfCrash = {sPreviousSegv, sPreviousBus};
-    sPreviousSegv = previous.segv;
-    sPreviousBus = previous.bus;
-    sComeBackThread = pthread_self();
-    sComeBack.store(&back);
-    // Nothing between here and the call holds anything to undo: a loss comes back at once.
-    const bool cameBack = sigsetjmp(back, 1) != 0;
-    if (!cameBack)
-        call(context);
-    sComeBack.store(previousBack);
-    sComeBackThread = previousThread;
-    restoreCrashHandlers(previous);
-    sPreviousSegv = previousOfCrash.segv;
-    sPreviousBus = previousOfCrash.bus;
+    bool cameBack = false;
+    {
+        const CrashGuard guard;
+        sComeBackThread = pthread_self();
+        sComeBack.store(&back);
+        // Nothing between here and the call holds anything to undo: a loss comes back at once.
+        if (sigsetjmp(back, 1) == 0)
+            call(context);
+        else
+            cameBack = true;
+        sComeBack.store(previousBack);
+        sComeBackThread = previousThread;
+    }
     sSocket.store(previousSocket);
     return !cameBack && !sLost.load();
 }
@@ -270,13 +298,11 @@ extern "C" __attribute__((visibility("default"))) Status XGetGeometry(Display* d
     using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
                              unsigned int*);
     static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
-    if (xlib == nullptr)
-        return 0;
     *x = 0;
     *y = 0;
     *width = 0;
     *height = 0;
     *border = 0;
     *depth = 0;
-    return xlib(display, drawable, root, x, y, width, height, border, depth);
+    return xlib != nullptr ? xlib(display, drawable, root, x, y, width, height, border, depth) : 0;
 }

@@ -106,6 +106,8 @@ private:
     static void throwIfConnectionLost();
     // The loss known, or shown by the server's end of the socket: noted as a loss.
     static bool isConnectionLost();
+    // The loss known, without a look at the socket.
+    static bool isLossKnown();
     // Runs call, which reaches the X server (through GLFW, Xlib or the GL driver); false once
     // the connection is lost, before or during it. A loss found inside it, by Xlib or by a
     // crash of the driver on the dead connection, comes back here at once: call must hold
