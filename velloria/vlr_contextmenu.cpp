@@ -19,11 +19,6 @@ namespace {
 // Between a menu and one opened beside it, so that their frames do not merge.
 constexpr float GAP = 1.0f;
 
-bool overlap(const Rectf& a, const Rectf& b)
-{
-    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
-}
-
 // The left edge of a menu of that width and vertical extent on one side of the first menu of
 // the chain (its parent), past every menu of the chain it would lie over there; none when
 // that leaves the window.
@@ -36,7 +31,7 @@ std::optional<float> besideClearOf(const std::vector<Rectf>& chain, float width,
     for (bool moved = true; moved;) {
         moved = false;
         for (const Rectf& menu : chain) {
-            if (!overlap(Rectf(x, top, x + width, bottom), menu))
+            if (!Rectf(x, top, x + width, bottom).overlaps(menu))
                 continue;
             x = left ? menu.x1 - GAP - width : menu.x2 + GAP;
             moved = true;
@@ -136,7 +131,7 @@ bool Context::liesOverItsMenus()
         return false;
     const Rectf own = getWorkspaceArea();
     const std::vector<Rectf> chain = menu->getChainAreas();
-    return std::any_of(chain.begin(), chain.end(), [&](const Rectf& other) { return overlap(own, other); });
+    return std::any_of(chain.begin(), chain.end(), [&](const Rectf& other) { return own.overlaps(other); });
 }
 
 Context* Context::getOpenSubMenu()

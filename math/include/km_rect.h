@@ -43,6 +43,10 @@ public:
 
     bool contains(const Vector2f& p) const { return x1 <= p.x && p.x < x2 && y1 <= p.y && p.y < y2; }
 
+    // Their insides meet: rectangles that only touch along an edge or at a corner do not
+    // overlap.
+    bool overlaps(const Rectf& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+
     Rectf& operator+=(const Vector2f& v)
     {
         x1 += v.x;

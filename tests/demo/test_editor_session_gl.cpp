@@ -554,11 +554,6 @@ Rectf rowOnScreen(zolvane::velloria::Context& menu, int row)
     return menu.getRow(row) - zolvane::velloria::topLeft(menu.getArea()) + menu.getWorkspacePosition();
 }
 
-bool overlap(const Rectf& a, const Rectf& b)
-{
-    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
-}
-
 // The highlighted row shows the menu's highlight near its right end, past the captions,
 // unless a deeper level lies over it there.
 testing::AssertionResult rowHighlighted(const PixelReader& pixels, zolvane::velloria::Context& menu, int row,
@@ -744,9 +739,9 @@ TEST(EditorWindows, TheTimelineShowsInEveryWindowAndEveryLevelOfATracksMenuCanBe
                     const int height = session.window().getWindowMode().height;
                     for (zolvane::velloria::Context* level : {&menu, repeat, after})
                         EXPECT_TRUE(inside(level->getWorkspaceArea(), width, height)) << level->getCaption();
-                    EXPECT_FALSE(overlap(repeat->getWorkspaceArea(), menu.getWorkspaceArea()));
-                    EXPECT_FALSE(overlap(after->getWorkspaceArea(), repeat->getWorkspaceArea()));
-                    EXPECT_FALSE(overlap(after->getWorkspaceArea(), menu.getWorkspaceArea()));
+                    EXPECT_FALSE(repeat->getWorkspaceArea().overlaps(menu.getWorkspaceArea()));
+                    EXPECT_FALSE(after->getWorkspaceArea().overlaps(repeat->getWorkspaceArea()));
+                    EXPECT_FALSE(after->getWorkspaceArea().overlaps(menu.getWorkspaceArea()));
                     EXPECT_EQ(menu.getOpenItem(), 3);
                     EXPECT_EQ(repeat->getOpenItem(), 1);
                     EXPECT_EQ(after->getHoverItem(), choice);

@@ -113,6 +113,30 @@ TEST(RectTest, IntersectClearsEmptyOverlapsOnly)
     }
 }
 
+TEST(RectTest, OverlapNeedsSharedAreaEitherWay)
+{
+    struct Case {
+        Rectf other;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {Rectf(5, 5, 20, 20), true},    // a corner inside
+        {Rectf(2, 3, 4, 5), true},      // inside
+        {Rectf(-5, -5, 15, 15), true},  // around
+        {Rectf(-5, 4, 15, 6), true},    // across, no corner inside
+        {Rectf(10, 0, 20, 10), false},  // touching the right edge
+        {Rectf(0, -10, 10, 0), false},  // touching the top edge
+        {Rectf(10, 10, 20, 20), false}, // touching a corner
+        {Rectf(2, 15, 8, 20), false},   // apart in y only
+        {Rectf(15, 2, 20, 8), false},   // apart in x only
+    };
+    const Rectf r(0, 0, 10, 10);
+    for (const Case& c : cases) {
+        EXPECT_EQ(r.overlaps(c.other), c.overlaps) << c.other.x1 << ", " << c.other.y1;
+        EXPECT_EQ(c.other.overlaps(r), c.overlaps) << "the other way: " << c.other.x1 << ", " << c.other.y1;
+    }
+}
+
 TEST(RectTest, UniteCoversBoth)
 {
     Rectf r(0, 0, 1, 1);

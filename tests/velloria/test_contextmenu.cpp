@@ -304,11 +304,6 @@ Vector2f walkInto(GuiHarness& gui, Vector2f from, Context& sub, int row)
     return target;
 }
 
-bool overlap(const Rectf& a, const Rectf& b)
-{
-    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
-}
-
 std::string describe(const std::vector<std::pair<Context*, int>>& levels)
 {
     std::string text;
@@ -389,7 +384,7 @@ TEST(ContextMenu, NoLevelCoversAnotherOfItsChainWhereTheWindowHasRoom)
                 EXPECT_TRUE(insideTheWindow(level.first->getWorkspaceArea(), w, h)) << where << describe(levels);
             for (size_t i = 0; c.apart[place] && i < levels.size(); ++i) {
                 for (size_t j = i + 1; j < levels.size(); ++j) {
-                    EXPECT_FALSE(overlap(levels[i].first->getWorkspaceArea(), levels[j].first->getWorkspaceArea()))
+                    EXPECT_FALSE(levels[i].first->getWorkspaceArea().overlaps(levels[j].first->getWorkspaceArea()))
                         << where << describe(levels);
                 }
             }
