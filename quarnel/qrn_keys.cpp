@@ -20,13 +20,18 @@ constexpr float kSeekStep = 5.0f;
 
 void Quarnel::togglePause()
 {
-    mPauseTime = mTime;
     mPaused = !mPaused;
-    mOsdShownAt = mTime;
     if (!mNoSound)
         mMusic.pause(mPaused);
-    if (!mPaused)
+    if (mPaused) {
+        // The picture stands at the last frame's time, which the music has played past by the
+        // time the key comes (a frame's time and the block in the device): it goes back there,
+        // so that both stand at one time and resume from it together.
+        seek(mTime);
+    } else {
         mTimer.setTime(mPauseTime);
+    }
+    mOsdShownAt = mTime;
 }
 
 bool Quarnel::isClockKey(int key)

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "dis_keys.h"
+#include "ts_log_capture.h"
 #include "ts_sound_writer.h"
 #include "ts_temp_dir.h"
 #include "ts_time_factor.h"
 
+using zolvane::quarnel::MusicClock;
 using zolvane::test::keyEvent;
+using zolvane::test::LogCapture;
 using zolvane::test::makeSound;
 using zolvane::test::ScopedWorkingDirectory;
 using zolvane::test::SoundFormat;
@@ -35,6 +40,24 @@ bool waitFor(Condition condition, double seconds = 5.0)
     return true;
 }
 
+// The rate of the test's tune: a seek lands on one of its frames.
+constexpr int kRate = 8000;
+
+// Wall time since it was made: what the music can have played since then, however long a busy
+// machine held the test up.
+struct WallClock {
+    std::chrono::steady_clock::time_point from = std::chrono::steady_clock::now();
+    float seconds() const { return std::chrono::duration<float>(std::chrono::steady_clock::now() - from).count(); }
+};
+
+// The time went on from `from` (or the music's frame before it, where a seek lands) no further
+// than the music can have played since `since`, and the clock's lead on it.
+void expectGoneOnFrom(float time, float from, const WallClock& since)
+{
+    EXPECT_GE(time, from - 1.0f / kRate);
+    EXPECT_LE(time, from + since.seconds() + MusicClock::kLeadSeconds + 1e-4f);
+}
+
 // A working directory with a setup that plays "tune.wav" of the given length.
 struct MusicRun : ::testing::Test {
     TempDir dir;
@@ -47,8 +70,8 @@ struct MusicRun : ::testing::Test {
     {
         SoundSpec spec;
         spec.format = SoundFormat::WAV;
-        spec.sampleRate = 8000;
-        spec.frames = static_cast<int>(seconds * 8000.0f);
+        spec.sampleRate = kRate;
+        spec.frames = static_cast<int>(seconds * kRate);
         dir.write("tune.wav", makeSound(spec));
         dir.write("setup.xml", "<demo><music filename=\"tune.wav\"/>" + extra + "</demo>");
     }
@@ -117,6 +140,53 @@ TEST_F(MusicRun, SpaceStopsAndResumesTheMusicAndMMutesIt)
     const zolvane::display::KeyEvent m = keyEvent('M');
     engine.onKeyDown(&m);
     EXPECT_TRUE(engine.mMuted);
+}
+
+// A frame that comes late (a second at a few frames a second), then Space: picture and music
+// stand at the time of that frame, and both go on from it at the second Space.
+TEST_F(MusicRun, PauseHoldsPictureAndMusicAtOneTimeAndBothGoOnFromIt)
+{
+    writeSetup(5.0f);
+    TestEngine engine;
+    start(engine);
+    ASSERT_TRUE(waitFor([&] { return engine.mMusic.getPlayedPosition() > 0.2f; }));
+    engine.onDraw();
+    const float shown = engine.getTime();
+    ASSERT_TRUE(waitFor([&] { return engine.mMusic.getPlayedPosition() > shown + 1.0f; }));
+
+    const zolvane::display::KeyEvent space = keyEvent(zolvane::display::KEY_SPACE);
+    const zolvane::display::KeyEvent p = keyEvent('P');
+    engine.onKeyDown(&space);
+    ASSERT_TRUE(engine.mPaused);
+    // The picture's time, to the music's frame.
+    const float frozen = engine.getTime();
+    EXPECT_NEAR(frozen, shown, 1.0f / kRate);
+    EXPECT_EQ(engine.mMusicTime, frozen);
+
+    // A second of the music's time, with a frame in it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    engine.onDraw();
+    EXPECT_EQ(engine.getTime(), frozen);
+    EXPECT_EQ(engine.mMusicTime, frozen);
+    {
+        LogCapture log;
+        engine.onKeyDown(&p);
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%f\n", static_cast<double>(frozen));
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_NE(log.lines()[0].find(std::string(", ") + printed), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[1].find(std::string("music ") + printed), std::string::npos) << log.lines()[1];
+    }
+
+    engine.onKeyDown(&space);
+    WallClock sinceTheResume;
+    engine.onDraw();
+    EXPECT_FALSE(engine.mPaused);
+    // No jump: the frame of the resume and the music there are at the frozen time, or as far
+    // on as the music has since played.
+    expectGoneOnFrom(engine.getTime(), frozen, sinceTheResume);
+    expectGoneOnFrom(engine.mMusicTime, frozen, sinceTheResume);
+    EXPECT_NEAR(engine.getTime(), engine.mMusicTime, MusicClock::kLeadSeconds);
 }
 
 TEST_F(MusicRun, EndWithLoopingStartsTheProgrammeOverWithTheMusic)
