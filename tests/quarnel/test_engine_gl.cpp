@@ -755,6 +755,70 @@ TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
     }
 }
 
+// M, O and Ctrl+O act at once while the demo loads; the write-back then keeps them as it keeps
+// those pressed while it plays. A run whose keys changed nothing in the end writes nothing, though
+// the music's length goes into its time tag.
+TEST_F(EngineRun, SetupKeysPressedWhileItLoadsAreWrittenBack)
+{
+    writeTune(24000); // 3 s
+    const std::string setup = "<demo>\n\t<display width=\"160\" height=\"120\"/>\n"
+                              "\t<music filename=\"tune.wav\" mute=\"off\"/>\n"
+                              "\t<osd show=\"on\" location=\"top\" delay=\"2.00\"/>\n</demo>\n";
+    using zolvane::display::GLFW2_KEY_LCTRL;
+    struct Case {
+        const char* what;
+        int code;
+        int modifier; // held around the presses; 0 for none
+        int presses;
+        const char* written; // null: the file stays as it was
+    };
+    const Case cases[] = {
+        {"no key", 0, 0, 0, nullptr},
+        {"M", 'M', 0, 1, "<music filename=\"tune.wav\" mute=\"on\"/>"},
+        {"M twice", 'M', 0, 2, nullptr},
+        // The first shows the bar, the second moves it.
+        {"O twice", 'O', 0, 2, "<osd show=\"on\" location=\"middle\" delay=\"2.00\"/>"},
+        {"Ctrl+O", 'O', GLFW2_KEY_LCTRL, 1, "<osd show=\"off\" location=\"top\" delay=\"2.00\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(fs::path(dir.path()) / "setup.local.xml");
+        dir.write("setup.local.xml", setup);
+        {
+            TestEngine engine(true);
+            engine.setup(-1.0f);
+            engine.registerEffect<KeysWhileLoadingEffect>("keys");
+            auto* effect = static_cast<KeysWhileLoadingEffect*>(engine.addEffect("keys", "K"));
+            effect->setSpan(-1.0f, 100.0f);
+            effect->duringTheLoading = [&] {
+                DisplayGLFW& window = windowOf(engine);
+                if (c.modifier != 0)
+                    Hook::key(window, glfwKey(c.modifier), Hook::PRESS);
+                for (int i = 0; i < c.presses; ++i) {
+                    Hook::key(window, glfwKey(c.code), Hook::PRESS);
+                    Hook::key(window, glfwKey(c.code), Hook::RELEASE);
+                }
+                if (c.modifier != 0)
+                    Hook::key(window, glfwKey(c.modifier), Hook::RELEASE);
+            };
+            effect->inEachFrame = [&] {
+                zolvane::test::pinGLDriver();
+                Hook::key(windowOf(engine), glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+            };
+            engine.run();
+            EXPECT_EQ(engine.finish(), 0);
+        }
+        const std::string saved = dir.read("setup.local.xml");
+        if (c.written == nullptr) {
+            EXPECT_EQ(saved, setup);
+        } else {
+            EXPECT_NE(saved.find(c.written), std::string::npos) << saved;
+            EXPECT_NE(saved.find("<time start=\"0.00\" length=\"3\" loop=\"off\"/>"), std::string::npos) << saved;
+        }
+        EXPECT_FALSE(dir.exists("setup.local.xml.bak"));
+    }
+}
+
 // Fails its set-up, which the engine runs once the author switches it on while the demo
 // plays.
 class LateFailingEffect : public zolvane::quarnel::Effect {
