@@ -252,8 +252,9 @@ private:
     WrittenSettings mSettingsAsRead{};
     void captureFrame();
     void togglePause();
-    // Left, Right, Space and T: the keys that pause, seek or set the start.
-    static bool isClockKey(int key);
+    // Left, Right, Space and T, the keys that pause, seek or set the start: handles the event
+    // and says so when it is one of them.
+    bool onClockKey(const display::KeyEvent* event);
     // The loading walk's resource is still the display's and not yet on the GPU.
     bool isStillWaiting(display::Resource* resource) const;
     // Factories replaced by a later registration; kept until the engine goes.
