@@ -343,6 +343,8 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
     };
     std::vector<Seen> afterLoop;
     float latestBeforeLoop = 0.0f;
+    std::chrono::steady_clock::time_point frameBefore;
+    float sinceTheFrameBefore = -1.0f;
     {
         TestEngine engine(true);
         engine.setup(-1.0f);
@@ -362,8 +364,13 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
                 // A clock that ran on past the end would never come back.
                 if (time > 5.0f)
                     Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+                frameBefore = std::chrono::steady_clock::now();
                 return;
             }
+            // The loop went back to 0 in this frame, after the one before.
+            if (afterLoop.empty())
+                sinceTheFrameBefore =
+                    std::chrono::duration<float>(std::chrono::steady_clock::now() - frameBefore).count();
             // The effect drew this frame before the pass that calls back here.
             PixelReader pixels(320, 240);
             const zolvane::kelmora::Vector4f code = pixels.at(8, 8);
@@ -383,7 +390,8 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
     EXPECT_GT(latestBeforeLoop, 3.0f);
     EXPECT_LT(latestBeforeLoop, 4.2f);
     ASSERT_GE(afterLoop.size(), 2u);
-    EXPECT_LT(afterLoop.front().time, 0.3f);
+    // From 0, not from the start (0.5 s): as far on as the music has played since.
+    EXPECT_LE(afterLoop.front().time, sinceTheFrameBefore + zolvane::quarnel::MusicClock::kLeadSeconds);
     for (const Seen& seen : afterLoop)
         EXPECT_NEAR(seen.code, seen.time, 0.006f) << seen.time;
     // The picture moves on with the time: it is not a frame left standing.
@@ -717,6 +725,7 @@ TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
             auto* effect = static_cast<KeysWhileLoadingEffect*>(engine.addEffect("keys", "K"));
             effect->setSpan(-1.0f, 100.0f);
             bool musicTouched = false;
+            std::chrono::steady_clock::time_point keysSent;
             effect->duringTheLoading = [&] {
                 DisplayGLFW& window = windowOf(engine);
                 if (key.modifier != 0)
@@ -728,15 +737,19 @@ TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
                 if (key.modifier != 0)
                     Hook::key(window, glfwKey(key.modifier), Hook::RELEASE);
                 musicTouched = !engine.mMusic.isFinished(); // it plays, or stands paused
+                keysSent = std::chrono::steady_clock::now();
             };
-            // The first frame's time, then the time and the music's once the music has played
-            // 0.3 s (which takes real time: a frame waits 2 ms).
-            float first = -1.0f, time = -1.0f, music = -1.0f;
+            // The first frame's time and the seconds since the keys (the music can have played
+            // no longer since the loading ended), then the time and the music's once the music
+            // has played 0.3 s (which takes real time: a frame waits 2 ms).
+            float first = -1.0f, sinceTheKeys = -1.0f, time = -1.0f, music = -1.0f;
             int frames = 0;
             effect->inEachFrame = [&] {
                 zolvane::test::pinGLDriver();
-                if (frames++ == 0)
+                if (frames++ == 0) {
                     first = engine.getTime();
+                    sinceTheKeys = std::chrono::duration<float>(std::chrono::steady_clock::now() - keysSent).count();
+                }
                 if (engine.mMusicTime >= start + 0.3f || frames == 2000) {
                     time = engine.getTime();
                     music = engine.mMusicTime;
@@ -748,7 +761,10 @@ TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
 
             EXPECT_FALSE(musicTouched);
             EXPECT_FLOAT_EQ(engine.getStart(), start);
-            EXPECT_NEAR(first, start, 0.05f);
+            // The programme starts at the start: not before it (Left, Alt+T), and no further on
+            // than the music has played since (Right: 5 s on), however late the frame came.
+            EXPECT_GE(first, start);
+            EXPECT_LE(first, start + sinceTheKeys + zolvane::quarnel::MusicClock::kLeadSeconds);
             ASSERT_GE(music, start + 0.3f) << "the music did not play";
             EXPECT_NEAR(time, music, 0.05f);
         }

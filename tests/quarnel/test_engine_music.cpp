@@ -58,6 +58,14 @@ void expectGoneOnFrom(float time, float from, const WallClock& since)
     EXPECT_LE(time, from + since.seconds() + MusicClock::kLeadSeconds + 1e-4f);
 }
 
+// The time step of the frame after a seek: from the position read back, which the device may
+// have moved on by a block within the seek, to the music's time at the frame.
+void expectStepFromTheSeek(float step, const WallClock& since)
+{
+    EXPECT_GT(step, -MusicClock::kLeadSeconds);
+    EXPECT_LE(step, since.seconds() + MusicClock::kLeadSeconds + 1e-4f);
+}
+
 // A working directory with a setup that plays "tune.wav" of the given length.
 struct MusicRun : ::testing::Test {
     TempDir dir;
@@ -106,15 +114,18 @@ TEST_F(MusicRun, SeekPositionsTheMusicAndTheStepStartsThere)
     writeSetup(2.0f);
     TestEngine engine;
     start(engine);
+    WallClock sinceTheSeek;
     engine.seek(1.5f);
-    EXPECT_NEAR(engine.mMusic.getPosition(), 1.5f, 0.05f);
-    EXPECT_NEAR(engine.mLastTime, 1.5f, 0.05f);
+    expectGoneOnFrom(engine.mLastTime, 1.5f, sinceTheSeek);
+    // The device may have taken a block or two since.
+    EXPECT_GE(engine.mMusic.getPosition(), 1.5f);
+    EXPECT_LE(engine.mMusic.getPosition(), 1.6f + sinceTheSeek.seconds());
     std::vector<zolvane::test::PassCall> calls;
     engine.addRecording("E", 0.0f, 10.0f, &calls);
     engine.onDraw();
     ASSERT_EQ(calls.size(), 8u);
-    // The timer was set to the position read back: the step is that distance, close to 0.
-    EXPECT_NEAR(calls[0].step, 0.0f, 0.25f);
+    // The timer was set to the position read back: the step runs from there, not from 0.
+    expectStepFromTheSeek(calls[0].step, sinceTheSeek);
 
     // A seek past the end is capped at the music's length.
     engine.seek(30.0f);
@@ -197,24 +208,26 @@ TEST_F(MusicRun, EndWithLoopingStartsTheProgrammeOverWithTheMusic)
     std::vector<zolvane::test::PassCall> calls;
     // Drawn only near the start of the programme.
     engine.addRecording("E", -1.0f, 0.3f, &calls);
+    WallClock sinceTheSeek;
     engine.seek(0.35f);
     engine.onDraw();
-    ASSERT_NEAR(engine.getTime(), 0.35f, 0.05f);
+    expectGoneOnFrom(engine.getTime(), 0.35f, sinceTheSeek);
     EXPECT_TRUE(calls.empty());
 
     // Loop after loop: at every end the music, the clock and so the effects start over.
     for (int loop = 1; loop <= 2; ++loop) {
         ASSERT_TRUE(waitFor([&] { return engine.mMusic.isFinished(); })) << loop;
         calls.clear();
+        WallClock sinceTheEnd;
         engine.onDraw();
         EXPECT_FALSE(engine.mRunEnded) << loop;
-        // Back at the start (the device may have taken one more block since).
-        EXPECT_LT(engine.mMusic.getPosition(), 0.4f) << loop;
-        EXPECT_NEAR(engine.getTime(), 0.0f, 0.05f) << loop;
+        // Back at the start (the device may have taken a block or two more since).
+        EXPECT_LT(engine.mMusic.getPosition(), 0.1f + sinceTheEnd.seconds()) << loop;
+        expectGoneOnFrom(engine.getTime(), 0.0f, sinceTheEnd);
         ASSERT_EQ(calls.size(), 8u) << loop;
         EXPECT_NEAR(calls[0].time, engine.getTime() + 1.0f, 1e-5f) << loop;
         // As after a seek: the step runs from the music's new position, not from the end.
-        EXPECT_NEAR(calls[0].step, 0.0f, 0.05f) << loop;
+        expectStepFromTheSeek(calls[0].step, sinceTheEnd);
         // The music plays on from the start: it is not left standing at its end.
         EXPECT_FALSE(engine.mMusic.isFinished()) << loop;
     }
