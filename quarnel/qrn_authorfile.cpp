@@ -94,9 +94,9 @@ bool AuthorFile::writeBack(const std::string& text, const char* operation)
     FolderLock lock(folderOf(am::resolveWriteTarget(mPath)), LOCK_WAIT_MILLISECONDS);
     if (lock.isUnlockable()) {
         // No instance can lock such a folder: the look at the version on disk still keeps
-        // another's write as ".bak".
-        ZLV_LOG("warning", "app", "%s; %s written back without the lock on its folder, %s (%s)", operation,
-                mKind.c_str(), lock.getProblem().c_str(), mPath.c_str());
+        // another's write as ".bak". Said before the write, which says what became of it.
+        ZLV_LOG("warning", "app", "%s; %s: writing without the lock on its folder, %s (%s)", operation, mKind.c_str(),
+                lock.getProblem().c_str(), mPath.c_str());
     } else if (!lock.isHeld()) {
         ZLV_LOG("warning", "app", "%s; %s not written back, %s (%s)", operation, mKind.c_str(),
                 lock.getProblem().c_str(), mPath.c_str());

@@ -23,8 +23,11 @@ FolderLock::FolderLock(const std::string& folder, int waitMilliseconds) : mFd(-1
     const std::string path = folder.empty() ? std::string(".") : folder;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        mUnlockable = true;
-        mProblem = std::string("its folder could not be opened to lock it: ") + std::strerror(errno);
+        // Only a folder that may not be read has no lock for any instance. Out of descriptors
+        // or memory, another instance may hold the lock: no write-back goes on without it.
+        const int error = errno;
+        mUnlockable = error == EACCES;
+        mProblem = std::string("its folder could not be opened to lock it: ") + std::strerror(error);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);

@@ -17,8 +17,9 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool isHeld() const { return mFd >= 0; }
-    // The folder could not be opened (the author may write and search it, not read it): there
-    // is no lock to take for anyone, and a write-back goes on without it.
+    // The folder may not be read (its mode lets the author search it, and perhaps write it):
+    // there is no lock to take for anyone, and a write-back goes on without it. Any other
+    // failure to open it is only a lock not held.
     bool isUnlockable() const { return mUnlockable; }
     // Why it is not held, in words.
     const std::string& getProblem() const { return mProblem; }

@@ -20,45 +20,32 @@ constexpr float kSeekStep = 5.0f;
 
 void Quarnel::togglePause()
 {
-    mPauseTime = mTime;
     mPaused = !mPaused;
-    mOsdShownAt = mTime;
     if (!mNoSound)
         mMusic.pause(mPaused);
-    if (!mPaused)
+    if (mPaused) {
+        // The picture stands at the last frame's time, which the music has played past by the
+        // time the key comes (a frame's time and the block in the device): it goes back there,
+        // so that both stand at one time and resume from it together.
+        seek(mTime);
+    } else {
         mTimer.setTime(mPauseTime);
+    }
+    mOsdShownAt = mTime;
 }
 
-bool Quarnel::isClockKey(int key)
+bool Quarnel::onClockKey(const display::KeyEvent* event)
 {
-    return key == display::KEY_LEFT || key == display::KEY_RIGHT || key == display::KEY_SPACE || key == kKeyT;
-}
-
-int Quarnel::onKeyDown(const display::KeyEvent* event)
-{
-    // While the demo loads there is no time of the programme to pause, seek or take as the
-    // start: once loaded, run starts the picture and the music together at the start.
-    if (mLoading && isClockKey(event->key))
-        return 0;
     switch (event->key) {
-    case display::KEY_ESC:
-    case kKeyQ:
-        return display::RESULT_QUIT;
     case display::KEY_LEFT:
         seek(mTime - kSeekStep);
-        break;
+        return true;
     case display::KEY_RIGHT:
         seek(mTime + kSeekStep);
-        break;
-    case kKeyP:
-        ZLV_LOG("log", "app", "%f\n", static_cast<double>(mTime));
-        // With music, the position heard at this frame beside it: the two should agree.
-        if (!mNoSound)
-            ZLV_LOG("log", "app", "music %f\n", static_cast<double>(mMusicTime));
-        break;
+        return true;
     case display::KEY_SPACE:
         togglePause();
-        break;
+        return true;
     case kKeyT:
         if (event->isCtrlDown()) {
             mStart = mMusicTime;
@@ -69,6 +56,28 @@ int Quarnel::onKeyDown(const display::KeyEvent* event)
             seek(mStart);
         }
         mOsdShownAt = mTime;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Quarnel::onKeyDown(const display::KeyEvent* event)
+{
+    // While the demo loads there is no time of the programme to pause, seek or take as the
+    // start: once loaded, run starts the picture and the music together at the start. The
+    // clock keys then do nothing; the others act at once.
+    if (!mLoading && onClockKey(event))
+        return 0;
+    switch (event->key) {
+    case display::KEY_ESC:
+    case kKeyQ:
+        return display::RESULT_QUIT;
+    case kKeyP:
+        ZLV_LOG("log", "app", "%f\n", static_cast<double>(mTime));
+        // With music, the position heard at this frame beside it: the two should agree.
+        if (!mNoSound)
+            ZLV_LOG("log", "app", "music %f\n", static_cast<double>(mMusicTime));
         break;
     case kKeyM:
         mMuted = !mMuted;

@@ -129,7 +129,8 @@ void Quarnel::setup(float aspect)
                     local ? ", and " : "", local ? mLocalSetup.describeKeeping().c_str() : "",
                     values.describe().c_str(), mSetupName.c_str());
         }
-        mLocalSetup.setTextAsRead(makeSetupText());
+        mSettingsAsRead = getWrittenSettings();
+        mLocalSetup.setTextAsRead(makeSetupText(mSettingsAsRead));
     } catch (const Exception& error) {
         throwForFile(mSetupName, error);
     }
@@ -212,40 +213,45 @@ void Quarnel::applySetup(const xml::XmlNode& root, ValueReader& values)
         mNoSound = true;
 }
 
-void Quarnel::updateSetup(xml::XmlNode& root) const
+Quarnel::WrittenSettings Quarnel::getWrittenSettings() const
+{
+    return WrittenSettings{mFullscreen, mStart, mLength, mLoop, mMuted, mOsdShow, mOsdLocation, mOsdDelay, mConsole};
+}
+
+void Quarnel::updateSetup(xml::XmlNode& root, const WrittenSettings& settings)
 {
     xml::Iterator display = root.getChildren("display");
     if (++display)
-        display->setAttribute("fullscreen", onOff(mFullscreen));
+        display->setAttribute("fullscreen", onOff(settings.fullscreen));
 
     xml::XmlTag timeValues("time");
     xml::Iterator time = root.getChildren("time");
     xml::XmlTag* timeTag = &timeValues;
     if (++time)
         timeTag = &*time;
-    timeTag->setAttribute("start", formatFixed2(mStart));
-    timeTag->setAttribute("length", static_cast<double>(mLength));
-    timeTag->setAttribute("loop", onOff(mLoop));
+    timeTag->setAttribute("start", formatFixed2(settings.start));
+    timeTag->setAttribute("length", static_cast<double>(settings.length));
+    timeTag->setAttribute("loop", onOff(settings.loop));
     if (timeTag == &timeValues)
         root.addChild(timeValues, 0);
 
     for (xml::Iterator tag = root.getChildren("music"); ++tag;)
         if (tag->getAttribute("mute") != "nosound")
-            tag->setAttribute("mute", onOff(mMuted));
+            tag->setAttribute("mute", onOff(settings.muted));
     for (xml::Iterator tag = root.getChildren("osd"); ++tag;) {
-        tag->setAttribute("show", onOff(mOsdShow));
-        tag->setAttribute("location", osdLocationName(mOsdLocation));
-        tag->setAttribute("delay", formatFixed2(mOsdDelay));
+        tag->setAttribute("show", onOff(settings.osdShow));
+        tag->setAttribute("location", osdLocationName(settings.osdLocation));
+        tag->setAttribute("delay", formatFixed2(settings.osdDelay));
     }
     for (xml::Iterator tag = root.getChildren("log"); ++tag;)
-        tag->setAttribute("console", onOff(mConsole));
+        tag->setAttribute("console", onOff(settings.console));
 }
 
-std::string Quarnel::makeSetupText() const
+std::string Quarnel::makeSetupText(const WrittenSettings& settings) const
 {
     xml::XmlParser document;
     document.parse(mSetupAsRead);
-    updateSetup(document);
+    updateSetup(document, settings);
     std::string text;
     document.write(text, "\t");
     return text;
@@ -256,7 +262,8 @@ int Quarnel::saveSetup()
     int unsaved = 0;
     // Values this run did not change leave the file as it is, whatever is on disk by now: the
     // text they make from the setup as read is the one they made at the start.
-    const std::string asNow = makeSetupText();
+    const WrittenSettings settings = getWrittenSettings();
+    const std::string asNow = makeSetupText(settings);
     const am::ReadResult read = mLocalSetup.isUnchanged(asNow) ? am::ReadResult::missing(kLocalSetup)
                                                                : mArchives.readFile(kLocalSetup, am::kXmlReadLimit);
     if (read.isUnreadable()) {
@@ -285,7 +292,7 @@ int Quarnel::saveSetup()
                         kLocalSetup);
                 return 1;
             }
-            updateSetup(document);
+            updateSetup(document, settings);
             std::string text;
             document.write(text, "\t");
             if (mLocalSetup.writeBack(text, "Quarnel::saveSetup"))
@@ -422,8 +429,11 @@ void Quarnel::run()
         mMusic.play();
         mLength = mMusic.getLength();
         mMusic.setMute(mMuted);
-        // The music's length goes into the setup with the author's edits, but is none itself.
-        mLocalSetup.setTextAsRead(makeSetupText());
+        // The music's length goes into the setup with the author's edits, but is none itself;
+        // a key pressed while the demo loaded is one.
+        WrittenSettings asRead = mSettingsAsRead;
+        asRead.length = mLength;
+        mLocalSetup.setTextAsRead(makeSetupText(asRead));
     }
     std::printf("\n---\n");
     std::fflush(stdout);

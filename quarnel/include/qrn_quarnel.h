@@ -229,14 +229,32 @@ private:
     // The tag groups of the setup file, in their reading order.
     // Values that are not numbers are noted in values.
     void applySetup(const xml::XmlNode& root, ValueReader& values);
-    // The attributes a normal exit writes back into "setup.local.xml".
-    void updateSetup(xml::XmlNode& root) const;
-    // The setup as read with the values as they are now.
-    std::string makeSetupText() const;
+    // What a normal exit writes back into "setup.local.xml".
+    struct WrittenSettings {
+        bool fullscreen;
+        float start;
+        float length;
+        bool loop;
+        bool muted;
+        bool osdShow;
+        int osdLocation;
+        float osdDelay;
+        bool console;
+    };
+    // As they are now.
+    WrittenSettings getWrittenSettings() const;
+    // Sets the attributes that carry the settings.
+    static void updateSetup(xml::XmlNode& root, const WrittenSettings& settings);
+    // The setup as read with those settings.
+    std::string makeSetupText(const WrittenSettings& settings) const;
+    // The settings as the setup file gave them: what keys change from the start on, also while
+    // the demo loads, is the run's change.
+    WrittenSettings mSettingsAsRead{};
     void captureFrame();
     void togglePause();
-    // Left, Right, Space and T: the keys that pause, seek or set the start.
-    static bool isClockKey(int key);
+    // Left, Right, Space and T, the keys that pause, seek or set the start: handles the event
+    // and says so when it is one of them.
+    bool onClockKey(const display::KeyEvent* event);
     // The loading walk's resource is still the display's and not yet on the GPU.
     bool isStillWaiting(display::Resource* resource) const;
     // Factories replaced by a later registration; kept until the engine goes.

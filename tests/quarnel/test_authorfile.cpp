@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,41 +207,99 @@ TEST_F(AuthorFileWriteBack, WaitsForTheFoldersLockAndFailsNamedWhenItIsNotHad)
     EXPECT_EQ(std::filesystem::directory_iterator(dir.file("script"))->path().filename(), "a.xml");
 }
 
-// A folder the author may write and search but not read cannot be opened to lock it, by any
-// instance: the write-back goes on without the lock and says so, and still keeps a version
-// changed on disk. Root reads every folder: the rows run as the ordinary user then.
+// A folder the author may search but not read cannot be opened to lock it, by any instance: the
+// write-back goes on without the lock and says so first, then what the write did. Where the
+// author may write, it still keeps a version changed on disk; where not, the write fails and
+// says why. Root reads and writes every folder: the rows run as the ordinary user then.
 TEST_F(AuthorFileWriteBack, FolderThatCannotBeReadIsWrittenWithoutTheLockAndSaysSo)
 {
     const bool root = ::geteuid() == 0;
-    for (bool changedOnDisk : {false, true}) {
-        SCOPED_TRACE(changedOnDisk ? "changed on disk" : "as read");
+    struct Case {
+        mode_t folder;
+        bool changedOnDisk;
+        bool written;
+        const char* then; // the write's own line after the one about the lock, or null
+    } cases[] = {
+        {0333, false, true, nullptr},
+        {0333, true, true,
+         "test; the script changed on disk since it was read: that version is kept as "
+         "script/a.xml.bak (script/a.xml)"},
+        {0111, false, false, "writeFile; could not create the file (./script/a.xml): Permission denied"},
+    };
+    for (const Case& c : cases) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.folder));
+        SCOPED_TRACE(std::string("folder mode ") + mode + (c.changedOnDisk ? ", changed on disk" : ""));
         std::filesystem::remove_all(dir.file("script"));
         std::filesystem::create_directories(dir.file("script"));
         dir.write("script/a.xml", kRead);
         AuthorFile file = readAuthorFile("script/a.xml", kRead);
-        if (changedOnDisk)
+        if (c.changedOnDisk)
             dir.write("script/a.xml", kOther);
         if (root) {
             ::chmod(dir.path().c_str(), 0755);
             ASSERT_EQ(::chown(dir.file("script").c_str(), kNobody, kNobody), 0);
             ASSERT_EQ(::chown(dir.file("script/a.xml").c_str(), kNobody, kNobody), 0);
         }
-        ::chmod(dir.file("script").c_str(), 0333);
+        ::chmod(dir.file("script").c_str(), c.folder);
+        // The result and the lines are as the row says.
         const auto writeBack = [&] {
             LogCapture capture;
-            return file.writeBack(kNew, "test") &&
-                   capture.contains("test; script written back without the lock on its folder, its folder could not "
-                                    "be opened to lock it: Permission denied (script/a.xml)");
+            const bool written = file.writeBack(kNew, "test");
+            const std::vector<std::string>& lines = capture.lines();
+            const std::string lock = "test; script: writing without the lock on its folder, its folder could not "
+                                     "be opened to lock it: Permission denied (script/a.xml)";
+            return written == c.written && !lines.empty() && lines[0].find(lock) != std::string::npos &&
+                   (c.then == nullptr ? lines.size() == 1
+                                      : lines.size() == 2 && lines[1].find(c.then) != std::string::npos);
         };
-        const bool written = root ? asOrdinaryUser(writeBack) == 0 : writeBack();
+        const bool asTheRowSays = root ? asOrdinaryUser(writeBack) == 0 : writeBack();
         ::chmod(dir.file("script").c_str(), 0755);
-        EXPECT_TRUE(written);
-        EXPECT_EQ(dir.read("script/a.xml"), kNew);
-        EXPECT_EQ(dir.exists("script/a.xml.bak"), changedOnDisk);
-        if (changedOnDisk) {
+        EXPECT_TRUE(asTheRowSays);
+        EXPECT_EQ(dir.read("script/a.xml"), c.written ? kNew : kRead);
+        EXPECT_EQ(dir.exists("script/a.xml.bak"), c.changedOnDisk);
+        if (c.changedOnDisk) {
             EXPECT_EQ(dir.read("script/a.xml.bak"), kOther);
         }
     }
+}
+
+// Only a folder that may not be read has no lock for anyone: one that cannot be opened for any
+// other reason (no descriptor left, no memory) may be locked by another instance, and nothing
+// is written.
+TEST_F(AuthorFileWriteBack, FolderThatCannotBeOpenedForAnotherReasonIsNotWritten)
+{
+    std::filesystem::create_directories(dir.file("script"));
+    dir.write("script/a.xml", kRead);
+    AuthorFile file = readAuthorFile("script/a.xml", kRead);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        LogCapture capture;
+        // Every descriptor from the lowest free one on is beyond the limit.
+        const int free = ::dup(0);
+        ::close(free);
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        struct rlimit limit = saved;
+        limit.rlim_cur = static_cast<rlim_t>(free);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(3);
+        const bool written = file.writeBack(kNew, "test");
+        // The sanitizers' own checks open files too.
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        if (written)
+            ::_exit(1);
+        ::_exit(capture.contains("test; script not written back, its folder could not be opened to lock it: Too "
+                                 "many open files (script/a.xml)")
+                    ? 0
+                    : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.read("script/a.xml"), kRead);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.file("script"))->path().filename(), "a.xml");
 }
 
 // Processes that read the same version and write it back at the same moment: each version is

@@ -290,21 +290,25 @@ TEST(EngineKeys, KeysHandledInOneFrameEachGoOnFromTheLast)
         int key;
         int modifiers;
     };
-    const Press left{KEY_LEFT, 0}, right{KEY_RIGHT, 0}, space{KEY_SPACE, 0}, altT{'T', MOD_LALT}, p{'P', 0};
+    const Press left{KEY_LEFT, 0}, right{KEY_RIGHT, 0}, space{KEY_SPACE, 0}, altT{'T', MOD_LALT}, ctrlT{'T', MOD_LCTRL},
+        p{'P', 0};
     struct Case {
         const char* what;
         std::vector<Press> presses;
         float time; // after the next frame
         bool paused;
         const char* printed; // the time P logged, or null
+        float start;
     };
     // All in the frame at 30 s, before the next one reads the clock.
     const Case cases[] = {
-        {"five Left", {left, left, left, left, left}, 5.0f, false, nullptr},
-        {"two Right", {right, right}, 40.0f, false, nullptr},
-        {"Left, then Space: paused where the seek went", {left, space}, 25.0f, true, nullptr},
-        {"two Left, then P", {left, left, p}, 20.0f, false, "20.000000"},
-        {"Alt+T, then P", {altT, p}, 0.0f, false, "0.000000"},
+        {"five Left", {left, left, left, left, left}, 5.0f, false, nullptr, 0.0f},
+        {"two Right", {right, right}, 40.0f, false, nullptr, 0.0f},
+        {"Left, then Space: paused where the seek went", {left, space}, 25.0f, true, nullptr, 0.0f},
+        {"two Left, then P", {left, left, p}, 20.0f, false, "20.000000", 0.0f},
+        {"Alt+T, then P", {altT, p}, 0.0f, false, "0.000000", 0.0f},
+        // Ctrl+T takes the music's time, which the seek set.
+        {"Left, then Ctrl+T: the start is where the seek went", {left, ctrlT}, 25.0f, false, nullptr, 25.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,6 +327,7 @@ TEST(EngineKeys, KeysHandledInOneFrameEachGoOnFromTheLast)
         engine.onDraw();
         EXPECT_EQ(engine.mPaused, c.paused);
         EXPECT_NEAR(engine.getTime(), c.time + (c.paused ? 0.0f : 1.0f), 0.01f);
+        EXPECT_FLOAT_EQ(engine.getStart(), c.start);
     }
 }
 

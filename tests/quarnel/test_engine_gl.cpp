@@ -343,6 +343,8 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
     };
     std::vector<Seen> afterLoop;
     float latestBeforeLoop = 0.0f;
+    std::chrono::steady_clock::time_point frameBefore;
+    float sinceTheFrameBefore = -1.0f;
     {
         TestEngine engine(true);
         engine.setup(-1.0f);
@@ -362,8 +364,13 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
                 // A clock that ran on past the end would never come back.
                 if (time > 5.0f)
                     Hook::key(window, glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+                frameBefore = std::chrono::steady_clock::now();
                 return;
             }
+            // The loop went back to 0 in this frame, after the one before.
+            if (afterLoop.empty())
+                sinceTheFrameBefore =
+                    std::chrono::duration<float>(std::chrono::steady_clock::now() - frameBefore).count();
             // The effect drew this frame before the pass that calls back here.
             PixelReader pixels(320, 240);
             const zolvane::kelmora::Vector4f code = pixels.at(8, 8);
@@ -383,7 +390,8 @@ TEST_F(EngineRun, LoopingMusicStartsTheProgrammeOverAndTheEditsAreSavedAtEscape)
     EXPECT_GT(latestBeforeLoop, 3.0f);
     EXPECT_LT(latestBeforeLoop, 4.2f);
     ASSERT_GE(afterLoop.size(), 2u);
-    EXPECT_LT(afterLoop.front().time, 0.3f);
+    // From 0, not from the start (0.5 s): as far on as the music has played since.
+    EXPECT_LE(afterLoop.front().time, sinceTheFrameBefore + zolvane::quarnel::MusicClock::kLeadSeconds);
     for (const Seen& seen : afterLoop)
         EXPECT_NEAR(seen.code, seen.time, 0.006f) << seen.time;
     // The picture moves on with the time: it is not a frame left standing.
@@ -717,6 +725,7 @@ TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
             auto* effect = static_cast<KeysWhileLoadingEffect*>(engine.addEffect("keys", "K"));
             effect->setSpan(-1.0f, 100.0f);
             bool musicTouched = false;
+            std::chrono::steady_clock::time_point keysSent;
             effect->duringTheLoading = [&] {
                 DisplayGLFW& window = windowOf(engine);
                 if (key.modifier != 0)
@@ -728,15 +737,19 @@ TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
                 if (key.modifier != 0)
                     Hook::key(window, glfwKey(key.modifier), Hook::RELEASE);
                 musicTouched = !engine.mMusic.isFinished(); // it plays, or stands paused
+                keysSent = std::chrono::steady_clock::now();
             };
-            // The first frame's time, then the time and the music's once the music has played
-            // 0.3 s (which takes real time: a frame waits 2 ms).
-            float first = -1.0f, time = -1.0f, music = -1.0f;
+            // The first frame's time and the seconds since the keys (the music can have played
+            // no longer since the loading ended), then the time and the music's once the music
+            // has played 0.3 s (which takes real time: a frame waits 2 ms).
+            float first = -1.0f, sinceTheKeys = -1.0f, time = -1.0f, music = -1.0f;
             int frames = 0;
             effect->inEachFrame = [&] {
                 zolvane::test::pinGLDriver();
-                if (frames++ == 0)
+                if (frames++ == 0) {
                     first = engine.getTime();
+                    sinceTheKeys = std::chrono::duration<float>(std::chrono::steady_clock::now() - keysSent).count();
+                }
                 if (engine.mMusicTime >= start + 0.3f || frames == 2000) {
                     time = engine.getTime();
                     music = engine.mMusicTime;
@@ -748,10 +761,77 @@ TEST_F(EngineRun, KeysThatPauseSeekOrSetTheStartWaitForTheProgrammeWhileItLoads)
 
             EXPECT_FALSE(musicTouched);
             EXPECT_FLOAT_EQ(engine.getStart(), start);
-            EXPECT_NEAR(first, start, 0.05f);
+            // The programme starts at the start: not before it (Left, Alt+T), and no further on
+            // than the music has played since (Right: 5 s on), however late the frame came.
+            EXPECT_GE(first, start);
+            EXPECT_LE(first, start + sinceTheKeys + zolvane::quarnel::MusicClock::kLeadSeconds);
             ASSERT_GE(music, start + 0.3f) << "the music did not play";
             EXPECT_NEAR(time, music, 0.05f);
         }
+    }
+}
+
+// M, O and Ctrl+O act at once while the demo loads; the write-back then keeps them as it keeps
+// those pressed while it plays. A run whose keys changed nothing in the end writes nothing, though
+// the music's length goes into its time tag.
+TEST_F(EngineRun, SetupKeysPressedWhileItLoadsAreWrittenBack)
+{
+    writeTune(24000); // 3 s
+    const std::string setup = "<demo>\n\t<display width=\"160\" height=\"120\"/>\n"
+                              "\t<music filename=\"tune.wav\" mute=\"off\"/>\n"
+                              "\t<osd show=\"on\" location=\"top\" delay=\"2.00\"/>\n</demo>\n";
+    using zolvane::display::GLFW2_KEY_LCTRL;
+    struct Case {
+        const char* what;
+        int code;
+        int modifier; // held around the presses; 0 for none
+        int presses;
+        const char* written; // null: the file stays as it was
+    };
+    const Case cases[] = {
+        {"no key", 0, 0, 0, nullptr},
+        {"M", 'M', 0, 1, "<music filename=\"tune.wav\" mute=\"on\"/>"},
+        {"M twice", 'M', 0, 2, nullptr},
+        // The first shows the bar, the second moves it.
+        {"O twice", 'O', 0, 2, "<osd show=\"on\" location=\"middle\" delay=\"2.00\"/>"},
+        {"Ctrl+O", 'O', GLFW2_KEY_LCTRL, 1, "<osd show=\"off\" location=\"top\" delay=\"2.00\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(fs::path(dir.path()) / "setup.local.xml");
+        dir.write("setup.local.xml", setup);
+        {
+            TestEngine engine(true);
+            engine.setup(-1.0f);
+            engine.registerEffect<KeysWhileLoadingEffect>("keys");
+            auto* effect = static_cast<KeysWhileLoadingEffect*>(engine.addEffect("keys", "K"));
+            effect->setSpan(-1.0f, 100.0f);
+            effect->duringTheLoading = [&] {
+                DisplayGLFW& window = windowOf(engine);
+                if (c.modifier != 0)
+                    Hook::key(window, glfwKey(c.modifier), Hook::PRESS);
+                for (int i = 0; i < c.presses; ++i) {
+                    Hook::key(window, glfwKey(c.code), Hook::PRESS);
+                    Hook::key(window, glfwKey(c.code), Hook::RELEASE);
+                }
+                if (c.modifier != 0)
+                    Hook::key(window, glfwKey(c.modifier), Hook::RELEASE);
+            };
+            effect->inEachFrame = [&] {
+                zolvane::test::pinGLDriver();
+                Hook::key(windowOf(engine), glfwKey(zolvane::display::GLFW2_KEY_ESC), Hook::PRESS);
+            };
+            engine.run();
+            EXPECT_EQ(engine.finish(), 0);
+        }
+        const std::string saved = dir.read("setup.local.xml");
+        if (c.written == nullptr) {
+            EXPECT_EQ(saved, setup);
+        } else {
+            EXPECT_NE(saved.find(c.written), std::string::npos) << saved;
+            EXPECT_NE(saved.find("<time start=\"0.00\" length=\"3\" loop=\"off\"/>"), std::string::npos) << saved;
+        }
+        EXPECT_FALSE(dir.exists("setup.local.xml.bak"));
     }
 }
 
