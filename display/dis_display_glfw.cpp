@@ -397,6 +397,9 @@ void DisplayGLFW::clearWindowState()
     mCurrentFBO = nullptr;
     std::fill(std::begin(mBoundTextures), std::end(mBoundTextures), nullptr);
     mActiveChannel = 0;
+    // A key held now is let go over the next window, which never saw it pressed: GLFW drops
+    // that release, so no key counts as held from here on.
+    std::fill(std::begin(mKeys), std::end(mKeys), false);
 }
 
 void DisplayGLFW::forgetWindow()

@@ -12,6 +12,9 @@ namespace zolvane::display {
 struct DisplayGLFW::TestHook {
     enum Action { RELEASE = 0, PRESS = 1, REPEAT = 2 };
     static void key(DisplayGLFW& display, int glfwKey, int action);
+    // The key sent to the window by the X server, as the keyboard would: GLFW takes it at the
+    // next event poll, and drops a release of a key that this window never saw pressed.
+    static void keyFromTheServer(DisplayGLFW& display, int glfwKey, int action);
     static void character(DisplayGLFW& display, unsigned int codepoint);
     static void mouseButton(DisplayGLFW& display, int button, int action);
     static void cursor(DisplayGLFW& display, double x, double y);

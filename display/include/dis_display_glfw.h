@@ -123,7 +123,7 @@ private:
     // to the process's end, nothing current; then forgetWindowAndThrow throws the loss.
     void forgetWindow();
     [[noreturn]] void forgetWindowAndThrow();
-    // No window, nothing current, no attributes pushed.
+    // No window, nothing current, no attributes pushed, no key held.
     void clearWindowState();
     // While it lives, a window is being made: a loss of the connection, found by Xlib or by a
     // crash of the driver, ends the process (see getConnectionLoss). connected: glfwInit has
