@@ -159,27 +159,32 @@ void restoreCrashHandlers(const CrashHandlers& previous)
     sigaction(SIGBUS, &previous.bus, nullptr);
 }
 
-// While it lives, the crash handler is installed inside whatever guard is already there: a
-// crash of its own goes on to the handler before this one, and that guard's comes back after.
+// Guards alive; only the outermost one sets the handlers a crash of its own goes on to.
+int sGuards = 0;
+
+// While it lives, the crash handler is installed, also inside a guard already there. A crash
+// of its own goes on to the handler there was before the outermost guard, however guards
+// nest: an inner guard found the crash handler itself, which would run the faulting
+// instruction again for ever. Each gives back what it found.
 class CrashGuard {
 public:
-    CrashGuard() : mOuter{sPreviousSegv, sPreviousBus}
+    CrashGuard() : mFound(installCrashHandlers())
     {
-        const CrashHandlers previous = installCrashHandlers();
-        sPreviousSegv = previous.segv;
-        sPreviousBus = previous.bus;
+        if (sGuards++ == 0) {
+            sPreviousSegv = mFound.segv;
+            sPreviousBus = mFound.bus;
+        }
     }
     ~CrashGuard()
     {
-        restoreCrashHandlers({sPreviousSegv, sPreviousBus});
-        sPreviousSegv = mOuter.segv;
-        sPreviousBus = mOuter.bus;
+        restoreCrashHandlers(mFound);
+        --sGuards;
     }
     CrashGuard(const CrashGuard&) = delete;
     CrashGuard& operator=(const CrashGuard&) = delete;
 
 private:
-    CrashHandlers mOuter;
+    CrashHandlers mFound;
 };
 
 // The guard of WindowMaking, while a window is made.

@@ -1,26 +1,38 @@
 // The connection to the X server lost around Alt+Enter, which closes the window and makes it
 // again: the frame ends with the loss, the window is not made on a connection known to be
-// lost, and nothing more reaches the server or the GL driver. A loss is the process's for
-// good, so each case runs in a child process of its own (a death test that expects a clean
-// exit, its failures written to standard error).
+// lost, and nothing more reaches the server or the GL driver; a crash of the program's own is
+// a crash. A loss is the process's for good, so each case runs in a child process of its own
+// (a death test that expects a clean exit, its failures written to standard error).
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include "dis_display_glfw.h"
 #include "dis_display_glfw_testhook.h"
 #include "dis_resource.h"
 #include "dis_texture.h"
 #include "ts_log_capture.h"
+#include "ts_temp_dir.h"
+#include "ts_time_factor.h"
 
 // Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
 #define GLFW_INCLUDE_NONE
@@ -193,6 +205,97 @@ TEST(ConnectionLossSize, TheDriversSizeQueryAnswersNothingOnALostConnection)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(askTheSizeOnALostConnection()), ::testing::ExitedWithCode(0), "");
+}
+
+// A page that faults at every touch: a crash of the program's own, unseen by the sanitizers.
+volatile int* faultingPage()
+{
+    static void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return static_cast<volatile int*>(page);
+}
+
+// A crash of the program's own while the first window is made, the server alive: GLFW refuses
+// the window's size and calls its error handler, which faults. The run was inside two crash
+// guards (the window's making and the call to the server).
+[[noreturn]] void crashWhileTheFirstWindowIsMade()
+{
+    std::unique_ptr<display::DisplayGL> owned(DisplayGLFW::create());
+    glfwSetErrorCallback([](int, const char*) { *faultingPage() = 1; });
+    try {
+        owned->open(display::WindowMode("crash", 0, 0, false));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "open threw '%s'\n", error.what());
+    }
+    std::fprintf(stderr, "open came back past the crash\n");
+    std::_Exit(3);
+}
+
+// Runs the current test again in a child process with ZLV_TEST_CHILD set, its output to a
+// file; its wait status, or nothing when it still ran after the bound (times the factor) and
+// was killed.
+std::optional<int> runThisTestInAChild(const std::string& output, std::chrono::duration<double> bound)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::string program = "/proc/self/exe";
+    std::vector<char*> argv = {program.data(), filter.data(), nullptr};
+    std::string child = "ZLV_TEST_CHILD=1";
+    std::vector<char*> environment = {child.data()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environment.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) {
+        ADD_FAILURE() << "no child process: " << std::strerror(spawned);
+        return std::nullopt;
+    }
+    const auto deadline = deadlineIn(bound);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(CrashOfItsOwn, WhileTheFirstWindowIsMadeEndsTheProcessAsACrash)
+{
+    if (std::getenv("ZLV_TEST_CHILD") != nullptr)
+        crashWhileTheFirstWindowIsMade();
+    TempDir dir;
+    // A hang detector: the crash comes within a second, the sanitizer's report within a few.
+    const std::chrono::seconds bound(30);
+    const std::optional<int> status = runThisTestInAChild(dir.file("child.log"), bound);
+    const std::string output = dir.read("child.log");
+    ASSERT_TRUE(status.has_value()) << "still running after " << bound.count() << " s times the factor " << timeFactor()
+                                    << ": the crash spins\n"
+                                    << output;
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status << "\n" << output;
+    if (kSanitized) {
+        // The sanitizer's report, then its abort.
+        EXPECT_NE(output.find("AddressSanitizer: SEGV"), std::string::npos) << output;
+        EXPECT_EQ(WTERMSIG(*status), SIGABRT) << output;
+    } else {
+        EXPECT_EQ(WTERMSIG(*status), SIGSEGV) << output;
+    }
+    EXPECT_EQ(output.find("The connection to the X server"), std::string::npos) << "taken for a loss\n" << output;
+    EXPECT_EQ(output.find("came back past the crash"), std::string::npos) << output;
 }
 
 } // namespace
