@@ -124,6 +124,11 @@ void DisplayGLFW::TestHook::resizeBehindTheDisplay(DisplayGLFW& display, int wid
     glfwGetWindowSize(w, &answeredWidth, &answeredHeight);
 }
 
+bool DisplayGLFW::TestHook::reachServer(const std::function<void()>& call)
+{
+    return DisplayGLFW::reachServer([&] { call(); });
+}
+
 void DisplayGLFW::TestHook::removeExtension(DisplayGLFW& display, const std::string& name)
 {
     display.mExtensions.erase(name);

@@ -3,6 +3,7 @@
 // script the demo and the benchmarks link zolvane_display_testhook for it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "dis_display_glfw.h"
@@ -29,6 +30,9 @@ struct DisplayGLFW::TestHook {
     // Has the window system resize the window, as another program can, and returns once it
     // has; the display hears of it only at its next event poll.
     static void resizeBehindTheDisplay(DisplayGLFW& display, int width, int height);
+    // Runs call as the display runs each of its calls to the X server (reachServer): false
+    // once the connection is lost, a loss found inside call ending it at once.
+    static bool reachServer(const std::function<void()>& call);
     // Makes the display behave as on a GL without that extension.
     static void removeExtension(DisplayGLFW& display, const std::string& name);
 };

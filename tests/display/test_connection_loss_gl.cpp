@@ -1,8 +1,9 @@
 // The connection to the X server lost around Alt+Enter, which closes the window and makes it
 // again: the frame ends with the loss, the window is not made on a connection known to be
-// lost, and nothing more reaches the server or the GL driver; a crash of the program's own is
-// a crash. A loss is the process's for good, so each case runs in a child process of its own
-// (a death test that expects a clean exit, its failures written to standard error).
+// lost, and nothing more reaches the server or the GL driver. A crash inside a call to the
+// server on a lost connection comes back out of that call; a crash of the program's own is a
+// crash. A loss is the process's for good, so each case runs in a child process of its own (a
+// death test that expects a clean exit, its failures written to standard error).
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -62,6 +63,12 @@ struct MomentCase {
     Moment moment;
     const char* name;
 };
+
+// The case's name in the test list, not the bytes of its pointer.
+void PrintTo(const MomentCase& moment, std::ostream* out)
+{
+    *out << moment.name;
+}
 
 // Calls back when the window is resized (the toggle's new window tells its size) and when
 // a frame draws.
@@ -213,6 +220,68 @@ volatile int* faultingPage()
     static void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return static_cast<volatile int*>(page);
 }
+
+// What crashes inside a call to the server once the connection is shut down in it: the GL
+// driver touching what the dead connection left, or a signal sent.
+struct CrashCase {
+    const char* name;
+    void (*crash)();
+};
+
+void PrintTo(const CrashCase& crash, std::ostream* out)
+{
+    *out << crash.name;
+}
+
+// The call to the server comes back at once with the loss, not past the crash and without
+// ending the process; the frame then ends with the loss.
+int crashInACallOnTheLostConnection(void (*crash)())
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    LogCapture log;
+    std::unique_ptr<display::DisplayGL> owned(DisplayGLFW::create());
+    auto* display = static_cast<DisplayGLFW*>(owned.get());
+    display->open(display::WindowMode("loss", 64, 48, false));
+    check(display->runFrame(), "a frame before the loss");
+    bool called = false;
+    bool pastTheCrash = false;
+    // Lost while the call runs, as a server may go at any moment: the display has not seen it.
+    const bool reached = DisplayGLFW::TestHook::reachServer([&] {
+        called = true;
+        loseTheConnection();
+        crash();
+        pastTheCrash = true;
+    });
+    check(called, "the call ran");
+    check(!reached, "the call reports the loss");
+    check(!pastTheCrash, "the call ends at the crash");
+    const std::string loss = DisplayGLFW::getConnectionLoss();
+    check(loss.rfind("The connection to the X server ", 0) == 0, "the loss is noted, not '" + loss + "'");
+    std::string caught;
+    try {
+        display->runFrame();
+    } catch (const std::exception& error) {
+        caught = error.what();
+    }
+    check(!loss.empty() && caught == loss, "the frame ends with the loss, not '" + caught + "'");
+    check(!display->isOpen(), "the window is forgotten");
+    owned.reset();
+    return failures;
+}
+
+class ConnectionLossCrash : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(ConnectionLossCrash, InACallToTheServerComesBackOutOfTheCall)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(crashInACallOnTheLostConnection(GetParam().crash)), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, ConnectionLossCrash,
+                         ::testing::Values(CrashCase{"Fault", [] { *faultingPage() = 1; }},
+                                           CrashCase{"RaisedSegv", [] { std::raise(SIGSEGV); }},
+                                           CrashCase{"RaisedBus", [] { std::raise(SIGBUS); }}),
+                         [](const ::testing::TestParamInfo<CrashCase>& info) { return info.param.name; });
 
 // A crash of the program's own while the first window is made, the server alive: GLFW refuses
 // the window's size and calls its error handler, which faults. The run was inside two crash
