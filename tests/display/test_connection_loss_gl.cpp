@@ -2,8 +2,9 @@
 // again: the frame ends with the loss, the window is not made on a connection known to be
 // lost, and nothing more reaches the server or the GL driver. A crash inside a call to the
 // server on a lost connection comes back out of that call; a crash of the program's own is a
-// crash. A loss is the process's for good, so each case runs in a child process of its own (a
-// death test that expects a clean exit, its failures written to standard error).
+// crash; the loss of another library's connection is not the display's. A loss is the
+// process's for good, so each case runs in a child process of its own (a death test that
+// expects a clean exit, its failures written to standard error).
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -196,13 +197,33 @@ int askTheSizeOnALostConnection()
     check(XGetGeometry(connection, DefaultRootWindow(connection), &root, &x, &y, &width, &height, &border, &depth) != 0,
           "the size of the screen while the connection holds");
     check(width > 0 && height > 0, "the screen has a size");
+    // A window that is no more: the call fails on the live connection, and answers as Xlib's.
+    const Window gone = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 8, 8, 0, 0, 0);
+    XDestroyWindow(connection, gone);
+    XSync(connection, False);
+    const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    root = 12345;
+    width = height = border = depth = 12345;
+    x = y = 12345;
+    check(XGetGeometry(connection, gone, &root, &x, &y, &width, &height, &border, &depth) == 0,
+          "the call fails for a window that is no more");
+    XSync(connection, False);
+    XSetErrorHandler(before);
+    check(root == 12345 && x == 12345 && y == 12345 && width == 12345 && height == 12345 && border == 12345 &&
+              depth == 12345,
+          "a failed call on a live connection leaves the answers, not " + std::to_string(width) + "x" +
+              std::to_string(height));
+    check(DisplayGLFW::getConnectionLoss().empty(), "a failed call is no loss");
+
     loseTheConnection();
+    root = 12345;
     width = height = border = depth = 12345;
     x = y = 12345;
     check(XGetGeometry(connection, DefaultRootWindow(connection), &root, &x, &y, &width, &height, &border, &depth) == 0,
           "the call fails on the lost connection");
-    check(x == 0 && y == 0 && width == 0 && height == 0 && border == 0 && depth == 0,
-          "a failed call answers 0, not " + std::to_string(width) + "x" + std::to_string(height));
+    check(root == 0 && x == 0 && y == 0 && width == 0 && height == 0 && border == 0 && depth == 0,
+          "a failed call on a lost connection answers 0, not " + std::to_string(width) + "x" + std::to_string(height) +
+              " on root " + std::to_string(root));
     check(!DisplayGLFW::getConnectionLoss().empty(), "Xlib's finding is the display's loss");
     owned.reset();
     return failures;
@@ -212,6 +233,58 @@ TEST(ConnectionLossSize, TheDriversSizeQueryAnswersNothingOnALostConnection)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(askTheSizeOnALostConnection()), ::testing::ExitedWithCode(0), "");
+}
+
+// Xlib's I/O error handler is the process's. Another library's connection lost: the handler
+// there was before the display's hears of it, the display goes on, and once it is gone that
+// handler is in place again.
+int sForeignLosses = 0;
+
+int onForeignLoss(Display*)
+{
+    ++sForeignLosses;
+    return 0;
+}
+
+int loseAnotherLibrarysConnection()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    XSetIOErrorHandler(onForeignLoss);
+    LogCapture log;
+    Display* foreign = XOpenDisplay(nullptr);
+    check(foreign != nullptr, "another connection to the server");
+    if (foreign == nullptr)
+        return failures;
+    // Kept alive after the loss, as the display keeps it after its own.
+    XSetIOErrorExitHandler(
+        foreign, [](Display*, void*) {}, nullptr);
+    {
+        std::unique_ptr<display::DisplayGL> owned(DisplayGLFW::create());
+        owned->open(display::WindowMode("own", 64, 48, false));
+        check(owned->runFrame(), "a frame before the loss");
+        shutdown(ConnectionNumber(foreign), SHUT_RDWR);
+        XSync(foreign, False);
+        check(sForeignLosses == 1, "the handler before the display's hears of the loss of its connection");
+        check(DisplayGLFW::getConnectionLoss().empty(),
+              "the display's connection holds, not '" + DisplayGLFW::getConnectionLoss() + "'");
+        bool goesOn = false;
+        try {
+            goesOn = owned->runFrame();
+        } catch (const std::exception& error) {
+            check(false, std::string("the frame ends with '") + error.what() + "'");
+        }
+        check(goesOn, "the display goes on");
+    }
+    const XIOErrorHandler inPlace = XSetIOErrorHandler(nullptr);
+    check(inPlace == onForeignLoss, "the display gave back the handler it replaced");
+    XCloseDisplay(foreign);
+    return failures;
+}
+
+TEST(ConnectionLossOfAnotherConnection, GoesToTheHandlerBeforeTheDisplaysWhichItGivesBack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(loseAnotherLibrarysConnection()), ::testing::ExitedWithCode(0), "");
 }
 
 // A page that faults at every touch: a crash of the program's own, unseen by the sanitizers.
