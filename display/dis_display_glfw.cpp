@@ -142,6 +142,8 @@ DisplayGLFW::DisplayGLFW()
     } catch (...) {
         // No destructor runs for a failed construction: let the next display be created.
         sInstance = nullptr;
+        if (!isLossKnown())
+            stopWatchingConnection();
         throw;
     }
 }
@@ -201,9 +203,12 @@ DisplayGLFW::~DisplayGLFW()
         if (left != nullptr && !reachServer([&] { glfwDestroyWindow(left); }))
             forgetWindow();
         mWindow = nullptr;
-        // After a loss GLFW may still hold the connection's lock: it goes with the process.
-        if (!isConnectionLost())
+        // After a loss GLFW may still hold the connection's lock: it goes with the process,
+        // and so does the handler that answers for it.
+        if (!isConnectionLost()) {
             glfwTerminate();
+            stopWatchingConnection();
+        }
     }
     sInstance = nullptr;
 }
@@ -397,6 +402,9 @@ void DisplayGLFW::clearWindowState()
     mCurrentFBO = nullptr;
     std::fill(std::begin(mBoundTextures), std::end(mBoundTextures), nullptr);
     mActiveChannel = 0;
+    // A key held now is let go over the next window, which never saw it pressed: GLFW drops
+    // that release, so no key counts as held from here on.
+    std::fill(std::begin(mKeys), std::end(mKeys), false);
 }
 
 void DisplayGLFW::forgetWindow()

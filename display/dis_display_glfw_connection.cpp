@@ -48,6 +48,12 @@ char sLine[256];
 std::atomic<bool> sLost{false};
 // A window is being made: a loss ends the process.
 std::atomic<bool> sMaking{false};
+// The connection glfwInit opened, once it has; null before and once the display is gone.
+std::atomic<Display*> sConnection{nullptr};
+// Xlib's I/O error handler is the process's: the one ours replaced answers for every other
+// connection, and comes back when the display goes.
+XIOErrorHandler sPreviousIOError = nullptr;
+bool sWatching = false;
 // The connection's socket while a window is made, for the crash handler.
 std::atomic<int> sSocket{-1};
 struct sigaction sPreviousSegv;
@@ -86,8 +92,17 @@ void comeBackIfReaching()
         siglongjmp(*back, 1);
 }
 
+// While glfwInit opens the connection the display cannot tell it yet: a loss then is its own.
+bool isOwnConnection(Display* connection)
+{
+    Display* own = sConnection.load();
+    return own != nullptr ? connection == own : sMaking.load();
+}
+
 int onConnectionLost(Display* connection)
 {
+    if (!isOwnConnection(connection))
+        return sPreviousIOError != nullptr ? sPreviousIOError(connection) : 0;
     noteLoss(connection != nullptr ? DisplayString(connection) : "");
     if (sMaking.load()) {
         // What the log printed so far goes first, as with every failure's line.
@@ -116,6 +131,16 @@ bool isSocketClosed(int socket)
         return true;
     char byte = 0;
     return recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// The display's connection with the loss noted, or any whose server closed its end.
+bool isKnownLost(Display* connection)
+{
+    if (connection == nullptr)
+        return false;
+    if (connection == sConnection.load() && sLost.load())
+        return true;
+    return isSocketClosed(ConnectionNumber(connection));
 }
 
 void onCrash(int signal, siginfo_t* info, void*)
@@ -159,27 +184,32 @@ void restoreCrashHandlers(const CrashHandlers& previous)
     sigaction(SIGBUS, &previous.bus, nullptr);
 }
 
-// While it lives, the crash handler is installed inside whatever guard is already there: a
-// crash of its own goes on to the handler before this one, and that guard's comes back after.
+// Guards alive; only the outermost one sets the handlers a crash of its own goes on to.
+int sGuards = 0;
+
+// While it lives, the crash handler is installed, also inside a guard already there. A crash
+// of its own goes on to the handler there was before the outermost guard, however guards
+// nest: an inner guard found the crash handler itself, which would run the faulting
+// instruction again for ever. Each gives back what it found.
 class CrashGuard {
 public:
-    CrashGuard() : mOuter{sPreviousSegv, sPreviousBus}
+    CrashGuard() : mFound(installCrashHandlers())
     {
-        const CrashHandlers previous = installCrashHandlers();
-        sPreviousSegv = previous.segv;
-        sPreviousBus = previous.bus;
+        if (sGuards++ == 0) {
+            sPreviousSegv = mFound.segv;
+            sPreviousBus = mFound.bus;
+        }
     }
     ~CrashGuard()
     {
-        restoreCrashHandlers({sPreviousSegv, sPreviousBus});
-        sPreviousSegv = mOuter.segv;
-        sPreviousBus = mOuter.bus;
+        restoreCrashHandlers(mFound);
+        --sGuards;
     }
     CrashGuard(const CrashGuard&) = delete;
     CrashGuard& operator=(const CrashGuard&) = delete;
 
 private:
-    CrashHandlers mOuter;
+    CrashHandlers mFound;
 };
 
 // The guard of WindowMaking, while a window is made.
@@ -190,18 +220,31 @@ std::optional<CrashGuard> sMakingGuard;
 void DisplayGLFW::watchConnection()
 {
     // Before glfwInit, which opens the connection: a loss there is caught too.
-    static const bool watching = [] {
-        XSetIOErrorHandler(onConnectionLost);
-        return true;
-    }();
-    (void)watching;
+    if (sWatching)
+        return;
+    sPreviousIOError = XSetIOErrorHandler(onConnectionLost);
+    sWatching = true;
 }
 
 void DisplayGLFW::watchDisplayConnection()
 {
     Display* connection = glfwGetX11Display();
+    sConnection.store(connection);
     if (connection != nullptr)
         XSetIOErrorExitHandler(connection, onConnectionLostExit, nullptr);
+}
+
+void DisplayGLFW::stopWatchingConnection()
+{
+    if (!sWatching)
+        return;
+    // Not over a handler installed after ours: that one stays.
+    const XIOErrorHandler current = XSetIOErrorHandler(sPreviousIOError);
+    if (current != onConnectionLost)
+        XSetIOErrorHandler(current);
+    sPreviousIOError = nullptr;
+    sConnection.store(nullptr);
+    sWatching = false;
 }
 
 std::string DisplayGLFW::getConnectionLoss()
@@ -288,8 +331,10 @@ bool DisplayGLFW::reachServerThrough(void (*call)(void*), void* context)
 // The software GL driver asks the window's size with XGetGeometry before it draws into it and
 // takes the answer without looking at the status: on a lost connection the call fails and
 // leaves the numbers as the driver's stack held them, and the driver then sizes, clears and
-// fills a frame of any size (up to gigabytes, for seconds). Ours, found before Xlib's, answers
-// as Xlib does but with a size of 0 for a failed call.
+// fills a frame of any size (up to gigabytes, for seconds). Ours, found before Xlib's by every
+// library of the process (display/CMakeLists.txt), answers as Xlib does, and with everything
+// 0 for a call that failed on a connection known to be lost; a failed call on a live one
+// leaves the answers as Xlib does.
 extern "C" __attribute__((visibility("default"))) Status XGetGeometry(Display* display, Drawable drawable, Window* root,
                                                                       int* x, int* y, unsigned int* width,
                                                                       unsigned int* height, unsigned int* border,
@@ -298,11 +343,15 @@ extern "C" __attribute__((visibility("default"))) Status XGetGeometry(Display* d
     using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
                              unsigned int*);
     static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
-    *x = 0;
-    *y = 0;
-    *width = 0;
-    *height = 0;
-    *border = 0;
-    *depth = 0;
-    return xlib != nullptr ? xlib(display, drawable, root, x, y, width, height, border, depth) : 0;
+    const Status status = xlib != nullptr ? xlib(display, drawable, root, x, y, width, height, border, depth) : 0;
+    if (status == 0 && (xlib == nullptr || zolvane::display::isKnownLost(display))) {
+        *root = 0;
+        *x = 0;
+        *y = 0;
+        *width = 0;
+        *height = 0;
+        *border = 0;
+        *depth = 0;
+    }
+    return status;
 }

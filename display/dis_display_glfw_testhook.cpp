@@ -1,8 +1,11 @@
 // Drives the callbacks that the display installed, exactly as GLFW's event polling would.
 #include "dis_display_glfw_testhook.h"
 
+// Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 namespace zolvane::display {
 
@@ -33,6 +36,27 @@ void DisplayGLFW::TestHook::key(DisplayGLFW& display, int glfwKey, int action)
     GLFWwindow* w = windowOf(display, display.mWindow);
     if (auto cb = installed<GLFWkeyfun>(w, glfwSetKeyCallback))
         cb(w, glfwKey, 0, action, 0);
+}
+
+void DisplayGLFW::TestHook::keyFromTheServer(DisplayGLFW& display, int glfwKey, int action)
+{
+    GLFWwindow* w = windowOf(display, display.mWindow);
+    Display* connection = glfwGetX11Display();
+    if (w == nullptr || connection == nullptr)
+        return;
+    const bool release = action == RELEASE;
+    XKeyEvent event{};
+    event.type = release ? KeyRelease : KeyPress;
+    event.display = connection;
+    event.window = glfwGetX11Window(w);
+    event.root = DefaultRootWindow(connection);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = static_cast<unsigned int>(glfwGetKeyScancode(glfwKey));
+    XSendEvent(connection, event.window, True, release ? KeyReleaseMask : KeyPressMask,
+               reinterpret_cast<XEvent*>(&event));
+    // A round trip: the event is in the queue once the server answers.
+    XSync(connection, False);
 }
 
 void DisplayGLFW::TestHook::character(DisplayGLFW& display, unsigned int codepoint)
@@ -98,6 +122,11 @@ void DisplayGLFW::TestHook::resizeBehindTheDisplay(DisplayGLFW& display, int wid
     int answeredWidth = 0;
     int answeredHeight = 0;
     glfwGetWindowSize(w, &answeredWidth, &answeredHeight);
+}
+
+bool DisplayGLFW::TestHook::reachServer(const std::function<void()>& call)
+{
+    return DisplayGLFW::reachServer([&] { call(); });
 }
 
 void DisplayGLFW::TestHook::removeExtension(DisplayGLFW& display, const std::string& name)

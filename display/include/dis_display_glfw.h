@@ -99,10 +99,13 @@ private:
     friend struct Callbacks;
 
     void initGLFW();
-    // Takes Xlib's I/O error (see getConnectionLoss); once per process, before glfwInit.
+    // Takes Xlib's I/O error (see getConnectionLoss) before glfwInit; that of another
+    // connection goes on to the handler there was before.
     static void watchConnection();
     // Keeps the process alive after the loss of the connection glfwInit opened.
     static void watchDisplayConnection();
+    // Gives Xlib's I/O error back to the handler there was before watchConnection.
+    static void stopWatchingConnection();
     static void throwIfConnectionLost();
     // The loss known, or shown by the server's end of the socket: noted as a loss.
     static bool isConnectionLost();
@@ -123,7 +126,7 @@ private:
     // to the process's end, nothing current; then forgetWindowAndThrow throws the loss.
     void forgetWindow();
     [[noreturn]] void forgetWindowAndThrow();
-    // No window, nothing current, no attributes pushed.
+    // No window, nothing current, no attributes pushed, no key held.
     void clearWindowState();
     // While it lives, a window is being made: a loss of the connection, found by Xlib or by a
     // crash of the driver, ends the process (see getConnectionLoss). connected: glfwInit has

@@ -831,7 +831,7 @@ TEST_F(DisplayResourcesGL, FullScreenToggleDisposesAndRestoresEverything)
         int onKeyUp(const KeyEvent*) override { return RESULT_CONSUMED; }
     } eater;
     display->addListener(&eater);
-    Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_ENTER), Hook::RELEASE);
+    Hook::altEnter(*display);
     display->runFrame();
     EXPECT_TRUE(display->getWindowMode().fullscreen);
     display->removeListener(&eater);
@@ -839,7 +839,7 @@ TEST_F(DisplayResourcesGL, FullScreenToggleDisposesAndRestoresEverything)
     // Back from full screen the window has the size it had before, not the monitor's; after a
     // resize, the new size.
     const auto toggle = [&] {
-        Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_ENTER), Hook::RELEASE);
+        Hook::altEnter(*display);
         display->runFrame();
     };
     toggle();

@@ -67,6 +67,7 @@ public:
     {
         events.push_back(std::string(what) + " " + std::to_string(code));
         lastModifiers = e.modifiers;
+        modifiers.push_back(e.modifiers);
         return answer;
     }
 
@@ -77,6 +78,7 @@ public:
     int lastModifiers = 0;
     MouseMoveEvent lastMove;
     std::vector<std::string> events;
+    std::vector<int> modifiers; // of each event
     std::vector<bool> doubleClicks;
     std::vector<std::array<int, 2>> resizes;
 };
@@ -258,6 +260,68 @@ TEST_F(DisplayWindow, CharactersTouchNoKeyState)
     Hook::key(*display, glfw2KeyToGlfw(GLFW2_KEY_LSHIFT), Hook::RELEASE);
     Hook::character(*display, 'x');
     EXPECT_EQ(recorder.lastModifiers, 0);
+    display->removeListener(&recorder);
+}
+
+// Alt+Enter closes the window while Alt is held; Alt let go a moment later is let go over the
+// new window, which never saw it pressed, and GLFW drops that release (or it never comes).
+TEST_F(DisplayWindow, AKeyHeldAcrossAltEnterIsNotHeldForTheNewWindow)
+{
+    openWindow();
+    Recorder recorder;
+    display->addListener(&recorder);
+    const int alt = glfw2KeyToGlfw(GLFW2_KEY_LALT);
+    const int enter = glfw2KeyToGlfw(GLFW2_KEY_ENTER);
+    // The keys' events and their modifiers (the pointer moves when the window is made again).
+    const auto keys = [&] {
+        std::vector<std::string> events;
+        std::vector<int> modifiers;
+        for (size_t i = 0; i < recorder.events.size(); ++i) {
+            if (recorder.events[i].rfind("down ", 0) == 0 || recorder.events[i].rfind("up ", 0) == 0) {
+                events.push_back(recorder.events[i]);
+                modifiers.push_back(recorder.modifiers[i]);
+            }
+        }
+        return std::make_pair(events, modifiers);
+    };
+    for (const bool releasedOverTheNewWindow : {true, false}) {
+        SCOPED_TRACE(releasedOverTheNewWindow ? "Alt released over the new window" : "Alt's release never comes");
+        const bool fullscreen = display->getWindowMode().fullscreen;
+        recorder.events.clear();
+        recorder.modifiers.clear();
+        Hook::key(*display, alt, Hook::PRESS);
+        Hook::key(*display, enter, Hook::PRESS);
+        Hook::key(*display, enter, Hook::RELEASE);
+        test::LogCapture log;
+        display->runFrame();
+        ASSERT_EQ(display->getWindowMode().fullscreen, !fullscreen);
+        if (releasedOverTheNewWindow) {
+            Hook::keyFromTheServer(*display, alt, Hook::RELEASE);
+            display->runFrame();
+        }
+        EXPECT_EQ(keys().first, (std::vector<std::string>{"down 291", "down 13", "up 13"}))
+            << "the new window heard Alt's release";
+
+        recorder.events.clear();
+        recorder.modifiers.clear();
+        Hook::key(*display, 'T', Hook::PRESS);
+        Hook::key(*display, 'T', Hook::RELEASE);
+        Hook::key(*display, enter, Hook::PRESS);
+        Hook::key(*display, enter, Hook::RELEASE);
+        display->runFrame();
+        EXPECT_EQ(keys().first, (std::vector<std::string>{"down 84", "up 84", "down 13", "up 13"}));
+        EXPECT_EQ(keys().second, (std::vector<int>{0, 0, 0, 0}));
+        EXPECT_FALSE(display->isKeyDown(KEY_LALT));
+        EXPECT_EQ(display->getWindowMode().fullscreen, !fullscreen) << "a plain Enter toggled";
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [](const std::string& line) { return line.find("ALT+ENTER") != std::string::npos; }),
+                  1);
+
+        // Alt held in the new window toggles again.
+        Hook::altEnter(*display);
+        display->runFrame();
+        EXPECT_EQ(display->getWindowMode().fullscreen, fullscreen);
+    }
     display->removeListener(&recorder);
 }
 
