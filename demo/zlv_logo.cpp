@@ -37,37 +37,12 @@ void Logo::setup()
     am::Image image = mDisplay->getArchive()->loadImage("logo/logo.png", -1, false);
     mParticles = makeParticles(*image);
     std::printf("%d particles found\n", static_cast<int>(mParticles.size()));
-    drawUnseen();
-}
-
-void Logo::drawUnseen()
-{
-    // The first frame that draws the boxes would make what the drawing needs, at the start of
-    // the logo's section: the batch's memory, and the GL's code for this shader and state and
-    // its buffers for a draw this size. One frame now, at the start, into the geometry buffer,
-    // which every frame clears before the scenes draw, makes them here; the GL state and the
-    // target stay as they were.
-    if (mCommon == nullptr || mCommon->mGeometryTarget == nullptr)
-        return;
+    // The first frame, also the batch's memory and the GL's buffers for draws this size.
     // Seen from below, as the programme's camera sees it, so that the boxes cover the target as
-    // in the first frame.
+    // in that frame.
     kelmora::Matrix4f view;
     view.setLookAt(kelmora::Vector3f(0.0f, -22.0f, -3.0f), kelmora::Vector3f(0.0f, 0.0f, -5.0f), 0.0f);
-    display::FBO* target = mDisplay->getFBO();
-    // The current vertex values are put back by hand: the GL's attribute stack may not restore
-    // those a draw from arrays left.
-    float colour[4], normal[3], texCoord[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glGetFloatv(GL_CURRENT_NORMAL, normal);
-    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord);
-    glPushAttrib(GL_ENABLE_BIT);
-    mDisplay->setFBO(mCommon->mGeometryTarget);
-    drawBoxes(0.0f, view);
-    mDisplay->setFBO(target);
-    glPopAttrib();
-    glColor4fv(colour);
-    glNormal3fv(normal);
-    glTexCoord4fv(texCoord);
+    drawUnseen([&] { drawBoxes(0.0f, view); });
 }
 
 Logo::ParticleList Logo::makeParticles(const am::ImageObject& image)

@@ -72,8 +72,6 @@ protected:
 private:
     // The geometry pass at local time t through the view.
     void drawBoxes(float t, const kelmora::Matrix4f& view);
-    // Draws a frame where no one sees it (the set-up's last step).
-    void drawUnseen();
 
     // The particles' boxes of the frame.
     display::VertexBatch mBoxes;
