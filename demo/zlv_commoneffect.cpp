@@ -28,6 +28,9 @@ void CommonEffect::drawUnseen(const std::function<void()>& draw)
     glPushAttrib(GL_ENABLE_BIT);
     mDisplay->setFBO(mCommon->mGeometryTarget);
     draw();
+    // A mesh leaves its buffers bound; the frames bind what they draw from.
+    mDisplay->setVBO(nullptr);
+    mDisplay->setIBO(nullptr);
     mDisplay->setFBO(target);
     glPopAttrib();
     glColor4fv(colour);

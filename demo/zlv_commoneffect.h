@@ -22,8 +22,8 @@ protected:
     // where no one sees it (every frame clears it before the scenes draw), so that the GL makes
     // now what it would make in the first frame that draws so (its code for each shader and
     // state, its buffers) instead of at the start of the effect's section. The GL's switches,
-    // the current vertex values, the target and the shared view stay as they were. Nothing
-    // without a geometry buffer.
+    // the current vertex values, the target and the shared view stay as they were, and no
+    // vertex or index buffer is left bound. Nothing without a geometry buffer.
     void drawUnseen(const std::function<void()>& draw);
 
     // Not owned; the engine keeps every effect for the life of the process.
