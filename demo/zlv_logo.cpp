@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -118,13 +117,6 @@ void Logo::drawBoxes(float t, const kelmora::Matrix4f& view)
     setUniform(mShader, "projectmatrix", projection);
     setModelView(mShader, modelView);
     setUniform(mShader, "emissive", 0.2f);
-    static const std::array<float, 256> levels = [] {
-        std::array<float, 256> l{};
-        for (int k = 0; k < 256; ++k)
-            l[k] = static_cast<float>(k) / 255.0f;
-        return l;
-    }();
-    mShader->setUniformFloat("glowLevels", levels.data(), static_cast<int>(levels.size()));
 
     // The tracks are read once per frame: every particle blends the same two colours.
     const kelmora::Vector3f arrived = mColor.getColor(t);

@@ -1,11 +1,9 @@
 // The geometry shader's pixel stage for the logo's boxes: as shader.frag, but each box's glow
 // comes with its vertices instead of from a uniform set between boxes. A glow is a number of
 // 255ths (a red channel / 255, the outline's 0.8 = 204 / 255), carried in the vertex colour's
-// alpha and looked up by that number, so that every pixel gets exactly the box's glow: the
+// alpha and rounded to that number, so that every pixel gets exactly the box's glow: the
 // interpolated alpha may lie a hair off it.
 uniform float emissive;
-// glowLevels[k] = k / 255.
-uniform float glowLevels[256];
 
 varying vec3 viewPosition;
 varying vec3 viewNormal;
@@ -23,7 +21,7 @@ void main()
         float len = length(viewNormal);
         normal = len > 1e-6 ? viewNormal / len : vec3(0.0, 0.0, 1.0);
     }
-    float glow = glowLevels[int(floor(gl_Color.a * 255.0 + 0.5))];
+    float glow = floor(gl_Color.a * 255.0 + 0.5) / 255.0;
     gl_FragData[0] = vec4(gl_Color.rgb, glow);
     gl_FragData[1] = vec4(normal, emissive);
     gl_FragData[2] = vec4(viewPosition, 1.0);
