@@ -5,6 +5,9 @@
 //
 //   --baseline=<bench_demo of another build>  plays every case there too, right after ours, and
 //                                             prints ours / baseline for each rate
+// Each play also gives its longest frame against its median frame, and each section's longest
+// first frame against that median: a frame that stalls (a driver's first use of something the
+// loading could have done) shows there, where the rates would hide it.
 //   --rounds=<n>                              plays everything n times; the rates pool the rounds
 //   --case=<w>x<h>:<full|pipeline>            plays one case here and prints its result lines
 //   --profile (with --case)                   waits for the GL after every effect and pass and
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -46,8 +51,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Result lines of a case: "<tag> <start> <end> <frames> <seconds> <main cpu> <process cpu> <name>".
+// Result lines of a case: "<tag> <start> <end> <frames> <seconds> <main cpu> <process cpu> <name>",
+// then "<frames tag> <median> <longest> <time of the longest> <its page faults>" (milliseconds,
+// seconds of demo time) and one "<start tag> <section start> <longest first frame> <its page
+// faults>" per section.
 constexpr const char* kResultTag = "bench-demo-section";
+constexpr const char* kFramesTag = "bench-demo-frames";
+constexpr const char* kStartTag = "bench-demo-start";
+// A section's first frames: those that may pay for what the section uses first.
+constexpr int kFirstFrames = 5;
 // Spans shorter than this (a cross-fade of two scenes) join the next section.
 constexpr float kShortestSection = 1.0f;
 constexpr const char* kClockName = "BenchClock";
@@ -78,6 +90,10 @@ struct Section {
     // Processor seconds of the drawing thread and of the whole process (with the GL's threads).
     double mainCpu = 0.0;
     double processCpu = 0.0;
+    // Per play: the longest of the section's first frames / the play's median frame, and the
+    // page faults of that frame.
+    std::vector<double> startRatios;
+    std::vector<double> startFaults;
 
     double fps() const { return seconds > 0.0 ? frames / seconds : 0.0; }
     double mainMs() const { return frames > 0 ? 1000.0 * mainCpu / frames : 0.0; }
@@ -88,12 +104,27 @@ struct Section {
         seconds += o.seconds;
         mainCpu += o.mainCpu;
         processCpu += o.processCpu;
+        startRatios.insert(startRatios.end(), o.startRatios.begin(), o.startRatios.end());
+        startFaults.insert(startFaults.end(), o.startFaults.begin(), o.startFaults.end());
     }
+};
+
+// A play's frames: its median and its longest (milliseconds), when and with how many page
+// faults of the process the longest came.
+struct FrameStats {
+    double median = 0.0;
+    double longest = 0.0;
+    float longestAt = 0.0f;
+    long longestFaults = 0;
+    bool valid() const { return median > 0.0; }
+    double ratio() const { return valid() ? longest / median : 0.0; }
 };
 
 struct Result {
     std::vector<Section> sections;
     Section whole;
+    // One per play pooled.
+    std::vector<FrameStats> plays;
     bool ok = false;
     // Pools another play of the same case.
     void add(const Result& o)
@@ -104,9 +135,19 @@ struct Result {
             for (size_t i = 0; i < sections.size() && i < o.sections.size(); ++i)
                 sections[i].add(o.sections[i]);
         whole.add(o.whole);
+        plays.insert(plays.end(), o.plays.begin(), o.plays.end());
         ok = ok || o.ok;
     }
 };
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
 
 struct Case {
     int width;
@@ -125,11 +166,19 @@ double cpuSeconds(clockid_t clock)
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 struct Sample {
     float time;
     Clock::time_point wall;
     double mainCpu;
     double processCpu;
+    long faults;
 };
 
 // The engine with its pause clock and its effect list in reach.
@@ -168,8 +217,8 @@ public:
     {
         if (pass != 7)
             return;
-        gSamples.push_back(
-            Sample{time, Clock::now(), cpuSeconds(CLOCK_THREAD_CPUTIME_ID), cpuSeconds(CLOCK_PROCESS_CPUTIME_ID)});
+        gSamples.push_back(Sample{time, Clock::now(), cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+                                  cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), pageFaults()});
         if (gOptions.step > 0.0f)
             gEngine->holdClock(time + gOptions.step);
         if (time >= gProgrammeEnd && mDisplay != nullptr)
@@ -337,7 +386,10 @@ void printProfile(const std::vector<Section>& sections)
     }
 }
 
-// Plays the case in this process, with the allocator as the demo's main sets it.
+void printResult(const Result& r);
+
+// Plays the case in this process, with the allocator as the demo's main sets it, and prints its
+// result lines (but with --profile).
 Result play(const Case& c)
 {
     keepFrameMemory();
@@ -369,6 +421,10 @@ Result play(const Case& c)
             }
         result.sections = makeSections(programme, end);
     }
+    // The frames of each section in their order, in milliseconds, with their page faults.
+    std::vector<std::vector<std::pair<double, long>>> firstFrames(result.sections.size());
+    std::vector<double> milliseconds;
+    FrameStats stats;
     for (size_t i = 1; i < gSamples.size(); ++i) {
         const Sample& a = gSamples[i - 1];
         const Sample& b = gSamples[i];
@@ -378,12 +434,34 @@ Result play(const Case& c)
         frame.mainCpu = b.mainCpu - a.mainCpu;
         frame.processCpu = b.processCpu - a.processCpu;
         const int s = sectionOf(result.sections, b.time);
-        if (s >= 0) {
-            result.sections[s].add(frame);
-            result.whole.add(frame);
+        if (s < 0)
+            continue;
+        result.sections[s].add(frame);
+        result.whole.add(frame);
+        const double ms = 1000.0 * frame.seconds;
+        milliseconds.push_back(ms);
+        if (ms > stats.longest) {
+            stats.longest = ms;
+            stats.longestAt = b.time;
+            stats.longestFaults = b.faults - a.faults;
         }
+        if (firstFrames[s].size() < static_cast<size_t>(kFirstFrames))
+            firstFrames[s].emplace_back(ms, b.faults - a.faults);
     }
+    stats.median = median(milliseconds);
     result.ok = result.whole.frames > 0;
+    if (!gOptions.profile && result.ok) {
+        printResult(result);
+        std::printf("%s %.3f %.3f %.4f %ld\n", kFramesTag, stats.median, stats.longest, stats.longestAt,
+                    stats.longestFaults);
+        for (size_t s = 0; s < firstFrames.size(); ++s) {
+            std::pair<double, long> worst{0.0, 0};
+            for (const auto& frame : firstFrames[s])
+                worst = std::max(worst, frame);
+            std::printf("%s %.4f %.3f %ld\n", kStartTag, result.sections[s].start, worst.first, worst.second);
+        }
+        std::fflush(stdout);
+    }
     if (gOptions.profile)
         printProfile(result.sections);
     return result;
@@ -406,8 +484,32 @@ Result playIn(const std::string& program, const Case& c)
     if (pipe == nullptr)
         return result;
     char line[1024];
+    // A baseline built before these lines existed prints none: its frame columns stay empty.
+    auto tagged = [&line](const char* tag) {
+        const size_t n = std::strlen(tag);
+        return std::strncmp(line, tag, n) == 0 && line[n] == ' ';
+    };
+    FrameStats stats;
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        if (std::strncmp(line, kResultTag, std::strlen(kResultTag)) != 0)
+        if (tagged(kFramesTag)) {
+            std::sscanf(line + std::strlen(kFramesTag), "%lf %lf %f %ld", &stats.median, &stats.longest,
+                        &stats.longestAt, &stats.longestFaults);
+            continue;
+        }
+        float start = 0.0f;
+        double longest = 0.0;
+        long faults = 0;
+        if (tagged(kStartTag)) {
+            if (std::sscanf(line + std::strlen(kStartTag), "%f %lf %ld", &start, &longest, &faults) == 3 &&
+                stats.valid())
+                for (Section& s : result.sections)
+                    if (std::fabs(s.start - start) < 1e-3f) {
+                        s.startRatios.push_back(longest / stats.median);
+                        s.startFaults.push_back(static_cast<double>(faults));
+                    }
+            continue;
+        }
+        if (!tagged(kResultTag))
             continue;
         Section s;
         char name[512] = {0};
@@ -418,6 +520,8 @@ Result playIn(const std::string& program, const Case& c)
             result.sections.push_back(s);
         }
     }
+    if (stats.valid())
+        result.plays.push_back(stats);
     result.ok = pclose(pipe) == 0 && result.whole.frames > 0;
     return result;
 }
@@ -447,6 +551,41 @@ const Result* find(const std::string& key)
     return it != gResults.end() && it->second.ok ? &it->second : nullptr;
 }
 
+// Each play's longest frame against its median frame, ours and the baseline's side by side in
+// the order they played, and the median of those ratios.
+void printLongestFrames(const Result& ours, const Result* base)
+{
+    if (ours.plays.empty())
+        return;
+    std::printf("  longest frame / median frame of each play (milliseconds, at demo seconds, page faults):\n");
+    auto cell = [](const FrameStats& f) {
+        std::printf(" %7.2f %8.2f %6.2f %6ld %6.2fx", f.median, f.longest, f.longestAt, f.longestFaults, f.ratio());
+    };
+    std::printf("  %5s %7s %8s %6s %6s %7s", "play", "median", "longest", "at", "faults", "ours");
+    if (base != nullptr)
+        std::printf("   %7s %8s %6s %6s %7s", "median", "longest", "at", "faults", "base");
+    std::printf("\n");
+    std::vector<double> ourRatios;
+    std::vector<double> baseRatios;
+    for (size_t i = 0; i < ours.plays.size(); ++i) {
+        std::printf("  %5zu", i + 1);
+        cell(ours.plays[i]);
+        ourRatios.push_back(ours.plays[i].ratio());
+        if (base != nullptr && i < base->plays.size()) {
+            std::printf("  ");
+            cell(base->plays[i]);
+            baseRatios.push_back(base->plays[i].ratio());
+        }
+        std::printf("\n");
+    }
+    std::printf("  longest / median, the median of the plays: ours %.2fx", median(ourRatios));
+    if (!baseRatios.empty())
+        std::printf(", baseline %.2fx", median(baseRatios));
+    else if (base != nullptr)
+        std::printf(", baseline: its bench_demo prints no frames");
+    std::printf("\n");
+}
+
 void printTables(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
@@ -454,13 +593,17 @@ void printTables(const std::vector<Case>& cases)
         if (ours == nullptr)
             continue;
         const Result* base = find("baseline " + c.text());
-        std::printf("\n%s: frames per second%s; ours: milliseconds of processor a frame, drawing thread and GL "
-                    "threads\n",
-                    c.text().c_str(), base ? ", ours / baseline" : "");
+        std::printf(
+            "\n%s: frames per second%s; ours: milliseconds of processor a frame, drawing thread and GL "
+            "threads; the longest of the section's first %d frames / the play's median frame, and its page faults%s\n",
+            c.text().c_str(), base ? ", ours / baseline" : "", kFirstFrames, base ? ", ours and baseline" : "");
         std::printf("  %-15s %-32s %8s", "seconds", "section", "ours");
         if (base)
             std::printf(" %8s %7s", "baseline", "ratio");
-        std::printf(" %7s %7s\n", "drawing", "GL");
+        std::printf(" %7s %7s %7s %6s", "drawing", "GL", "first", "faults");
+        if (base)
+            std::printf(" %7s %6s", "base", "faults");
+        std::printf("\n");
         double worst = 0.0;
         std::string worstName;
         auto row = [&](const Section& s, const Section* b) {
@@ -469,7 +612,17 @@ void printTables(const std::vector<Case>& cases)
             std::printf("  %-15s %-32s %8.2f", span, s.name.c_str(), s.fps());
             if (b != nullptr)
                 std::printf(" %8.2f %6.2fx", b->fps(), b->fps() > 0 ? s.fps() / b->fps() : 0.0);
-            std::printf(" %7.2f %7.2f\n", s.mainMs(), s.othersMs());
+            std::printf(" %7.2f %7.2f", s.mainMs(), s.othersMs());
+            auto start = [](const Section* section) {
+                if (section != nullptr && !section->startRatios.empty())
+                    std::printf(" %6.2fx %6.0f", median(section->startRatios), median(section->startFaults));
+                else
+                    std::printf(" %7s %6s", "", "");
+            };
+            start(&s);
+            if (base)
+                start(b);
+            std::printf("\n");
         };
         for (size_t i = 0; i < ours->sections.size(); ++i) {
             const Section& s = ours->sections[i];
@@ -485,6 +638,7 @@ void printTables(const std::vector<Case>& cases)
         row(whole, base ? &base->whole : nullptr);
         if (ours->whole.fps() > 0)
             std::printf("  worst section / whole programme: %.2f (%s)\n", worst / ours->whole.fps(), worstName.c_str());
+        printLongestFrames(*ours, base);
     }
     for (const Case& c : cases) {
         if (c.pipelineOnly)
@@ -542,8 +696,6 @@ int main(int argc, char** argv)
         if (!parseCase(caseText, &c))
             return 2;
         const Result r = play(c);
-        if (!gOptions.profile)
-            printResult(r);
         return r.ok ? 0 : 1;
     }
 

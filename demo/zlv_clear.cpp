@@ -101,6 +101,8 @@ void Clear::setup()
     decl.format = display::Texture::FORMAT_DEPTH;
     mCommon->mDepthTexture = mDisplay->createTexture(decl);
     mGeometryTarget->attach(display::FBO::ATTACHMENT_DEPTH, mCommon->mDepthTexture);
+    mCommon->mGeometryTarget = mGeometryTarget;
+    mGeometryTarget->addReference();
 
     mLightTarget = mDisplay->createFBO(width, height, true);
     decl.format = display::Texture::FORMAT_RGBA;

@@ -4,6 +4,7 @@
 
 #include "dis_displaygl.h"
 #include "dis_draw.h"
+#include "dis_fbo.h"
 #include "dis_shader.h"
 #include "dis_texture.h"
 #include "zlv_uniforms.h"
@@ -27,6 +28,7 @@ Common::~Common()
     for (display::Texture** texture :
          {&mColorTexture, &mNormalTexture, &mPositionTexture, &mDepthTexture, &mLightTexture})
         display::releaseHeld(*texture);
+    display::releaseHeld(mGeometryTarget);
 }
 
 void Common::setup()

@@ -10,6 +10,7 @@
 #include "zlv_names.h"
 
 namespace zolvane::display {
+class FBO;
 class Shader;
 class Texture;
 } // namespace zolvane::display
@@ -35,6 +36,9 @@ public:
     display::Texture* mDepthTexture = nullptr;
     display::Texture* mPositionTexture = nullptr;
     display::Texture* mLightTexture = nullptr;
+    // The geometry buffer's target, made by Clear's set-up, held by both: every frame clears it
+    // before the scenes draw.
+    display::FBO* mGeometryTarget = nullptr;
     display::Shader* mLightShader = nullptr;
 
     quarnel::Trigger mBeatTrigger;

@@ -17,8 +17,8 @@
 #include "zlv_uniforms.h"
 
 Logo::Logo()
-    : mShader(nullptr),
-      mBoxes(display::VertexBatch::COLOR | display::VertexBatch::NORMAL | display::VertexBatch::TEXCOORD)
+    : mShader(nullptr), mBoxes(display::VertexBatch::COLOR | display::VertexBatch::ALPHA |
+                               display::VertexBatch::NORMAL | display::VertexBatch::TEXCOORD)
 {
     addPlugin("color", &mColor);
     addPlugin("color2", &mColor2);
@@ -32,10 +32,16 @@ Logo::~Logo()
 
 void Logo::setup()
 {
-    mShader = mDisplay->loadShader("cubes/shader", nullptr);
+    mShader = mDisplay->loadShaderFiles("cubes/shader.vert", "cubes/logo.frag", nullptr);
     am::Image image = mDisplay->getArchive()->loadImage("logo/logo.png", -1, false);
     mParticles = makeParticles(*image);
     std::printf("%d particles found\n", static_cast<int>(mParticles.size()));
+    // The first frame, also the batch's memory and the GL's buffers for draws this size.
+    // Seen from below, as the programme's camera sees it, so that the boxes cover the target as
+    // in that frame.
+    kelmora::Matrix4f view;
+    view.setLookAt(kelmora::Vector3f(0.0f, -22.0f, -3.0f), kelmora::Vector3f(0.0f, 0.0f, -5.0f), 0.0f);
+    drawUnseen([&] { drawBoxes(0.0f, view); });
 }
 
 Logo::ParticleList Logo::makeParticles(const am::ImageObject& image)
@@ -83,12 +89,6 @@ Logo::Box Logo::particleBox(const Particle& particle, float t, float out)
     return box;
 }
 
-void Logo::drawRun(int first, int count, float glow)
-{
-    setUniform(mShader, "glow", glow);
-    mBoxes.draw(mDisplay, GL_QUADS, first, count);
-}
-
 kelmora::Matrix4f Logo::modelMatrix()
 {
     kelmora::Matrix4f model;
@@ -100,11 +100,13 @@ kelmora::Matrix4f Logo::modelMatrix()
 
 void Logo::renderPass(float t, float, float, int pass)
 {
-    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
-    const kelmora::Matrix4f view = mCommon->mViewMatrix;
-    if (pass != PASS_GEOMETRY)
-        return;
+    if (pass == PASS_GEOMETRY)
+        drawBoxes(t, mCommon->mViewMatrix);
+}
 
+void Logo::drawBoxes(float t, const kelmora::Matrix4f& view)
+{
+    const kelmora::Matrix4f projection = getSceneProjection(mDisplay);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -120,23 +122,32 @@ void Logo::renderPass(float t, float, float, int pass)
     const kelmora::Vector3f arrived = mColor.getColor(t);
     const kelmora::Vector3f away = mColor2.getColor(t);
     const float out = mOut.getValue(t);
-    // Every particle sets its glow before its box: the boxes of a run of particles with the
-    // same glow are drawn with one call, in their order (they overlap, with no depth test).
+    // Every box carries its glow, so that all are drawn in their order (they overlap, with no
+    // depth test) with one state: a glow set as a uniform between the boxes would make the
+    // software GL keep a copy of its whole state for each run of them, some 60 KB each. The
+    // boxes of a run of one glow are still one draw, as they were with the uniform: the GL
+    // splits each quad along the diagonal that the cuts of its draw give, so those cuts decide
+    // pixels of the picture.
     mBoxes.clear();
+    kelmora::Vector3f colour(1.0f, 1.0f, 1.0f);
     int runStart = 0;
     float runGlow = 0.0f;
     for (size_t i = 0; i < mParticles.size(); ++i) {
         const Box box = particleBox(*mParticles[i], t, out);
         if (i > 0 && box.glow != runGlow) {
-            drawRun(runStart, mBoxes.size() - runStart, runGlow);
+            mBoxes.draw(mDisplay, GL_QUADS, runStart, mBoxes.size() - runStart);
             runStart = mBoxes.size();
         }
         runGlow = box.glow;
-        mBoxes.setColor(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+        colour = arrived * box.colourWeight + away * (1.0f - box.colourWeight);
+        mBoxes.setColor(colour, box.glow);
         display::addBox(mBoxes, box.centre, kelmora::Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
     }
     if (!mParticles.empty())
-        drawRun(runStart, mBoxes.size() - runStart, runGlow);
+        mBoxes.draw(mDisplay, GL_QUADS, runStart, mBoxes.size() - runStart);
+    // The last box's colour stays current, as drawing box by box leaves it, without the glow.
+    if (!mParticles.empty())
+        display::setColorRGB(colour);
 
     mDisplay->setShader(nullptr);
 }

@@ -58,6 +58,8 @@ public:
     static kelmora::Matrix4f modelMatrix();
 
     const ParticleList& getParticles() const { return mParticles; }
+    // The boxes of the last frame drawn.
+    const display::VertexBatch& getBoxes() const { return mBoxes; }
     display::Shader* getShader() const { return mShader; }
 
 protected:
@@ -68,8 +70,8 @@ protected:
     ParticleList mParticles;
 
 private:
-    // Sets the glow and draws count of the frame's box vertices from first.
-    void drawRun(int first, int count, float glow);
+    // The geometry pass at local time t through the view.
+    void drawBoxes(float t, const kelmora::Matrix4f& view);
 
     // The particles' boxes of the frame.
     display::VertexBatch mBoxes;

@@ -45,6 +45,7 @@ void MeshScene::setup()
     mVertexDef = createVertexDef("va_");
     mShader = mDisplay->loadShader("city/shader", mVertexDef);
     loadMeshFromQ3D(mDisplay, mSceneFile, mVertexDef, mMeshes);
+    drawUnseen([this] { renderPass(0.0f, 0.0f, 0.0f, PASS_GEOMETRY); });
 }
 
 void MeshScene::setupWithProgress(quarnel::EffectProgressUpdate&)

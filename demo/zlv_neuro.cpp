@@ -39,6 +39,7 @@ void Neuro::setup()
 {
     mShader = mDisplay->loadShader("cubes/shader", nullptr);
     buildNetwork();
+    drawUnseen([this] { drawGeometry(0.0f, getSceneProjection(mDisplay)); });
 }
 
 void Neuro::buildNetwork()

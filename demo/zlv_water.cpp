@@ -65,6 +65,7 @@ void Water::setup()
     // Only the first mesh is drawn; the rest would have no owner.
     for (size_t i = 1; i < meshes.size(); ++i)
         delete meshes[i];
+    drawUnseen([this] { renderPass(0.0f, 0.0f, 0.0f, PASS_GEOMETRY); });
 }
 
 void Water::setupWithProgress(quarnel::EffectProgressUpdate&)

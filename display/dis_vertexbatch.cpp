@@ -10,9 +10,16 @@ namespace zolvane::display {
 
 namespace {
 
+int colourSize(int attributes)
+{
+    if (!(attributes & VertexBatch::COLOR))
+        return 0;
+    return (attributes & VertexBatch::ALPHA) ? 4 : 3;
+}
+
 int strideOf(int attributes)
 {
-    return 3 + ((attributes & VertexBatch::COLOR) ? 3 : 0) + ((attributes & VertexBatch::NORMAL) ? 3 : 0) +
+    return 3 + colourSize(attributes) + ((attributes & VertexBatch::NORMAL) ? 3 : 0) +
            ((attributes & VertexBatch::TEXCOORD) ? 2 : 0);
 }
 
@@ -27,8 +34,8 @@ public:
         glVertexPointer(3, GL_FLOAT, bytes, data);
         if (attributes & VertexBatch::COLOR) {
             glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(3, GL_FLOAT, bytes, at);
-            at += 3;
+            glColorPointer(colourSize(attributes), GL_FLOAT, bytes, at);
+            at += colourSize(attributes);
         }
         if (attributes & VertexBatch::NORMAL) {
             glEnableClientState(GL_NORMAL_ARRAY);
@@ -92,6 +99,12 @@ void VertexBatch::setColor(const kelmora::Vector3T<float>& colour)
     mSet |= COLOR;
 }
 
+void VertexBatch::setColor(const kelmora::Vector3T<float>& colour, float alpha)
+{
+    setColor(colour);
+    mColor[3] = alpha;
+}
+
 void VertexBatch::setNormal(float x, float y, float z)
 {
     mNormal[0] = x;
@@ -116,7 +129,7 @@ int VertexBatch::addVertex(float x, float y, float z)
     *out++ = y;
     *out++ = z;
     if (mAttributes & COLOR)
-        out = std::copy(mColor, mColor + 3, out);
+        out = std::copy(mColor, mColor + colourSize(mAttributes), out);
     if (mAttributes & NORMAL)
         out = std::copy(mNormal, mNormal + 3, out);
     if (mAttributes & TEXCOORD)
@@ -133,7 +146,9 @@ void VertexBatch::draw(DisplayGL* display, unsigned int mode, int first, int cou
         drawArrays(display, mode, first, count);
 
     // What the immediate-mode calls would leave current.
-    if (mSet & COLOR)
+    if ((mSet & COLOR) && (mAttributes & ALPHA))
+        glColor4f(mColor[0], mColor[1], mColor[2], mColor[3]);
+    else if (mSet & COLOR)
         glColor3f(mColor[0], mColor[1], mColor[2]);
     if (mSet & NORMAL)
         glNormal3f(mNormal[0], mNormal[1], mNormal[2]);

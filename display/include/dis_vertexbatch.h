@@ -16,7 +16,8 @@ class DisplayGL;
 class VertexBatch {
 public:
     // What the vertices carry besides their position; the others keep the GL's current value.
-    enum Attribute { COLOR = 1, NORMAL = 2, TEXCOORD = 4 };
+    // ALPHA (with COLOR) gives the colour an alpha of its own, 1 until set.
+    enum Attribute { COLOR = 1, NORMAL = 2, TEXCOORD = 4, ALPHA = 8 };
     // Draws of at least kFlushFrom vertices (or indices) are flushed; longer ones go in pieces
     // of kPiece.
     static constexpr int kFlushFrom = 4096;
@@ -27,7 +28,9 @@ public:
     // Drops the vertices, the indices and what was set, and keeps the memory for the next ones.
     void clear();
 
+    // The alpha stays as it was set last.
     void setColor(const kelmora::Vector3T<float>& colour);
+    void setColor(const kelmora::Vector3T<float>& colour, float alpha);
     void setNormal(float x, float y, float z);
     void setTexCoord(float u, float v);
     // Returns the vertex's number, which indexed drawing refers to.
@@ -41,8 +44,8 @@ public:
     int getIndexCount() const { return static_cast<int>(mIndices.size()); }
     bool empty() const { return mData.empty(); }
     int getAttributes() const { return mAttributes; }
-    // The values of vertex i: position, then the attributes in the order colour, normal,
-    // texture coordinate.
+    // The values of vertex i: position, then the attributes in the order colour (and its alpha),
+    // normal, texture coordinate.
     const float* getVertex(int i) const { return mData.data() + static_cast<size_t>(i) * mStride; }
 
     // Draws primitives of the GL mode (GL_TRIANGLES, GL_QUADS, GL_LINES, GL_POINTS; no strips or
@@ -60,7 +63,7 @@ private:
     // The attributes set since the last clear.
     int mSet = 0;
     // The values the next vertex takes.
-    float mColor[3] = {1.0f, 1.0f, 1.0f};
+    float mColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float mNormal[3] = {0.0f, 0.0f, 1.0f};
     float mTexCoord[2] = {0.0f, 0.0f};
     std::vector<float> mData;

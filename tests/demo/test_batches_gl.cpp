@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "dis_draw.h"
+#include "dis_resource.h"
+#include "dis_vertexbatch.h"
 #include "dm_effect_gl.h"
 #include "dm_programme.h"
 #include "km_quat.h"
@@ -331,34 +333,90 @@ private:
     Tubes mTubes;
 };
 
-class ImmediateLogo : public Logo {
+// The logo as it drew while its shader took the glow as a uniform, set before each box.
+class LogoWithGlowUniform : public Logo {
 public:
-    void renderPass(float t, float, float, int pass) override
+    ~LogoWithGlowUniform() override { display::releaseHeld(mGlowShader); }
+    void setup() override
     {
-        const Matrix4f projection = getSceneProjection(mDisplay);
-        const Matrix4f view = mCommon->mViewMatrix;
-        if (pass != PASS_GEOMETRY)
-            return;
+        Logo::setup();
+        mGlowShader = mDisplay->loadShader("cubes/shader", nullptr);
+    }
+
+protected:
+    // The geometry pass's state and uniforms but the glow.
+    void begin()
+    {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        mDisplay->setShader(mShader);
+        mDisplay->setShader(mGlowShader);
         Matrix4f modelView = modelMatrix();
-        modelView.preMultiply(view);
-        setUniform(mShader, "projectmatrix", projection);
-        setModelView(mShader, modelView);
-        setUniform(mShader, "emissive", 0.2f);
+        modelView.preMultiply(mCommon->mViewMatrix);
+        setUniform(mGlowShader, "projectmatrix", getSceneProjection(mDisplay));
+        setModelView(mGlowShader, modelView);
+        setUniform(mGlowShader, "emissive", 0.2f);
+    }
+
+    display::Shader* mGlowShader = nullptr;
+};
+
+class ImmediateLogo : public LogoWithGlowUniform {
+public:
+    void renderPass(float t, float, float, int pass) override
+    {
+        if (pass != PASS_GEOMETRY)
+            return;
+        begin();
         const Vector3f arrived = mColor.getColor(t);
         const Vector3f away = mColor2.getColor(t);
         const float out = mOut.getValue(t);
         for (const auto& particle : mParticles) {
             const Box box = particleBox(*particle, t, out);
-            setUniform(mShader, "glow", box.glow);
+            setUniform(mGlowShader, "glow", box.glow);
             display::setColorRGB(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
             drawBoxAsBefore(box.centre, Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
         }
         mDisplay->setShader(nullptr);
     }
+};
+
+// The boxes batched as they were before they carried their glow: one draw for each run of
+// boxes of one glow, the glow set as the uniform before it.
+class LogoInRunsOfOneGlow : public LogoWithGlowUniform {
+public:
+    void renderPass(float t, float, float, int pass) override
+    {
+        if (pass != PASS_GEOMETRY)
+            return;
+        begin();
+        const Vector3f arrived = mColor.getColor(t);
+        const Vector3f away = mColor2.getColor(t);
+        const float out = mOut.getValue(t);
+        mRuns.clear();
+        int runStart = 0;
+        float runGlow = 0.0f;
+        auto drawRun = [&] {
+            setUniform(mGlowShader, "glow", runGlow);
+            mRuns.draw(mDisplay, GL_QUADS, runStart, mRuns.size() - runStart);
+            runStart = mRuns.size();
+        };
+        for (size_t i = 0; i < mParticles.size(); ++i) {
+            const Box box = particleBox(*mParticles[i], t, out);
+            if (i > 0 && box.glow != runGlow)
+                drawRun();
+            runGlow = box.glow;
+            mRuns.setColor(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+            display::addBox(mRuns, box.centre, Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
+        }
+        if (!mParticles.empty())
+            drawRun();
+        mDisplay->setShader(nullptr);
+    }
+
+private:
+    display::VertexBatch mRuns{display::VertexBatch::COLOR | display::VertexBatch::NORMAL |
+                               display::VertexBatch::TEXCOORD};
 };
 
 // The cloud is sampled with a generator seeded by the clock: both forms sample alike.
@@ -653,6 +711,19 @@ TEST_F(BatchesGl, NeuroNodesAndTubesAsBefore)
     // A beat and the frames after it, around the drop: each quad as its two triangles.
     expectSamePicture("Neuro", {25.19f, 25.24f, 25.29f}, 0.0, nullptr,
                       [] { return new ImmediateNeuro(ImmediateNeuro::AS_SPLIT_QUADS); });
+}
+
+TEST_F(BatchesGl, LogoGlowsWithItsBoxesAsWithAUniformForEachRunOfThem)
+{
+    // Arriving (its first frames), on the way, arrived, and shrinking away: the same pixels.
+    const std::vector<std::vector<float>> moments = {{47.88f, 47.9f}, {48.3f}, {48.6f}, {51.0f}, {55.8f}};
+    for (const std::vector<float>& times : moments) {
+        const std::string picture = "Logo_" + std::to_string(static_cast<int>(times.back() * 100));
+        const PixelReader glowing = renderMoment("Logo", nullptr, times, picture + "_glowing");
+        const PixelReader runs = renderMoment(
+            "Logo", [] { return new LogoInRunsOfOneGlow(); }, times, picture + "_runs");
+        EXPECT_EQ(compare(glowing, runs, 0).changed, 0) << "at " << times.back();
+    }
 }
 
 TEST_F(BatchesGl, LogoParticlesAsBefore)

@@ -1,6 +1,6 @@
 // The image scenes drawn in a real window: streaks, logo boxes, the point cloud and the
-// closing picture, the lines their set-up prints, and the GL state of the passes they do not
-// draw in.
+// closing picture, the lines their set-up prints, the GL state of the passes they do not draw
+// in, and what the logo's first frame finds made by its set-up.
 #include "dm_effect_gl.h"
 #include "dm_state_gl.h"
 
@@ -13,6 +13,7 @@
 #include "am_image.h"
 #include "dis_shader_gl.h"
 #include "km_angle.h"
+#include "zlv_clear.h"
 #include "zlv_end.h"
 #include "zlv_logo.h"
 #include "zlv_sky.h"
@@ -143,7 +144,8 @@ void expectMatrixUniform(display::Shader* shader, const char* name, const Matrix
 }
 
 // The interface of the scene's geometry shaders: 45 degrees over the window's aspect from 1 to
-// 3200, view x model for positions and normals, the emissive and glow shares.
+// 3200, view x model for positions and normals, the emissive and glow shares (a glow below 0:
+// the shader takes it from the vertices).
 void expectGeometryUniforms(display::Shader* shader, const Matrix4f& modelView, float emissive, float glow)
 {
     ASSERT_NE(shader, nullptr);
@@ -153,8 +155,56 @@ void expectGeometryUniforms(display::Shader* shader, const Matrix4f& modelView, 
     expectMatrixUniform(shader, "cameramatrix", modelView);
     expectMatrixUniform(shader, "normalmatrix", modelView);
     EXPECT_FLOAT_EQ(uniformValues(shader, "emissive", 1)[0], emissive);
-    EXPECT_FLOAT_EQ(uniformValues(shader, "glow", 1)[0], glow);
+    if (glow >= 0.0f) {
+        EXPECT_FLOAT_EQ(uniformValues(shader, "glow", 1)[0], glow);
+    }
 }
+
+// Counts the calls that set a uniform while it lives.
+class UniformCounter {
+public:
+    UniformCounter()
+    {
+        sCalls = 0;
+        mSaved = {__glewUniform1iv, __glewUniform1fv, __glewUniform3fv, __glewUniformMatrix4fv};
+        sSaved = mSaved;
+        __glewUniform1iv = [](GLint l, GLsizei n, const GLint* v) {
+            ++sCalls;
+            sSaved.i1(l, n, v);
+        };
+        __glewUniform1fv = [](GLint l, GLsizei n, const GLfloat* v) {
+            ++sCalls;
+            sSaved.f1(l, n, v);
+        };
+        __glewUniform3fv = [](GLint l, GLsizei n, const GLfloat* v) {
+            ++sCalls;
+            sSaved.f3(l, n, v);
+        };
+        __glewUniformMatrix4fv = [](GLint l, GLsizei n, GLboolean t, const GLfloat* v) {
+            ++sCalls;
+            sSaved.m4(l, n, t, v);
+        };
+    }
+    ~UniformCounter()
+    {
+        __glewUniform1iv = mSaved.i1;
+        __glewUniform1fv = mSaved.f1;
+        __glewUniform3fv = mSaved.f3;
+        __glewUniformMatrix4fv = mSaved.m4;
+    }
+    int calls() const { return sCalls; }
+
+private:
+    struct Functions {
+        PFNGLUNIFORM1IVPROC i1;
+        PFNGLUNIFORM1FVPROC f1;
+        PFNGLUNIFORM3FVPROC f3;
+        PFNGLUNIFORMMATRIX4FVPROC m4;
+    };
+    Functions mSaved;
+    static inline Functions sSaved{};
+    static inline int sCalls = 0;
+};
 
 kelmora::Matrix4f lookAt(const Vector3f& eye, const Vector3f& target)
 {
@@ -218,11 +268,14 @@ TEST_F(ImageScenesGl, LogoSettlesIntoThePictureAndOutShrinksItAway)
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    // The last particle drawn leaves its glow: an outline one glows at 0.8.
-    const Logo::Particle& last = *logo->getParticles().back();
+    // The glows go with the boxes; the last box's colour stays current, without one.
     Matrix4f modelView = Logo::modelMatrix();
     modelView.preMultiply(common->mViewMatrix);
-    expectGeometryUniforms(logo->getShader(), modelView, 0.2f, last.edge ? 0.8f : last.glow);
+    expectGeometryUniforms(logo->getShader(), modelView, 0.2f, -1.0f);
+    float current[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    EXPECT_NEAR(current[0], arrived.x, 1e-6f);
+    EXPECT_EQ(current[3], 1.0f);
 
     // On the way in the colours blend with "color2" and lie outside both.
     renderFrame(0.5f);
@@ -235,6 +288,45 @@ TEST_F(ImageScenesGl, LogoSettlesIntoThePictureAndOutShrinksItAway)
     EXPECT_EQ(countLit(readPixels("logo_out"), [](const Vector4f&) { return false; }), 0);
 
     expectPassesKeepState(logo, {4});
+}
+
+// The logo's set-up makes what its first frame would make at the start of its section, with
+// the programme's picture of some 2600 boxes, which change their glow some 770 times: the
+// frame's memory is there, and the frame sets the shader's uniforms once, not for each run of
+// boxes of one glow (a software GL keeps a copy of its state for each). The set-up leaves the
+// GL state and the target as it found them.
+TEST_F(ImageScenesGl, LogoFramesFindTheirMemoryMadeAndSetTheirUniformsOnce)
+{
+    addCommon();
+    add(new Clear(), 0.0f, 10.0f)->setName("Clear");
+    setupAll();
+    Logo* logo = add(new Logo(), 0.0f, 10.0f);
+    logo->setName("Logo");
+    const GlState state = GlState::capture();
+    captureStdout([&] { logo->setup(); });
+    logo->setSetUp(true);
+    EXPECT_TRUE(GlState::capture() == state);
+
+    int runs = 0;
+    float glow = -1.0f;
+    for (const auto& particle : logo->getParticles()) {
+        const float g = particle->edge ? 0.8f : particle->glow;
+        runs += g != glow;
+        glow = g;
+    }
+    ASSERT_GT(runs, 500);
+    const float* memory = logo->getBoxes().getVertex(0);
+    ASSERT_NE(memory, nullptr);
+
+    common->mViewMatrix = lookAt(Vector3f(0, -22, -3), Vector3f(0, 0, -5));
+    for (float t : {0.0f, 0.5f, 3.0f}) {
+        renderFrame(t);
+        EXPECT_EQ(logo->getBoxes().getVertex(0), memory) << "at " << t;
+        EXPECT_EQ(logo->getBoxes().size(), 24 * static_cast<int>(logo->getParticles().size()));
+        UniformCounter counter;
+        logo->renderPass(t, 1.0f / 60.0f, t / 10.0f, Logo::PASS_GEOMETRY);
+        EXPECT_LE(counter.calls(), 5) << "at " << t;
+    }
 }
 
 TEST_F(ImageScenesGl, ZolvaneGathersItsPointsAsTheSpanRuns)

@@ -1,11 +1,16 @@
 #include "dm_effect_gl.h"
 #include "dm_state_gl.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "dis_shader_gl.h"
+#include "dis_texture_gl.h"
 #include "zlv_city.h"
 #include "zlv_clear.h"
+#include "zlv_logo.h"
+#include "zlv_neuro.h"
 #include "zlv_projection.h"
 #include "zlv_terrain.h"
 #include "zlv_water.h"
@@ -387,6 +392,74 @@ TEST_F(MeshScenesGl, PassesOtherThanFourLeaveTheGlStateAlone)
         }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The scenes whose set-up ends with a frame of their geometry drawn unseen, so that the GL
+// makes its code for their shaders and state in the loading instead of in the first frame of
+// their section: the set-up draws into the geometry buffer, not into the window, and leaves the
+// GL state, the current vertex values, the target and the shared view as it found them.
+TEST_F(MeshScenesGl, SetUpsDrawTheirGeometryUnseenAndLeaveEverythingAsItWas)
+{
+    addCommon();
+    add(new Clear());
+    setupAll();
+    // Each through a shared view that sees it (Water and Logo choose their own).
+    const Matrix4f city = lookAt(Vector3f(6, 3, 155), Vector3f(0, 1, 120));
+    const Matrix4f front = lookAt(Vector3f(0, 0, 6), Vector3f(0, 0, 0));
+    struct Scene {
+        const char* name;
+        std::function<quarnel::Effect*()> make;
+        Matrix4f view;
+    };
+    const std::vector<Scene> scenes = {
+        {"City", [] { return new City(); }, city},    {"Terrain", [] { return new Terrain(); }, city},
+        {"Water", [] { return new Water(); }, front}, {"Neuro", [] { return new Neuro(); }, front},
+        {"Logo", [] { return new Logo(); }, front},
+    };
+    auto positions = [&] {
+        std::vector<float> values(kWidth * kHeight * 4);
+        static_cast<display::Texture_GL*>(common->mPositionTexture)->bind();
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, values.data());
+        static_cast<display::Texture_GL*>(common->mPositionTexture)->unbind();
+        int drawn = 0;
+        for (size_t i = 3; i < values.size(); i += 4)
+            drawn += values[i] == 1.0f;
+        return drawn;
+    };
+    for (const auto& scene : scenes) {
+        sDisplay->setFBO(common->mGeometryTarget);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        sDisplay->setFBO(nullptr);
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const PixelReader window = readPixels(std::string(scene.name) + "_window");
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+        common->mViewMatrix = scene.view;
+        const Matrix4f view = common->mViewMatrix;
+        const Matrix4f camera = common->mCameraMatrix;
+        const GlState state = GlState::capture();
+
+        quarnel::Effect* effect = add(scene.make(), 0.0f, 10.0f);
+        effect->setName(scene.name);
+        testing::internal::CaptureStdout();
+        effect->setup();
+        testing::internal::GetCapturedStdout();
+        effect->setSetUp(true);
+
+        EXPECT_TRUE(GlState::capture() == state) << scene.name;
+        EXPECT_TRUE(std::equal(view.m, view.m + 16, common->mViewMatrix.m)) << scene.name;
+        EXPECT_TRUE(std::equal(camera.m, camera.m + 16, common->mCameraMatrix.m)) << scene.name;
+        const PixelReader after = readPixels(std::string(scene.name) + "_after");
+        int changed = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                changed += window.rgba(x, y) != after.rgba(x, y);
+        EXPECT_EQ(changed, 0) << scene.name;
+        EXPECT_GT(positions(), 100) << scene.name;
+    }
 }
 
 } // namespace

@@ -23,11 +23,11 @@ using test::Rgb;
 
 namespace {
 
-// Shows every attribute: red from the colour, green from the normal's y, blue from the
-// texture coordinate's s.
+// Shows every attribute: red from the colour times its alpha, green from the normal's y, blue
+// from the texture coordinate's s.
 const char* kVertex = "varying vec3 shown;\n"
                       "void main() {\n"
-                      "    shown = vec3(gl_Color.r, 0.5 + 0.5 * gl_Normal.y, gl_MultiTexCoord0.x);\n"
+                      "    shown = vec3(gl_Color.r * gl_Color.a, 0.5 + 0.5 * gl_Normal.y, gl_MultiTexCoord0.x);\n"
                       "    gl_Position = gl_Vertex;\n"
                       "}\n";
 const char* kFragment = "varying vec3 shown;\n"
@@ -109,7 +109,9 @@ protected:
             poisonCurrent();
             if (batched) {
                 for (const Vertex& v : vertices) {
-                    if (attributes & VertexBatch::COLOR)
+                    if (attributes & VertexBatch::ALPHA)
+                        batch.setColor(Vector3f(v.red, 0.0f, 0.0f), v.s);
+                    else if (attributes & VertexBatch::COLOR)
                         batch.setColor(Vector3f(v.red, 0.0f, 0.0f));
                     if (attributes & VertexBatch::NORMAL)
                         batch.setNormal(0.0f, v.normalY, 0.0f);
@@ -123,7 +125,9 @@ protected:
             } else {
                 glBegin(mode);
                 for (const Vertex& v : vertices) {
-                    if (attributes & VertexBatch::COLOR)
+                    if (attributes & VertexBatch::ALPHA)
+                        glColor4f(v.red, 0.0f, 0.0f, v.s);
+                    else if (attributes & VertexBatch::COLOR)
                         glColor3f(v.red, 0.0f, 0.0f);
                     if (attributes & VertexBatch::NORMAL)
                         glNormal3f(0.0f, v.normalY, 0.0f);
@@ -169,6 +173,7 @@ TEST_F(VertexBatchGL, DrawsWhatImmediateModeDrawsAndLeavesTheSameCurrentAttribut
         {"quads, every attribute", quadVertices(), GL_QUADS, all, false},
         {"quads, indexed", quadVertices(), GL_QUADS, all, true},
         {"quads, colour only", quadVertices(), GL_QUADS, VertexBatch::COLOR, false},
+        {"quads, colour with alpha", quadVertices(), GL_QUADS, VertexBatch::COLOR | VertexBatch::ALPHA, false},
         {"quads, positions only", quadVertices(), GL_QUADS, 0, false},
         {"lines", lines, GL_LINES, VertexBatch::COLOR | VertexBatch::TEXCOORD, false},
         {"points, indexed", points, GL_POINTS, all, true},
