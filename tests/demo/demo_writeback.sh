@@ -91,7 +91,9 @@ expect_files() {
 # a file of the author's named like a temporary. A viewer who edits nothing changes no file and
 # sees no line; the load names each hand edit. Muting (M) changes the setup alone: the setup,
 # read-only, is the one file named not written.
-row_hand_edits_links_permissions() { # 11 s, 25 s sanitized
+# hand_edits <keys>: the copy with the hand edits, links and permissions, played as the
+# ordinary user and quit with the keys (Escape, or M and Escape).
+hand_edits() {
     fresh
     cp "$work/setup.xml" "$work/setup.local.xml"
     sed -i 's/name="color"/name="colour"/' "$work/script/Sky.Sky.xml"
@@ -108,29 +110,33 @@ row_hand_edits_links_permissions() { # 11 s, 25 s sanitized
     chmod 400 "$work/script/Logo.Logo.xml"
     give_to_user "$work"
     checksums "$work" > "$top/before.txt"
-    for keys in Escape "m Escape"; do
-        start user
-        if [ "$keys" = Escape ]; then
-            finish Escape
-            expect_errors ""
-        else
-            # shellcheck disable=SC2086
-            finish_with 2 $keys
-            expect_errors "The edits are not all saved: 1 file could not be written, the log says why."
-            grep -qF "Quarnel::saveSetup; setup not written back, the file is read-only (mode 0444) (setup.local.xml)" \
-                "$out_log" || fail "no word of the read-only setup"
-        fi
-        expect_files "" ""
-        grep -qF '<plugin name="colour"> is the name of no track (script/Sky.Sky.xml)' "$out_log" || fail "no word at load"
-        grep -qF '<key r="0,34"> is not a number in plugin "valv color" (script/Terrain.Terrain.xml)' "$out_log" ||
-            fail "no word at load"
-        grep -qF 'a comment " slower? " in <effect> is dropped (script/Flash.Flash.xml)' "$out_log" || fail "no word at load"
-        grep -qF "if the run changes it, at exit the file is kept as script/City.City.xml.bak (script/City.City.xml)" \
-            "$out_log" || fail "no word of City kept"
-        grep -q "effect::save" "$out_log" && fail "a script the run did not change was saved"
-        [ "$(stat -c %a "$work/script/City.City.xml")" = 0 ] || fail "the unreadable script's mode changed"
-    done
+    start user
+    if [ "$1" = Escape ]; then
+        finish Escape
+        expect_errors ""
+    else
+        # shellcheck disable=SC2086
+        finish_with 2 $1
+        expect_errors "The edits are not all saved: 1 file could not be written, the log says why."
+        grep -qF "Quarnel::saveSetup; setup not written back, the file is read-only (mode 0444) (setup.local.xml)" \
+            "$out_log" || fail "no word of the read-only setup"
+    fi
+    expect_files "" ""
+    grep -qF '<plugin name="colour"> is the name of no track (script/Sky.Sky.xml)' "$out_log" || fail "no word at load"
+    grep -qF '<key r="0,34"> is not a number in plugin "valv color" (script/Terrain.Terrain.xml)' "$out_log" ||
+        fail "no word at load"
+    grep -qF 'a comment " slower? " in <effect> is dropped (script/Flash.Flash.xml)' "$out_log" || fail "no word at load"
+    grep -qF "if the run changes it, at exit the file is kept as script/City.City.xml.bak (script/City.City.xml)" \
+        "$out_log" || fail "no word of City kept"
+    grep -q "effect::save" "$out_log" && fail "a script the run did not change was saved"
+    [ "$(stat -c %a "$work/script/City.City.xml")" = 0 ] || fail "the unreadable script's mode changed"
     echo "$label: passed"
+}
+row_hand_edits_links_permissions() { # 6 s, 13 s sanitized
+    hand_edits Escape
+}
+row_hand_edits_links_permissions_mute() { # 6 s, 13 s sanitized
+    hand_edits "m Escape"
 }
 
 # A viewer on read-only media: a folder of root's (folders 0555, files 0444) played by an
@@ -254,37 +260,52 @@ row_two_instances() { # 9 s, 17 s sanitized
 # Two instances that quit at the same moment, each with an edit of the setup of its own (Right
 # moves the time on, Ctrl+T makes it the start: 15 s and more for the first, 5 s and more for
 # the second, which started later): one replaces the setup, and the other one's version is kept
-# beside it, in every round.
-row_two_instances_quit_together() { # 49 s, 62 s sanitized
-    for round in 1 2 3 4 5; do
-        fresh
-        cp "$work/setup.xml" "$work/setup.local.xml"
-        start_two
-        pid=$first
-        window=$first_window
-        out_log="$top/first.txt"
-        edit_the_start_ahead 3
-        pid=$second
-        window=$second_window
-        out_log="$top/out.txt"
-        edit_the_start_ahead 1
-        xdotool key --window "$first_window" Escape 2> /dev/null &
-        xdotool key --window "$second_window" Escape 2> /dev/null &
-        pid=$first
-        out_log="$top/first.txt"
-        wait_for_end 0
-        pid=$second
-        out_log="$top/out.txt"
-        wait_for_end 0
-        [ ! -s "$top/first-err.txt" ] && [ ! -s "$top/err.txt" ] || fail "round $round: errors: $(cat "$top"/*err.txt)"
-        [ -f "$work/setup.local.xml.bak" ] ||
-            fail "round $round: no version kept beside the setup: $(grep -h "saveSetup\|onKeyDown" "$top/first.txt" "$top/out.txt")"
-        [ ! -e "$work/setup.local.xml.bak.1" ] || fail "round $round: more versions kept than instances"
-        starts="$(cat "$work/setup.local.xml" "$work/setup.local.xml.bak" | grep -o '<time start="[0-9.]*"' | sort -u)"
-        [ "$(echo "$starts" | wc -l)" -eq 2 ] || fail "round $round: not both edits are kept: $starts"
-        echo "$starts" | grep -q 'start="0.00"' && fail "round $round: an edit is lost: $starts"
-    done
+# beside it, in every round (each a test of its own).
+# quit_together <round>: one round.
+quit_together() {
+    round="$1"
+    fresh
+    cp "$work/setup.xml" "$work/setup.local.xml"
+    start_two
+    pid=$first
+    window=$first_window
+    out_log="$top/first.txt"
+    edit_the_start_ahead 3
+    pid=$second
+    window=$second_window
+    out_log="$top/out.txt"
+    edit_the_start_ahead 1
+    xdotool key --window "$first_window" Escape 2> /dev/null &
+    xdotool key --window "$second_window" Escape 2> /dev/null &
+    pid=$first
+    out_log="$top/first.txt"
+    wait_for_end 0
+    pid=$second
+    out_log="$top/out.txt"
+    wait_for_end 0
+    [ ! -s "$top/first-err.txt" ] && [ ! -s "$top/err.txt" ] || fail "round $round: errors: $(cat "$top"/*err.txt)"
+    [ -f "$work/setup.local.xml.bak" ] ||
+        fail "round $round: no version kept beside the setup: $(grep -h "saveSetup\|onKeyDown" "$top/first.txt" "$top/out.txt")"
+    [ ! -e "$work/setup.local.xml.bak.1" ] || fail "round $round: more versions kept than instances"
+    starts="$(cat "$work/setup.local.xml" "$work/setup.local.xml.bak" | grep -o '<time start="[0-9.]*"' | sort -u)"
+    [ "$(echo "$starts" | wc -l)" -eq 2 ] || fail "round $round: not both edits are kept: $starts"
+    echo "$starts" | grep -q 'start="0.00"' && fail "round $round: an edit is lost: $starts"
     echo "$label: passed"
+}
+row_two_instances_quit_together_1() { # 10 s, 18 s sanitized
+    quit_together 1
+}
+row_two_instances_quit_together_2() { # 10 s, 18 s sanitized
+    quit_together 2
+}
+row_two_instances_quit_together_3() { # 10 s, 18 s sanitized
+    quit_together 3
+}
+row_two_instances_quit_together_4() { # 10 s, 18 s sanitized
+    quit_together 4
+}
+row_two_instances_quit_together_5() { # 10 s, 18 s sanitized
+    quit_together 5
 }
 
 run_rows "${3:-}"
