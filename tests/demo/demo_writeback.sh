@@ -195,6 +195,13 @@ row_read_only_mount() { # 8 s, 13 s sanitized
     echo "$label: passed"
 }
 
+# The data's setup as the local one, with the programme looping: on a busy machine the steps
+# of two instances can take longer than its 61.55 s, whose end would end a run before its edit.
+looping_setup() {
+    sed 's/loop="off"/loop="on"/' "$work/setup.xml" > "$work/setup.local.xml"
+    grep -q 'loop="on"' "$work/setup.local.xml" || fail "the setup has no loop to switch on"
+}
+
 # Two instances on the folder: the first logs into first.txt, the second into out.txt.
 # Their processes and windows: $first, $first_window, $second, $second_window.
 start_two() {
@@ -233,7 +240,7 @@ edit_the_start_ahead() {
 # own (Ctrl+T makes the time of the moment the start).
 row_two_instances() { # 9 s, 17 s sanitized
     fresh
-    cp "$work/setup.xml" "$work/setup.local.xml"
+    looping_setup
     checksums "$work" > "$top/before.txt"
     start_two
     pid=$first
@@ -265,7 +272,7 @@ row_two_instances() { # 9 s, 17 s sanitized
 quit_together() {
     round="$1"
     fresh
-    cp "$work/setup.xml" "$work/setup.local.xml"
+    looping_setup
     start_two
     pid=$first
     window=$first_window
