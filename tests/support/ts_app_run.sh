@@ -30,7 +30,7 @@ passed() {
 
 # A script of rows: each row is a function row_<name>, whose first line ends in its time on a
 # quiet machine of 8 cores in a Release build and in the sanitizer build, as
-# `row_sighup() { # 4 s, 9 s sanitized`. ctest runs each row as a test of its own,
+# `row_sighup() { # 5 s, 4 s sanitized`. ctest runs each row as a test of its own,
 # <table>.<name> with - for _ (demo_ends.sighup), which tests/CMakeLists.txt
 # (zolvane_add_rows) finds in the script, and bounds by those times.
 # run_rows [<name>]: runs the row of that name (with - or _), or every row in the order the
