@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Splits the GL tests of a build into shares of about equal running time, one line of test
 numbers a share, for `ctest -I 0,0,0,<numbers>`. A test's COST property is its time in seconds
-under the sanitizer build (the program-level scripts set theirs); one without costs as much as
-an ordinary GL test. The costliest go first, each to the share with the least so far."""
+under the sanitizer build (each row of the program-level scripts has its own, from the row's
+line: tests/CMakeLists.txt, zolvane_add_rows); one without costs as much as an ordinary GL test.
+The costliest go first, each to the share with the least so far."""
 import json
 import subprocess
 import sys

@@ -16,8 +16,9 @@ set(ZOLVANE_TEST_ENVIRONMENT
 # The time bound of a test that sets no TIMEOUT of its own, in seconds on a quiet machine of 8
 # cores in Release: a hang fails in minutes. Every TIMEOUT, a test's own too, is multiplied by
 # the time factor when ctest runs (tests/support/ts_time_factor.cmake), and every test gets the
-# factor in its environment.
-set(ZOLVANE_TEST_TIMEOUT 120)
+# factor in its environment. The longest GL test, 17 s in the sanitizer build, took 188 s
+# beside 16 busy processes on 8 cores, which the factor does not see.
+set(ZOLVANE_TEST_TIMEOUT 180)
 
 # The start of a ctest-time include file: the factor, for this build.
 string(CONCAT _zolvane_time_factor_include

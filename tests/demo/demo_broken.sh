@@ -7,7 +7,10 @@
 # wrong with it, and leave every file as it was: nothing written back, nothing added. A file of
 # 2 GiB (2047 MiB, sparse: it takes no room; a larger one no read takes whole) is refused by its
 # size, unread: the run's memory stays far below it.
-# usage: demo_broken.sh <demo program> <data folder>
+# A row is a function row_<name> (a test of its own, demo_broken.<name> with - for _; its first
+# line ends in its quiet times: tests/support/ts_app_run.sh, run_rows), named after the file
+# it breaks and how.
+# usage: demo_broken.sh <demo program> <data folder> [<row>]: the row named, or all of them
 set -eu
 app="$1"
 data="$2"
@@ -17,63 +20,32 @@ begin_app_run window
 work="$top/work"
 out_log="$top/out.txt"
 err_log="$top/err.txt"
-prepare_user
 
 # Cuts a file to its first $2 bytes.
 cut_to() {
     head -c "$2" "$1" > "$top/cut" && mv "$top/cut" "$1"
 }
 
-# The cases, one a line: a name; who runs the program ("user": an ordinary user, for the
-# permissions that root would not heed; empty: whoever runs the test); the file the line must
-# name and what else it must say (empty: nothing more); the shell command (run in the copy)
-# that breaks it.
-cases='
-setup-eof||setup.local.xml||cut_to setup.xml 120 && mv setup.xml setup.local.xml
-setup-root||setup.xml||sed -i "s/demo>/setup>/" setup.xml
-setup-no-music||setup.xml||sed -i "/<music/d" setup.xml
-setup-huge-width||setup.xml||sed -i "s/width=\"1280\"/width=\"99999999\"/" setup.xml
-setup-negative-height||setup.xml||sed -i "s/height=\"720\"/height=\"-720\"/" setup.xml
-setup-dump-rate||setup.xml||sed -i "s|</demo>|<dump name=\"f.png\" fps=\"1e30\"/></demo>|" setup.xml
-setup-dump-absolute||setup.xml||sed -i "s|</demo>|<dump name=\"/proc/x/shot.png\"/></demo>|" setup.xml
-setup-dump-parent||setup.xml||sed -i "s|</demo>|<dump name=\"frames/../../shot.png\"/></demo>|" setup.xml
-setup-local-folder||setup.local.xml|Is a directory|mkdir setup.local.xml
-setup-local-link-loop||setup.local.xml|Too many levels of symbolic links|ln -s setup.local.xml setup.local.xml
-setup-local-unreadable|user|setup.local.xml|Permission denied|cp setup.xml setup.local.xml && chmod 000 setup.local.xml
-script-eof||script/Cube.Cube.xml||cut_to script/Cube.Cube.xml 200
-layout-eof||layout.xml||cut_to layout.xml 300
-style-eof||style.xml||cut_to style.xml 300
-style-missing||style.xml||rm style.xml
-font-garbage||fonthelvete2.png||echo "no picture" > fonthelvete2.png
-image-garbage||logo/logo.png||echo "no picture" > logo/logo.png
-image-cut||end/end.png||cut_to end/end.png 100
-image-folder||logo/logo.png|Is a directory|rm logo/logo.png && mkdir logo/logo.png
-scene-garbage||city/objects.q3d||echo "Q3DF but nothing else" > city/objects.q3d
-scene-cut||terrain/terrain.q3d|the file is cut short|cut_to terrain/terrain.q3d 200
-shader-syntax||cubes/shader.frag||echo "void main() { gl_FragColor = vec4(1.0) }" > cubes/shader.frag
-shader-no-main||water/shader.vert||echo "void helper() {}" > water/shader.vert
-music-missing||music.ogg||rm music.ogg
-music-folder||music.ogg|Is a directory|rm music.ogg && mkdir music.ogg
-music-unreadable|user|music.ogg|Permission denied|chmod 000 music.ogg
-setup-2gib||setup.xml|the bound is 4 MiB|truncate -s 2047M setup.xml
-script-2gib||script/Cube.Cube.xml|the bound is 4 MiB|truncate -s 2047M script/Cube.Cube.xml
-layout-2gib||layout.xml|the bound is 4 MiB|truncate -s 2047M layout.xml
-'
-
-# Read from a here-document, not a pipe: the loop runs in this shell, so that what a failing
-# case started is still found below it.
-while IFS='|' read -r label who file says breaking; do
-    [ -n "$label" ] || continue
+# broken <who> <file> <what it says> <breaking>: a row. Who runs the program ("user": an
+# ordinary user, for the permissions that root would not heed; empty: whoever runs the test);
+# the file the line must name and what else it must say (empty: nothing more); the shell
+# command (run in the copy) that breaks it.
+broken() {
+    label="$row_name"
+    who="$1"
+    file="$2"
+    says="$3"
     rm -rf "$work"
     mkdir "$work"
     cp -R "$data"/. "$work"/
-    (cd "$work" && eval "$breaking") || fail "could not break the copy"
+    (cd "$work" && eval "$4") || fail "could not break the copy"
     checksums "$work" > "$top/before.txt"
 
     # The peak of the run's memory, in kB.
     peak="$top/peak.txt"
     rm -f "$peak"
     if [ "$who" = user ]; then
+        prepare_user
         give_to_user "$work"
         (cd "$work" && exec_as_user "$user_app" > "$top/out.txt" 2> "$top/err.txt") &
     else
@@ -93,7 +65,95 @@ while IFS='|' read -r label who file says breaking; do
     checksums "$work" > "$top/after.txt"
     cmp -s "$top/before.txt" "$top/after.txt" || fail "files changed: $(diff "$top/before.txt" "$top/after.txt")"
     echo "$label: $(cat "$top/err.txt")"
-done <<CASES
-$cases
-CASES
+}
+
+row_setup_eof() { # 2 s, 2 s sanitized
+    broken "" setup.local.xml "" 'cut_to setup.xml 120 && mv setup.xml setup.local.xml'
+}
+row_setup_root() { # 2 s, 2 s sanitized
+    broken "" setup.xml "" 'sed -i "s/demo>/setup>/" setup.xml'
+}
+row_setup_no_music() { # 2 s, 2 s sanitized
+    broken "" setup.xml "" 'sed -i "/<music/d" setup.xml'
+}
+row_setup_huge_width() { # 1 s, 2 s sanitized
+    broken "" setup.xml "" 'sed -i "s/width=\"1280\"/width=\"99999999\"/" setup.xml'
+}
+row_setup_negative_height() { # 1 s, 2 s sanitized
+    broken "" setup.xml "" 'sed -i "s/height=\"720\"/height=\"-720\"/" setup.xml'
+}
+row_setup_dump_rate() { # 2 s, 2 s sanitized
+    broken "" setup.xml "" 'sed -i "s|</demo>|<dump name=\"f.png\" fps=\"1e30\"/></demo>|" setup.xml'
+}
+row_setup_dump_absolute() { # 2 s, 2 s sanitized
+    broken "" setup.xml "" 'sed -i "s|</demo>|<dump name=\"/proc/x/shot.png\"/></demo>|" setup.xml'
+}
+row_setup_dump_parent() { # 2 s, 2 s sanitized
+    broken "" setup.xml "" 'sed -i "s|</demo>|<dump name=\"frames/../../shot.png\"/></demo>|" setup.xml'
+}
+row_setup_local_folder() { # 2 s, 2 s sanitized
+    broken "" setup.local.xml "Is a directory" 'mkdir setup.local.xml'
+}
+row_setup_local_link_loop() { # 2 s, 2 s sanitized
+    broken "" setup.local.xml "Too many levels of symbolic links" 'ln -s setup.local.xml setup.local.xml'
+}
+row_setup_local_unreadable() { # 2 s, 2 s sanitized
+    broken user setup.local.xml "Permission denied" 'cp setup.xml setup.local.xml && chmod 000 setup.local.xml'
+}
+row_script_eof() { # 3 s, 4 s sanitized
+    broken "" script/Cube.Cube.xml "" 'cut_to script/Cube.Cube.xml 200'
+}
+row_layout_eof() { # 2 s, 3 s sanitized
+    broken "" layout.xml "" 'cut_to layout.xml 300'
+}
+row_style_eof() { # 2 s, 3 s sanitized
+    broken "" style.xml "" 'cut_to style.xml 300'
+}
+row_style_missing() { # 2 s, 3 s sanitized
+    broken "" style.xml "" 'rm style.xml'
+}
+row_font_garbage() { # 2 s, 3 s sanitized
+    broken "" fonthelvete2.png "" 'echo "no picture" > fonthelvete2.png'
+}
+row_image_garbage() { # 2 s, 3 s sanitized
+    broken "" logo/logo.png "" 'echo "no picture" > logo/logo.png'
+}
+row_image_cut() { # 2 s, 4 s sanitized
+    broken "" end/end.png "" 'cut_to end/end.png 100'
+}
+row_image_folder() { # 2 s, 4 s sanitized
+    broken "" logo/logo.png "Is a directory" 'rm logo/logo.png && mkdir logo/logo.png'
+}
+row_scene_garbage() { # 2 s, 3 s sanitized
+    broken "" city/objects.q3d "" 'echo "Q3DF but nothing else" > city/objects.q3d'
+}
+row_scene_cut() { # 2 s, 3 s sanitized
+    broken "" terrain/terrain.q3d "the file is cut short" 'cut_to terrain/terrain.q3d 200'
+}
+row_shader_syntax() { # 2 s, 5 s sanitized
+    broken "" cubes/shader.frag "" 'echo "void main() { gl_FragColor = vec4(1.0) }" > cubes/shader.frag'
+}
+row_shader_no_main() { # 2 s, 5 s sanitized
+    broken "" water/shader.vert "" 'echo "void helper() {}" > water/shader.vert'
+}
+row_music_missing() { # 1 s, 2 s sanitized
+    broken "" music.ogg "" 'rm music.ogg'
+}
+row_music_folder() { # 2 s, 2 s sanitized
+    broken "" music.ogg "Is a directory" 'rm music.ogg && mkdir music.ogg'
+}
+row_music_unreadable() { # 2 s, 3 s sanitized
+    broken user music.ogg "Permission denied" 'chmod 000 music.ogg'
+}
+row_setup_2gib() { # 17 s, 19 s sanitized
+    broken "" setup.xml "the bound is 4 MiB" 'truncate -s 2047M setup.xml'
+}
+row_script_2gib() { # 10 s, 11 s sanitized
+    broken "" script/Cube.Cube.xml "the bound is 4 MiB" 'truncate -s 2047M script/Cube.Cube.xml'
+}
+row_layout_2gib() { # 11 s, 11 s sanitized
+    broken "" layout.xml "the bound is 4 MiB" 'truncate -s 2047M layout.xml'
+}
+
+run_rows "${3:-}"
 echo "broken inputs passed"

@@ -2,7 +2,9 @@
 # The program without a window: with a setup that configures no display it returns at once,
 # destroys the engine (which leaves the local setup as it is: the run changed nothing) and exits
 # with 0; a setup it cannot read ends it with status 1 before anything is written back.
-# usage: demo_main.sh <demo program>
+# A run is a function row_<name> (a test of its own, demo_main.<name> with - for _; its first
+# line ends in its quiet times: tests/support/ts_app_run.sh, run_rows).
+# usage: demo_main.sh <demo program> [<run>]: the run named, or all of them
 set -eu
 app="$1"
 
@@ -11,32 +13,41 @@ app="$1"
 begin_app_run
 work="$top"
 
-mkdir "$work/quiet"
-printf '<demo>\n<music mute="nosound"/>\n</demo>\n' > "$work/quiet/setup.local.xml"
-cp "$work/quiet/setup.local.xml" "$work/quiet.xml"
-status=0
-(cd "$work/quiet" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status without a display"
-grep -q "\[error\]" "$work/out.txt" && fail "errors in the log without a display"
-# Nothing changed, nothing is written.
-cmp -s "$work/quiet/setup.local.xml" "$work/quiet.xml" || fail "the local setup, unchanged, was written back"
+# Without a display: it returns at once and writes nothing.
+row_without_a_display() { # 1 s, 1 s sanitized
+    mkdir "$work/quiet"
+    printf '<demo>\n<music mute="nosound"/>\n</demo>\n' > "$work/quiet/setup.local.xml"
+    cp "$work/quiet/setup.local.xml" "$work/quiet.xml"
+    status=0
+    (cd "$work/quiet" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status without a display"
+    grep -q "\[error\]" "$work/out.txt" && fail "errors in the log without a display"
+    # Nothing changed, nothing is written.
+    cmp -s "$work/quiet/setup.local.xml" "$work/quiet.xml" || fail "the local setup, unchanged, was written back"
+}
 
 # A dump rate of 0 fails the setup: the process ends at once, the setup file untouched.
-mkdir "$work/broken"
-printf '<demo>\n<music mute="nosound"/>\n<dump name="f.png" fps="0"/>\n</demo>\n' > "$work/broken/setup.local.xml"
-cp "$work/broken/setup.local.xml" "$work/broken.xml"
-status=0
-(cd "$work/broken" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
-[ "$status" -eq 1 ] || fail "a setup that does not load ended with status $status"
-# The log line itself, not only the runtime's report of the uncaught exception.
-grep -q "^\[error\]\[Exception\], .*the dump rate must be positive" "$work/out.txt" || fail "the setup's failure was not logged"
-cmp -s "$work/broken/setup.local.xml" "$work/broken.xml" || fail "a failed run wrote the setup back"
+row_dump_rate_zero() { # 1 s, 1 s sanitized
+    mkdir "$work/broken"
+    printf '<demo>\n<music mute="nosound"/>\n<dump name="f.png" fps="0"/>\n</demo>\n' > "$work/broken/setup.local.xml"
+    cp "$work/broken/setup.local.xml" "$work/broken.xml"
+    status=0
+    (cd "$work/broken" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+    [ "$status" -eq 1 ] || fail "a setup that does not load ended with status $status"
+    # The log line itself, not only the runtime's report of the uncaught exception.
+    grep -q "^\[error\]\[Exception\], .*the dump rate must be positive" "$work/out.txt" || fail "the setup's failure was not logged"
+    cmp -s "$work/broken/setup.local.xml" "$work/broken.xml" || fail "a failed run wrote the setup back"
+}
 
 # No setup file at all.
-mkdir "$work/empty"
-status=0
-(cd "$work/empty" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
-[ "$status" -eq 1 ] || fail "a run without a setup file ended with status $status"
-grep -q "^\[error\]\[Exception\], .*Could not load 'setup.\[local.\]xml'" "$work/out.txt" || fail "the missing setup was not logged"
-[ -z "$(ls -A "$work/empty")" ] || fail "a failed run wrote files"
+row_no_setup() { # 1 s, 1 s sanitized
+    mkdir "$work/empty"
+    status=0
+    (cd "$work/empty" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+    [ "$status" -eq 1 ] || fail "a run without a setup file ended with status $status"
+    grep -q "^\[error\]\[Exception\], .*Could not load 'setup.\[local.\]xml'" "$work/out.txt" || fail "the missing setup was not logged"
+    [ -z "$(ls -A "$work/empty")" ] || fail "a failed run wrote files"
+}
+
+run_rows "${2:-}"
 echo "demo main passed"

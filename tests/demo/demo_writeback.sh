@@ -7,14 +7,17 @@
 # status and the line on standard error it must end with, then what must have changed: every
 # other file of the copy is as it was.
 #
-# A case: `label=<name>` and `fresh` make its copy, which the case then changes as the author
-# or another program would; `checksums "$work" > "$top/before.txt"` takes the files before;
-# `start [user]` starts the program and waits for its frame loop and window; `finish` or
-# `finish_with <status> <keys>...` quits it; `expect_errors "<line on standard error>"` and
+# A case is a function row_<name> (a test of its own, demo_writeback.<name> with - for _; its
+# first line ends in its quiet times: tests/support/ts_app_run.sh, run_rows). `fresh` makes its
+# copy, which the case then changes as the author or another program would;
+# `checksums "$work" > "$top/before.txt"` takes the files before; `start [user]` starts the
+# program and waits for its frame loop and window; `finish` or `finish_with <status> <keys>...`
+# quits it; `expect_errors "<line on standard error>"` and
 # `expect_files "<the files that change>" "<new>=<old>..."` check the end, and the case's own
 # checks follow. A case that fails ends the script, and with it every process the script
 # started.
-# usage: demo_writeback.sh <demo program> <data folder>
+# usage: demo_writeback.sh <demo program> <data folder> [<case>]: the case named, or all of
+# them
 set -eu
 app="$1"
 data="$2"
@@ -27,6 +30,7 @@ err_log="$top/err.txt"
 prepare_user
 
 fresh() {
+    label="$row_name"
     rm -rf "$work"
     mkdir "$work"
     cp -R "$data"/. "$work"/
@@ -87,31 +91,32 @@ expect_files() {
 # a file of the author's named like a temporary. A viewer who edits nothing changes no file and
 # sees no line; the load names each hand edit. Muting (M) changes the setup alone: the setup,
 # read-only, is the one file named not written.
-label=hand-edits-links-permissions
-fresh
-cp "$work/setup.xml" "$work/setup.local.xml"
-sed -i 's/name="color"/name="colour"/' "$work/script/Sky.Sky.xml"
-sed -i 's/r="0.34" g="0.42"/r="0,34" g="0.42"/' "$work/script/Terrain.Terrain.xml"
-sed -i 's|<effect>|<effect><!-- slower? -->|' "$work/script/Flash.Flash.xml"
-mkdir "$work/shared"
-printf '<efect>\n\t<time start="5" end="6"/>\n</efect>\n' > "$work/shared/cube.xml"
-rm "$work/script/Cube.Cube.xml"
-ln -s ../shared/cube.xml "$work/script/Cube.Cube.xml"
-echo "a note" > "$work/script/.zlv-write-mynote"
-touch -d "1 hour ago" "$work/script/.zlv-write-mynote"
-chmod 000 "$work/script/City.City.xml"
-chmod 444 "$work/script/End.End.xml" "$work/setup.local.xml"
-chmod 400 "$work/script/Logo.Logo.xml"
-give_to_user "$work"
-checksums "$work" > "$top/before.txt"
-for keys in Escape "m Escape"; do
+# hand_edits <keys>: the copy with the hand edits, links and permissions, played as the
+# ordinary user and quit with the keys (Escape, or M and Escape).
+hand_edits() {
+    fresh
+    cp "$work/setup.xml" "$work/setup.local.xml"
+    sed -i 's/name="color"/name="colour"/' "$work/script/Sky.Sky.xml"
+    sed -i 's/r="0.34" g="0.42"/r="0,34" g="0.42"/' "$work/script/Terrain.Terrain.xml"
+    sed -i 's|<effect>|<effect><!-- slower? -->|' "$work/script/Flash.Flash.xml"
+    mkdir "$work/shared"
+    printf '<efect>\n\t<time start="5" end="6"/>\n</efect>\n' > "$work/shared/cube.xml"
+    rm "$work/script/Cube.Cube.xml"
+    ln -s ../shared/cube.xml "$work/script/Cube.Cube.xml"
+    echo "a note" > "$work/script/.zlv-write-mynote"
+    touch -d "1 hour ago" "$work/script/.zlv-write-mynote"
+    chmod 000 "$work/script/City.City.xml"
+    chmod 444 "$work/script/End.End.xml" "$work/setup.local.xml"
+    chmod 400 "$work/script/Logo.Logo.xml"
+    give_to_user "$work"
+    checksums "$work" > "$top/before.txt"
     start user
-    if [ "$keys" = Escape ]; then
+    if [ "$1" = Escape ]; then
         finish Escape
         expect_errors ""
     else
         # shellcheck disable=SC2086
-        finish_with 2 $keys
+        finish_with 2 $1
         expect_errors "The edits are not all saved: 1 file could not be written, the log says why."
         grep -qF "Quarnel::saveSetup; setup not written back, the file is read-only (mode 0444) (setup.local.xml)" \
             "$out_log" || fail "no word of the read-only setup"
@@ -125,14 +130,22 @@ for keys in Escape "m Escape"; do
         "$out_log" || fail "no word of City kept"
     grep -q "effect::save" "$out_log" && fail "a script the run did not change was saved"
     [ "$(stat -c %a "$work/script/City.City.xml")" = 0 ] || fail "the unreadable script's mode changed"
-done
-echo "$label: passed"
+    echo "$label: passed"
+}
+row_hand_edits_links_permissions() { # 6 s, 13 s sanitized
+    hand_edits Escape
+}
+row_hand_edits_links_permissions_mute() { # 6 s, 13 s sanitized
+    hand_edits "m Escape"
+}
 
 # A viewer on read-only media: a folder of root's (folders 0555, files 0444) played by an
-# ordinary user, and as root a read-only bind mount. Without an edit it ends as any run does;
-# a mute names the setup alone.
-label=read-only-media
-if [ "$(id -u)" -eq 0 ]; then
+# ordinary user. Without an edit it ends as any run does; a mute names the setup alone.
+row_read_only_media() { # 10 s, 20 s sanitized
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "$row_name: skipped, it takes root to make the folder another user's"
+        return 0
+    fi
     fresh
     cp "$work/setup.xml" "$work/setup.local.xml"
     find "$work" -type d -exec chmod 555 {} +
@@ -148,6 +161,17 @@ if [ "$(id -u)" -eq 0 ]; then
     expect_files "" ""
     find "$work" -type d -exec chmod 755 {} +
     find "$work" -type f -exec chmod 644 {} +
+    echo "$label: passed"
+}
+
+# The same as root on a read-only bind mount.
+row_read_only_mount() { # 8 s, 13 s sanitized
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "$row_name: skipped, it takes root to mount"
+        return 0
+    fi
+    fresh
+    cp "$work/setup.xml" "$work/setup.local.xml"
     checksums "$work" > "$top/before.txt"
     for keys in Escape "m Escape"; do
         # shellcheck disable=SC2016
@@ -169,9 +193,14 @@ if [ "$(id -u)" -eq 0 ]; then
         expect_files "" ""
     done
     echo "$label: passed"
-else
-    echo "$label: skipped, it takes root to make the folder another user's and to mount"
-fi
+}
+
+# The data's setup as the local one, with the programme looping: on a busy machine the steps
+# of two instances can take longer than its 61.55 s, whose end would end a run before its edit.
+looping_setup() {
+    sed 's/loop="off"/loop="on"/' "$work/setup.xml" > "$work/setup.local.xml"
+    grep -q 'loop="on"' "$work/setup.local.xml" || fail "the setup has no loop to switch on"
+}
 
 # Two instances on the folder: the first logs into first.txt, the second into out.txt.
 # Their processes and windows: $first, $first_window, $second, $second_window.
@@ -209,39 +238,41 @@ edit_the_start_ahead() {
 
 # Two instances on one folder: the one that ends last keeps the other one's setup beside its
 # own (Ctrl+T makes the time of the moment the start).
-label=two-instances
-fresh
-cp "$work/setup.xml" "$work/setup.local.xml"
-checksums "$work" > "$top/before.txt"
-start_two
-pid=$first
-window=$first_window
-out_log="$top/first.txt"
-edit_the_start_ahead 1
-finish Escape
-[ ! -s "$top/first-err.txt" ] || fail "the first one wrote errors"
-first_setup="$(md5sum < "$work/setup.local.xml" | cut -d' ' -f1)"
-pid=$second
-window=$second_window
-out_log="$top/out.txt"
-edit_the_start_ahead 1
-finish Escape
-expect_errors ""
-expect_files "setup.local.xml setup.local.xml.bak" ""
-[ "$(md5sum < "$work/setup.local.xml.bak" | cut -d' ' -f1)" = "$first_setup" ] || fail "the first one's setup is not kept"
-cmp -s "$work/setup.local.xml" "$work/setup.local.xml.bak" && fail "the second one's edit is not saved"
-grep -qF "the setup changed on disk since it was read: that version is kept as setup.local.xml.bak (setup.local.xml)" \
-    "$out_log" || fail "no word of the setup kept"
-echo "$label: passed"
+row_two_instances() { # 9 s, 17 s sanitized
+    fresh
+    looping_setup
+    checksums "$work" > "$top/before.txt"
+    start_two
+    pid=$first
+    window=$first_window
+    out_log="$top/first.txt"
+    edit_the_start_ahead 1
+    finish Escape
+    [ ! -s "$top/first-err.txt" ] || fail "the first one wrote errors"
+    first_setup="$(md5sum < "$work/setup.local.xml" | cut -d' ' -f1)"
+    pid=$second
+    window=$second_window
+    out_log="$top/out.txt"
+    edit_the_start_ahead 1
+    finish Escape
+    expect_errors ""
+    expect_files "setup.local.xml setup.local.xml.bak" ""
+    [ "$(md5sum < "$work/setup.local.xml.bak" | cut -d' ' -f1)" = "$first_setup" ] || fail "the first one's setup is not kept"
+    cmp -s "$work/setup.local.xml" "$work/setup.local.xml.bak" && fail "the second one's edit is not saved"
+    grep -qF "the setup changed on disk since it was read: that version is kept as setup.local.xml.bak (setup.local.xml)" \
+        "$out_log" || fail "no word of the setup kept"
+    echo "$label: passed"
+}
 
 # Two instances that quit at the same moment, each with an edit of the setup of its own (Right
 # moves the time on, Ctrl+T makes it the start: 15 s and more for the first, 5 s and more for
 # the second, which started later): one replaces the setup, and the other one's version is kept
-# beside it, in every round.
-label=two-instances-quit-together
-for round in 1 2 3 4 5; do
+# beside it, in every round (each a test of its own).
+# quit_together <round>: one round.
+quit_together() {
+    round="$1"
     fresh
-    cp "$work/setup.xml" "$work/setup.local.xml"
+    looping_setup
     start_two
     pid=$first
     window=$first_window
@@ -266,6 +297,23 @@ for round in 1 2 3 4 5; do
     starts="$(cat "$work/setup.local.xml" "$work/setup.local.xml.bak" | grep -o '<time start="[0-9.]*"' | sort -u)"
     [ "$(echo "$starts" | wc -l)" -eq 2 ] || fail "round $round: not both edits are kept: $starts"
     echo "$starts" | grep -q 'start="0.00"' && fail "round $round: an edit is lost: $starts"
-done
-echo "$label: passed"
+    echo "$label: passed"
+}
+row_two_instances_quit_together_1() { # 10 s, 18 s sanitized
+    quit_together 1
+}
+row_two_instances_quit_together_2() { # 10 s, 18 s sanitized
+    quit_together 2
+}
+row_two_instances_quit_together_3() { # 10 s, 18 s sanitized
+    quit_together 3
+}
+row_two_instances_quit_together_4() { # 10 s, 18 s sanitized
+    quit_together 4
+}
+row_two_instances_quit_together_5() { # 10 s, 18 s sanitized
+    quit_together 5
+}
+
+run_rows "${3:-}"
 echo "write-back cases passed"

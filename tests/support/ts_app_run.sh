@@ -28,6 +28,26 @@ passed() {
     awk -v moment="$1" '{ exit !($1 >= moment) }' /proc/uptime
 }
 
+# A script of rows: each row is a function row_<name>, whose first line ends in its time on a
+# quiet machine of 8 cores in a Release build and in the sanitizer build, as
+# `row_sighup() { # 5 s, 4 s sanitized`. ctest runs each row as a test of its own,
+# <table>.<name> with - for _ (demo_ends.sighup), which tests/CMakeLists.txt
+# (zolvane_add_rows) finds in the script, and bounds by those times.
+# run_rows [<name>]: runs the row of that name (with - or _), or every row in the order the
+# script has them; $row_name is the name of the row that runs (with -).
+run_rows() {
+    rows="$(sed -n 's/^row_\([a-z0-9_]*\)() {.*/\1/p' "$0")"
+    if [ -n "${1:-}" ]; then
+        wanted="$(echo "$1" | tr - _)"
+        echo "$rows" | grep -qxF -- "$wanted" || fail "$(basename "$0") has no row $1, only: $(echo $rows | tr _ -)"
+        rows="$wanted"
+    fi
+    for run_row in $rows; do
+        row_name="$(echo "$run_row" | tr _ -)"
+        "row_$run_row"
+    done
+}
+
 # begin_app_run [window]: $top, a fresh temporary folder, and a trap that ends, however the
 # script ends (a failed check, ^C, a timeout's signal), every process the script started and
 # their own (the program, its log readers, an X server of its own), then removes $top. Left
@@ -156,14 +176,14 @@ count_lines() {
     echo "${counted:-0}"
 }
 
-# Waits (20 seconds at most, times the factor, as every wait here) until the program's output
-# holds more than $2 lines that match the pattern $1; the program must not end before. $3 says
-# what the line shows, for the failure.
+# Waits (20 seconds at most, times the factor, as every wait here, or the seconds $4) until the
+# program's output holds more than $2 lines that match the pattern $1; the program must not end
+# before. $3 says what the line shows, for the failure.
 wait_for_line() {
-    line_deadline="$(deadline 20)"
+    line_deadline="$(deadline "${4:-20}")"
     until [ "$(count_lines "$1")" -gt "$2" ]; do
         kill -0 "$pid" 2> /dev/null || fail "the program ended before a line that shows $3"
-        ! passed "$line_deadline" || fail "no line that shows $3 after $(scaled 20) seconds"
+        ! passed "$line_deadline" || fail "no line that shows $3 after $(scaled "${4:-20}") seconds"
         sleep 0.1
     done
 }
