@@ -118,10 +118,6 @@ void Logo::drawBoxes(float t, const kelmora::Matrix4f& view)
     setModelView(mShader, modelView);
     setUniform(mShader, "emissive", 0.2f);
 
-    // The tracks are read once per frame: every particle blends the same two colours.
-    const kelmora::Vector3f arrived = mColor.getColor(t);
-    const kelmora::Vector3f away = mColor2.getColor(t);
-    const float out = mOut.getValue(t);
     // Every box carries its glow, so that all are drawn in their order (they overlap, with no
     // depth test) with one state: a glow set as a uniform between the boxes would make the
     // software GL keep a copy of its whole state for each run of them, some 60 KB each. The
@@ -132,22 +128,22 @@ void Logo::drawBoxes(float t, const kelmora::Matrix4f& view)
     kelmora::Vector3f colour(1.0f, 1.0f, 1.0f);
     int runStart = 0;
     float runGlow = 0.0f;
-    for (size_t i = 0; i < mParticles.size(); ++i) {
-        const Box box = particleBox(*mParticles[i], t, out);
-        if (i > 0 && box.glow != runGlow) {
+    forEachBox(t, [&](const Box& box, const kelmora::Vector3f& boxColour) {
+        if (mBoxes.size() > 0 && box.glow != runGlow) {
             mBoxes.draw(mDisplay, GL_QUADS, runStart, mBoxes.size() - runStart);
             runStart = mBoxes.size();
         }
         runGlow = box.glow;
-        colour = arrived * box.colourWeight + away * (1.0f - box.colourWeight);
+        colour = boxColour;
         mBoxes.setColor(colour, box.glow);
         display::addBox(mBoxes, box.centre, kelmora::Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
-    }
-    if (!mParticles.empty())
+    });
+    if (mBoxes.size() > 0) {
         mBoxes.draw(mDisplay, GL_QUADS, runStart, mBoxes.size() - runStart);
-    // The last box's colour stays current, as drawing box by box leaves it, without the glow.
-    if (!mParticles.empty())
+        // The last box's colour stays current, as drawing box by box leaves it, without the
+        // glow.
         display::setColorRGB(colour);
+    }
 
     mDisplay->setShader(nullptr);
 }

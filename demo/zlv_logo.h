@@ -63,6 +63,21 @@ public:
     display::Shader* getShader() const { return mShader; }
 
 protected:
+    // Calls each(box, colour) for every particle's box at local time t, in the particles'
+    // order, with the colour it is drawn in. The tracks are read once: every particle blends
+    // the same two colours.
+    template <typename Each>
+    void forEachBox(float t, Each&& each)
+    {
+        const kelmora::Vector3f arrived = mColor.getColor(t);
+        const kelmora::Vector3f away = mColor2.getColor(t);
+        const float out = mOut.getValue(t);
+        for (const auto& particle : mParticles) {
+            const Box box = particleBox(*particle, t, out);
+            each(box, arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+        }
+    }
+
     display::Shader* mShader;
     quarnel::Color mColor;
     quarnel::Color mColor2;

@@ -13,13 +13,22 @@ app="$1"
 begin_app_run
 work="$top"
 
+# run_in <folder> [<local setup>]: runs the program in $work/<folder>, made here, with that
+# text (printf's escapes) as its "setup.local.xml", a copy of it kept as $work/<folder>.xml;
+# $status is how it ended, $work/out.txt its log.
+run_in() {
+    mkdir "$work/$1"
+    if [ -n "${2:-}" ]; then
+        printf '%b' "$2" > "$work/$1/setup.local.xml"
+        cp "$work/$1/setup.local.xml" "$work/$1.xml"
+    fi
+    status=0
+    (cd "$work/$1" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+}
+
 # Without a display: it returns at once and writes nothing.
 row_without_a_display() { # 1 s, 1 s sanitized
-    mkdir "$work/quiet"
-    printf '<demo>\n<music mute="nosound"/>\n</demo>\n' > "$work/quiet/setup.local.xml"
-    cp "$work/quiet/setup.local.xml" "$work/quiet.xml"
-    status=0
-    (cd "$work/quiet" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+    run_in quiet '<demo>\n<music mute="nosound"/>\n</demo>\n'
     [ "$status" -eq 0 ] || fail "exit status $status without a display"
     grep -q "\[error\]" "$work/out.txt" && fail "errors in the log without a display"
     # Nothing changed, nothing is written.
@@ -28,11 +37,7 @@ row_without_a_display() { # 1 s, 1 s sanitized
 
 # A dump rate of 0 fails the setup: the process ends at once, the setup file untouched.
 row_dump_rate_zero() { # 1 s, 1 s sanitized
-    mkdir "$work/broken"
-    printf '<demo>\n<music mute="nosound"/>\n<dump name="f.png" fps="0"/>\n</demo>\n' > "$work/broken/setup.local.xml"
-    cp "$work/broken/setup.local.xml" "$work/broken.xml"
-    status=0
-    (cd "$work/broken" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+    run_in broken '<demo>\n<music mute="nosound"/>\n<dump name="f.png" fps="0"/>\n</demo>\n'
     [ "$status" -eq 1 ] || fail "a setup that does not load ended with status $status"
     # The log line itself, not only the runtime's report of the uncaught exception.
     grep -q "^\[error\]\[Exception\], .*the dump rate must be positive" "$work/out.txt" || fail "the setup's failure was not logged"
@@ -41,9 +46,7 @@ row_dump_rate_zero() { # 1 s, 1 s sanitized
 
 # No setup file at all.
 row_no_setup() { # 1 s, 1 s sanitized
-    mkdir "$work/empty"
-    status=0
-    (cd "$work/empty" && exec "$app" > ../out.txt 2>&1 < /dev/null) || status=$?
+    run_in empty
     [ "$status" -eq 1 ] || fail "a run without a setup file ended with status $status"
     grep -q "^\[error\]\[Exception\], .*Could not load 'setup.\[local.\]xml'" "$work/out.txt" || fail "the missing setup was not logged"
     [ -z "$(ls -A "$work/empty")" ] || fail "a failed run wrote files"

@@ -368,15 +368,11 @@ public:
         if (pass != PASS_GEOMETRY)
             return;
         begin();
-        const Vector3f arrived = mColor.getColor(t);
-        const Vector3f away = mColor2.getColor(t);
-        const float out = mOut.getValue(t);
-        for (const auto& particle : mParticles) {
-            const Box box = particleBox(*particle, t, out);
+        forEachBox(t, [&](const Box& box, const Vector3f& colour) {
             setUniform(mGlowShader, "glow", box.glow);
-            display::setColorRGB(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+            display::setColorRGB(colour);
             drawBoxAsBefore(box.centre, Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
-        }
+        });
         mDisplay->setShader(nullptr);
     }
 };
@@ -390,9 +386,6 @@ public:
         if (pass != PASS_GEOMETRY)
             return;
         begin();
-        const Vector3f arrived = mColor.getColor(t);
-        const Vector3f away = mColor2.getColor(t);
-        const float out = mOut.getValue(t);
         mRuns.clear();
         int runStart = 0;
         float runGlow = 0.0f;
@@ -401,15 +394,14 @@ public:
             mRuns.draw(mDisplay, GL_QUADS, runStart, mRuns.size() - runStart);
             runStart = mRuns.size();
         };
-        for (size_t i = 0; i < mParticles.size(); ++i) {
-            const Box box = particleBox(*mParticles[i], t, out);
-            if (i > 0 && box.glow != runGlow)
+        forEachBox(t, [&](const Box& box, const Vector3f& colour) {
+            if (mRuns.size() > 0 && box.glow != runGlow)
                 drawRun();
             runGlow = box.glow;
-            mRuns.setColor(arrived * box.colourWeight + away * (1.0f - box.colourWeight));
+            mRuns.setColor(colour);
             display::addBox(mRuns, box.centre, Vector3f(1.0f, 1.0f, 1.0f) * box.halfSize);
-        }
-        if (!mParticles.empty())
+        });
+        if (mRuns.size() > 0)
             drawRun();
         mDisplay->setShader(nullptr);
     }
